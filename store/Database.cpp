@@ -1,0 +1,131 @@
+#include "store/Database.h"
+
+#include "BuildSettings.h"
+#include "store/FileDiagnosis.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
+#include "store/StoreError.h"
+
+#include <QFileInfo>
+#include <sqlite3.h>
+
+namespace {
+
+// Cipher settings are not recorded in the file: they are fixed here for ever,
+// so that another SQLCipher version with other defaults still opens it.
+// 16 KiB pages read and write large pictures several times faster than 1 KiB.
+constexpr int CipherPageSize = 16384;
+constexpr int KdfIterations = 256000;
+
+} // namespace
+
+QByteArray DatabasePassword() {
+    return QByteArray(BuildSettings::DatabasePassword);
+}
+
+Database::~Database() {
+    close();
+}
+
+sqlite3* Database::handle() const {
+    if (!db_)
+        throw StoreError(QStringLiteral("数据库没有打开"));
+    return db_;
+}
+
+void Database::open(const QString& path, const QByteArray& key) {
+    close();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (const QString problem = DiagnoseCatalogueFile(absolute); !problem.isEmpty())
+        throw StoreError(problem);
+    connect(absolute, key, SQLITE_OPEN_READWRITE);
+    try {
+        VerifySchema(*this);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::create(const QString& path, const QByteArray& key) {
+    close();
+    const QString absolute = QFileInfo(path).absoluteFilePath();
+    if (QFileInfo::exists(absolute))
+        throw StoreError(QStringLiteral("文件“%1”已经存在，不会覆盖它").arg(absolute));
+    connect(absolute, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    try {
+        CreateSchema(*this);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::connect(const QString& path, const QByteArray& key, int flags) {
+    path_ = path;
+    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const StoreError error = failure(QStringLiteral("打开"), rc);
+        sqlite3_close(db_);
+        db_ = nullptr;
+        throw error;
+    }
+    try {
+        applyCipherSettings(key);
+    } catch (...) {
+        close();
+        throw;
+    }
+}
+
+void Database::applyCipherSettings(const QByteArray& key) {
+    if (sqlite3_key(db_, key.constData(), int(key.size())) != SQLITE_OK)
+        throw StoreError(QStringLiteral("无法给数据库文件“%1”设置密钥").arg(path_));
+    Execute(*this, "PRAGMA cipher_page_size = " + QByteArray::number(CipherPageSize));
+    Execute(*this, "PRAGMA kdf_iter = " + QByteArray::number(KdfIterations));
+    Execute(*this, "PRAGMA cipher_use_hmac = ON");
+    // The first read decrypts page 1: a wrong key or a foreign file fails here.
+    const int rc =
+        sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_NOTADB)
+        throw StoreError(
+            QStringLiteral("无法打开数据库文件“%1”：数据库密码不对，或者它不是本程序的图片库")
+                .arg(path_));
+    if (rc != SQLITE_OK)
+        throw failure(QStringLiteral("读取"), rc);
+    // A rollback journal with full syncs: a crash or power loss neither damages
+    // the file nor loses a write that had returned.
+    Execute(*this, "PRAGMA journal_mode = DELETE");
+    Execute(*this, "PRAGMA synchronous = FULL");
+    sqlite3_busy_timeout(db_, 2000);
+}
+
+void Database::close() {
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+}
+
+StoreError Database::failure(const QString& operation, int code) const {
+    const QString detail =
+        db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(code));
+    switch (code & 0xff) {
+    case SQLITE_READONLY:
+        return StoreError(
+            QStringLiteral("数据库文件“%1”是只读的，无法%2，更改没有保存").arg(path_, operation));
+    case SQLITE_CANTOPEN:
+        return StoreError(
+            QStringLiteral("无法%2数据库文件“%1”：文件或它所在的目录不能访问或不可写（%3）")
+                .arg(path_, operation, detail));
+    case SQLITE_FULL:
+        return StoreError(
+            QStringLiteral("磁盘已满，无法%2数据库文件“%1”，更改没有保存").arg(path_, operation));
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+        return StoreError(
+            QStringLiteral("数据库文件“%1”已损坏或不是图片库，无法%2").arg(path_, operation));
+    default:
+        return StoreError(QStringLiteral("无法%2数据库文件“%1”：%3").arg(path_, operation, detail));
+    }
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include "store/StoreError.h"
+
+struct sqlite3;
+
+// The one connection to show.mdb. Opening keys the file, pins every cipher
+// setting and proves the key with a first read, so a wrong key or a foreign
+// file fails here and not at some later statement.
+class Database {
+public:
+    Database() = default;
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    // Opens an existing catalogue; never creates one. Throws StoreError.
+    void open(const QString& path, const QByteArray& key);
+    // Makes a new, empty catalogue at path and opens it; refuses an existing file.
+    void create(const QString& path, const QByteArray& key);
+    void close();
+
+    bool isOpen() const { return db_ != nullptr; }
+    const QString& path() const { return path_; }
+    sqlite3* handle() const;
+
+    // A StoreError for the failed operation, worded from SQLite's result code.
+    [[nodiscard]] StoreError failure(const QString& operation, int code) const;
+
+private:
+    void connect(const QString& path, const QByteArray& key, int flags);
+    void applyCipherSettings(const QByteArray& key);
+
+    sqlite3* db_ = nullptr;
+    QString path_;
+};
+
+// The key the program opens show.mdb with (a build setting).
+QByteArray DatabasePassword();

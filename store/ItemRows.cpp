@@ -1,0 +1,73 @@
+#include "store/ItemRows.h"
+
+#include "store/Database.h"
+#include "store/Statement.h"
+#include "store/StoreError.h"
+
+#include <algorithm>
+#include <limits>
+
+qint32 NextItemId(Database& db) {
+    Statement largest(db, "SELECT max(ID) FROM PData");
+    largest.step();
+    const qint64 next = largest.integer(0) + 1;
+    if (next > std::numeric_limits<qint32>::max())
+        throw StoreError(
+            QStringLiteral("数据库文件“%1”的编号已经用完，无法再添加项目").arg(db.path()));
+    return qint32(std::max<qint64>(next, 1));
+}
+
+int CountItems(Database& db, CountKind kind) {
+    Statement count(db, kind == CountKind::Pictures
+                            ? "SELECT count(*) FROM PData WHERE Folder = 0"
+                            : "SELECT count(*) FROM PData WHERE Folder <> 0");
+    count.step();
+    return int(count.integer(0));
+}
+
+std::optional<ItemRow> ReadItemRow(Database& db, qint32 id) {
+    Statement select(db, "SELECT ID, PID, FName, Ext, Folder, BMark, Pass, Note, Pic "
+                         "FROM PData WHERE ID = ?");
+    select.bind(1, id);
+    if (!select.step())
+        return std::nullopt;
+    ItemRow row;
+    row.id = qint32(select.integer(0));
+    row.pid = qint32(select.integer(1));
+    row.fname = select.text(2);
+    row.ext = select.text(3);
+    row.folder = int(select.integer(4));
+    row.bmark = select.integer(5) != 0;
+    row.pass = select.text(6);
+    row.note = select.text(7);
+    row.pic = select.bytes(8);
+    return row;
+}
+
+void InsertItemRow(Database& db, const ItemRow& row) {
+    Statement insert(db, "INSERT INTO PData (ID, PID, FName, Ext, Folder, BMark, Pass, Note, Pic) "
+                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    insert.bind(1, row.id).bind(2, row.pid).bind(3, row.fname).bind(4, row.ext);
+    insert.bind(5, row.folder).bind(6, qint64(row.bmark)).bind(7, row.pass).bind(8, row.note);
+    insert.bind(9, row.pic);
+    insert.run();
+}
+
+std::vector<CatalogueEntry> ReadCatalogueEntries(Database& db) {
+    // Ordered by PID, the query is answered from the covering PID index alone.
+    Statement select(db, "SELECT ID, PID, FName, Folder, BMark, Pass FROM PData ORDER BY PID");
+    std::vector<CatalogueEntry> entries;
+    while (select.step()) {
+        CatalogueEntry& e = entries.emplace_back();
+        e.id = qint32(select.integer(0));
+        e.pid = qint32(select.integer(1));
+        e.fname = select.text(2);
+        e.folder = int(select.integer(3));
+        e.bmark = select.integer(4) != 0;
+        e.pass = select.text(5);
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.pid != b.pid ? a.pid < b.pid : a.id < b.id;
+    });
+    return entries;
+}

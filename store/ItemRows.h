@@ -1,0 +1,42 @@
+#pragma once
+
+#include <optional>
+#include <QByteArray>
+#include <QString>
+#include <vector>
+
+class Database;
+
+// One PData row: a folder or a picture with its file's bytes.
+struct ItemRow {
+    qint32 id = 0;
+    qint32 pid = 0;
+    QString fname;
+    QString ext;
+    QByteArray pic; // null for a folder
+    int folder = 0; // TItemKind: 0 picture, 1 folder, 2 locked folder
+    bool bmark = false;
+    QString pass;
+    QString note;
+};
+
+// What the catalogue tree needs of a row; reading it touches no picture bytes.
+struct CatalogueEntry {
+    qint32 id = 0;
+    qint32 pid = 0;
+    QString fname;
+    int folder = 0;
+    bool bmark = false;
+    QString pass;
+};
+
+enum class CountKind { Pictures, Folders };
+
+// The ID a new row receives: one above the largest in use, 1 for an empty table.
+qint32 NextItemId(Database& db);
+int CountItems(Database& db, CountKind kind);
+
+std::optional<ItemRow> ReadItemRow(Database& db, qint32 id);
+void InsertItemRow(Database& db, const ItemRow& row);
+// Every row's tree columns, ordered by parent and then by ID.
+std::vector<CatalogueEntry> ReadCatalogueEntries(Database& db);

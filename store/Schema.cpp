@@ -1,0 +1,66 @@
+#include "store/Schema.h"
+
+#include "store/Database.h"
+#include "store/Statement.h"
+#include "store/StoreError.h"
+
+#include <QSet>
+#include <QStringList>
+
+namespace {
+
+// Pic is declared last: a large value lives in a chain of overflow pages, and
+// every column stored after it would be reached only by walking that chain.
+// The PID index covers every column the tree needs, so loading the catalogue
+// reads index pages only and never a picture's bytes.
+const char* const SchemaStatements[] = {
+    "CREATE TABLE PData ("
+    " ID INTEGER PRIMARY KEY,"
+    " PID INTEGER NOT NULL DEFAULT 0,"
+    " FName TEXT NOT NULL DEFAULT '',"
+    " Ext TEXT NOT NULL DEFAULT '',"
+    " Folder INTEGER NOT NULL DEFAULT 0,"
+    " BMark INTEGER NOT NULL DEFAULT 0,"
+    " Pass TEXT NOT NULL DEFAULT '',"
+    " Note TEXT NOT NULL DEFAULT '',"
+    " Pic BLOB)",
+    "CREATE INDEX PData_PID ON PData (PID, Folder, BMark, FName, Pass)",
+    "CREATE INDEX PData_Folder ON PData (Folder)",
+    "CREATE TABLE PassW (Pass TEXT NOT NULL DEFAULT '')",
+    "PRAGMA user_version = 1",
+};
+
+QSet<QString> ColumnsOf(Database& db, const char* table) {
+    Statement info(db, (QByteArray("PRAGMA table_info(") + table + ")").constData());
+    QSet<QString> columns;
+    while (info.step())
+        columns.insert(info.text(1));
+    return columns;
+}
+
+} // namespace
+
+void CreateSchema(Database& db) {
+    for (const char* sql : SchemaStatements)
+        Execute(db, sql);
+}
+
+void VerifySchema(Database& db) {
+    const struct {
+        const char* table;
+        QStringList columns;
+    } expected[] = {
+        {"PData", {"ID", "PID", "FName", "Ext", "Pic", "Folder", "BMark", "Pass", "Note"}},
+        {"PassW", {"Pass"}},
+    };
+    for (const auto& [table, columns] : expected) {
+        const QSet<QString> present = ColumnsOf(db, table);
+        if (present.isEmpty())
+            throw StoreError(QStringLiteral("数据库文件“%1”里没有数据表 %2")
+                                 .arg(db.path(), QString::fromLatin1(table)));
+        for (const QString& column : columns)
+            if (!present.contains(column))
+                throw StoreError(QStringLiteral("数据库文件“%1”的数据表 %2 缺少字段 %3")
+                                     .arg(db.path(), QString::fromLatin1(table), column));
+    }
+}

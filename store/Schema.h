@@ -1,0 +1,8 @@
+#pragma once
+
+class Database;
+
+// Makes both tables and their indexes in a new, empty file.
+void CreateSchema(Database& db);
+// Fails with a StoreError naming the file when a table or column is missing.
+void VerifySchema(Database& db);

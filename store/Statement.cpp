@@ -1,0 +1,87 @@
+#include "store/Statement.h"
+
+#include "store/Database.h"
+#include "store/StoreError.h"
+
+#include <sqlite3.h>
+
+Statement::Statement(Database& db, const char* sql) : db_(db) {
+    const int rc = sqlite3_prepare_v2(db.handle(), sql, -1, &stmt_, nullptr);
+    if (rc != SQLITE_OK) {
+        sqlite3_finalize(stmt_);
+        stmt_ = nullptr;
+        throw db.failure(QStringLiteral("读取"), rc);
+    }
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(stmt_);
+}
+
+Statement& Statement::bind(int index, qint64 value) {
+    sqlite3_bind_int64(stmt_, index, value);
+    return *this;
+}
+
+Statement& Statement::bind(int index, const QString& value) {
+    const QByteArray utf8 = value.toUtf8();
+    sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::bind(int index, const QByteArray& value) {
+    if (value.isNull())
+        return bindNull(index);
+    // SQLite copies the bytes only when it must: the array outlives the step.
+    sqlite3_bind_blob64(stmt_, index, value.constData(), sqlite3_uint64(value.size()),
+                        SQLITE_TRANSIENT);
+    return *this;
+}
+
+Statement& Statement::bindNull(int index) {
+    sqlite3_bind_null(stmt_, index);
+    return *this;
+}
+
+bool Statement::writes() const {
+    return !sqlite3_stmt_readonly(stmt_);
+}
+
+bool Statement::step() {
+    const int rc = sqlite3_step(stmt_);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    throw db_.failure(writes() ? QStringLiteral("写入") : QStringLiteral("读取"), rc);
+}
+
+void Statement::run() {
+    while (step()) {
+    }
+}
+
+qint64 Statement::integer(int column) const {
+    return sqlite3_column_int64(stmt_, column);
+}
+
+QString Statement::text(int column) const {
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    return QString::fromUtf8(data, sqlite3_column_bytes(stmt_, column));
+}
+
+QByteArray Statement::bytes(int column) const {
+    if (isNull(column))
+        return {};
+    const void* data = sqlite3_column_blob(stmt_, column);
+    const int size = sqlite3_column_bytes(stmt_, column);
+    return size ? QByteArray(static_cast<const char*>(data), size) : QByteArray("");
+}
+
+bool Statement::isNull(int column) const {
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
+
+void Execute(Database& db, const QByteArray& sql) {
+    Statement(db, sql.constData()).run();
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct sqlite3_stmt;
+class Database;
+
+// One prepared statement with bound parameters, finalized when it goes out of
+// scope, also when a step failed. Failures throw StoreError naming the file.
+class Statement {
+public:
+    Statement(Database& db, const char* sql);
+    ~Statement();
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Parameters count from 1, as in SQLite.
+    Statement& bind(int index, qint64 value);
+    Statement& bind(int index, const QString& value);
+    Statement& bind(int index, const QByteArray& value); // a null array binds NULL
+    Statement& bindNull(int index);
+
+    // Advances to the next row; false at the end. Throws on failure.
+    bool step();
+    // Runs a statement that returns no rows.
+    void run();
+
+    qint64 integer(int column) const;
+    QString text(int column) const;
+    QByteArray bytes(int column) const; // a null array for NULL
+    bool isNull(int column) const;
+
+private:
+    [[nodiscard]] bool writes() const;
+
+    Database& db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+// Runs one statement without parameters or results.
+void Execute(Database& db, const QByteArray& sql);
