@@ -1,0 +1,25 @@
+#pragma once
+
+#include "store/Database.h"
+#include "store/ItemRows.h"
+
+#include <QTemporaryDir>
+
+// A show.mdb of the test's own in a temporary directory, removed afterwards.
+class TestCatalogue {
+public:
+    TestCatalogue();
+    QString path() const { return dir_.filePath(QStringLiteral("show.mdb")); }
+    QString dirPath() const { return dir_.path(); }
+    // A second connection for the test to write rows or read back what the program wrote.
+    Database& db() { return db_; }
+
+    qint32 addFolder(qint32 pid, const QString& name, int kind = 1, const QString& pass = {});
+    qint32 addPicture(qint32 pid, const QString& name, const QByteArray& bytes = "x",
+                      const QString& ext = QStringLiteral(".jpg"), bool bookmarked = false);
+    void add(const ItemRow& row);
+
+private:
+    QTemporaryDir dir_;
+    Database db_;
+};
