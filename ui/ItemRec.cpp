@@ -1,0 +1,42 @@
+#include "ui/ItemRec.h"
+
+#include "platform/NameCollation.h"
+#include "ui/CatalogueOrder.h"
+#include "ui/KindIcons.h"
+
+namespace {
+const QCollator& Collator() {
+    static const QCollator collator = NameCollator();
+    return collator;
+}
+} // namespace
+
+TItemNode::TItemNode(TItemRecPtr rec, const QString& text, int kind, bool withIcon)
+    : QTreeWidgetItem(UserType), rec_(std::move(rec)), kind_(kind), withIcon_(withIcon) {
+    setText(0, text);
+    setKind(kind);
+}
+
+void TItemNode::setKind(int kind) {
+    kind_ = kind;
+    if (withIcon_)
+        setIcon(0, KindIcon(kind));
+}
+
+void TItemNode::setData(int column, int role, const QVariant& value) {
+    QTreeWidgetItem::setData(column, role, value);
+    if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
+        sortKey_ = Collator().sortKey(value.toString());
+}
+
+bool TItemNode::operator<(const QTreeWidgetItem& other) const {
+    const TItemNode* node = AsItemNode(const_cast<QTreeWidgetItem*>(&other));
+    if (!node)
+        return QTreeWidgetItem::operator<(other);
+    return CompareNodes(*this, *node) < 0;
+}
+
+TItemNode* AsItemNode(QTreeWidgetItem* item) {
+    return item && item->type() == QTreeWidgetItem::UserType ? static_cast<TItemNode*>(item)
+                                                             : nullptr;
+}

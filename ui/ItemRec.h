@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QCollatorSortKey>
+#include <QString>
+#include <QTreeWidgetItem>
+#include <memory>
+#include <optional>
+
+// The kind of an item as PData.Folder stores it; also the node's icon index.
+enum TItemKind { ikPicture = 0, ikFolder = 1, ikLockedFolder = 2 };
+
+// An item's identity, shared by every node that shows it (catalogue tree,
+// bookmark list, search results): a rename or a lock made through one node is
+// seen through all. It lives as long as any node or command holds it.
+struct TItemRec {
+    qint32 ID = 0;
+    QString Name; // at most 50 GBK bytes of FName
+    QString Pass; // a folder's password in stored form; empty for none
+};
+using TItemRecPtr = std::shared_ptr<TItemRec>;
+
+// Longest item name, in GBK bytes, that a node's record keeps.
+inline constexpr qsizetype ItemNameBytes = 50;
+
+// A node of the three trees: its text, its kind (icon index) and its record.
+class TItemNode : public QTreeWidgetItem {
+public:
+    TItemNode(TItemRecPtr rec, const QString& text, int kind, bool withIcon);
+
+    const TItemRecPtr& rec() const { return rec_; }
+    int kind() const { return kind_; }
+    bool isFolder() const { return kind_ != ikPicture; }
+    // Sets the kind and, where the tree shows icons, the icon with it.
+    void setKind(int kind);
+
+    void setData(int column, int role, const QVariant& value) override;
+    bool operator<(const QTreeWidgetItem& other) const override;
+
+    // The collation key of the node's text, kept so sorting a large tree does
+    // not collate the same names over and over.
+    const QCollatorSortKey& sortKey() const { return *sortKey_; }
+
+private:
+    TItemRecPtr rec_;
+    int kind_;
+    bool withIcon_;
+    std::optional<QCollatorSortKey> sortKey_;
+};
+
+// The node's record, or null for no node or a node of another type.
+TItemNode* AsItemNode(QTreeWidgetItem* item);

@@ -1,0 +1,17 @@
+#pragma once
+
+class QLineEdit;
+class QWidget;
+class QPushButton;
+class QDialog;
+
+// Longest password the dialogs accept, in GBK bytes.
+inline constexpr int PasswordBytes = 20;
+
+// A password box: characters shown as "*", at most PasswordBytes GBK bytes.
+QLineEdit* MakePasswordBox(QWidget* parent, const char* name, int x, int y);
+// The dialogs' shared frame: fixed size, centred, the program's font, no maximise.
+void SetUpPasswordDialog(QDialog& dialog, const char* name, int width, int height);
+// "确定" (default, OK) and "取消" (Cancel) at the given places.
+void AddDialogButtons(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel, int okX,
+                      int cancelX, int y);

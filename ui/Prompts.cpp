@@ -1,0 +1,106 @@
+#include "ui/Prompts.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QPushButton>
+#include <deque>
+
+namespace Prompts {
+namespace {
+
+std::deque<Answer>& Queue() {
+    static std::deque<Answer> queue;
+    return queue;
+}
+QList<Shown>& Log() {
+    static QList<Shown> log;
+    return log;
+}
+bool unattendedMode = false;
+
+QString CaptionOf(BoxKind kind) {
+    switch (kind) {
+    case BoxKind::Warning:
+        return QStringLiteral("Warning");
+    case BoxKind::Error:
+        return QStringLiteral("Error");
+    case BoxKind::Information:
+        return QStringLiteral("Information");
+    case BoxKind::Confirm:
+        return QStringLiteral("Confirm");
+    }
+    return {};
+}
+
+QMessageBox::Icon IconOf(BoxKind kind) {
+    switch (kind) {
+    case BoxKind::Warning:
+        return QMessageBox::Warning;
+    case BoxKind::Error:
+        return QMessageBox::Critical;
+    case BoxKind::Information:
+        return QMessageBox::Information;
+    case BoxKind::Confirm:
+        return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// exec() answers with the standard button pressed.
+QMessageBox::StandardButton RunBox(QMessageBox& box) {
+    return QMessageBox::StandardButton(Exec(box));
+}
+
+} // namespace
+
+int Exec(QDialog& dialog) {
+    const auto* box = qobject_cast<const QMessageBox*>(&dialog);
+    Log().append({dialog.windowTitle(), box ? box->text() : QString()});
+    if (!Queue().empty()) {
+        Answer answer = std::move(Queue().front());
+        Queue().pop_front();
+        return answer(dialog);
+    }
+    if (unattendedMode)
+        return QDialog::Rejected;
+    return dialog.exec();
+}
+
+QMessageBox::StandardButton Box(QWidget* parent, BoxKind kind, const QString& text) {
+    const auto buttons = kind == BoxKind::Confirm ? QMessageBox::Yes | QMessageBox::No
+                                                  : QMessageBox::StandardButtons(QMessageBox::Ok);
+    QMessageBox box(IconOf(kind), CaptionOf(kind), text, buttons, parent);
+    box.setButtonText(QMessageBox::Yes, QStringLiteral("&Yes"));
+    box.setButtonText(QMessageBox::No, QStringLiteral("&No"));
+    box.setButtonText(QMessageBox::Ok, QStringLiteral("OK"));
+    return RunBox(box);
+}
+
+QString ErrorText(const QString& text) {
+    if (text.isEmpty())
+        return text;
+    const QChar last = text.back();
+    static const QString closed = QStringLiteral("。！？；");
+    if (last > QLatin1Char('.') && !closed.contains(last))
+        return text + QLatin1Char('.');
+    return text;
+}
+
+void ErrorBox(QWidget* parent, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, QStringLiteral("Vorlamo"), ErrorText(text),
+                    QMessageBox::Ok, parent);
+    box.setButtonText(QMessageBox::Ok, QStringLiteral("OK"));
+    RunBox(box);
+}
+
+void AnswerNext(Answer answer) { Queue().push_back(std::move(answer)); }
+qsizetype PendingAnswers() { return qsizetype(Queue().size()); }
+void SetUnattended(bool unattended) { unattendedMode = unattended; }
+
+QList<Shown> TakeShown() {
+    QList<Shown> shown;
+    shown.swap(Log());
+    return shown;
+}
+
+} // namespace Prompts

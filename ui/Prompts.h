@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <functional>
+
+class QDialog;
+
+// Every modal dialog of the program opens through here, so that a test can
+// answer it in advance instead of a person.
+namespace Prompts {
+
+enum class BoxKind { Warning, Error, Information, Confirm };
+
+// Runs the dialog modally (or hands it to the next queued answer) and returns its result.
+int Exec(QDialog& dialog);
+
+// The program's own message boxes: English caption of the kind, one OK button,
+// or "&Yes"/"&No" for a confirmation. Returns the button pressed.
+QMessageBox::StandardButton Box(QWidget* parent, BoxKind kind, const QString& text);
+
+// The standard error box of a failed command: caption "Vorlamo", error icon, OK.
+void ErrorBox(QWidget* parent, const QString& text);
+// The error text as the error box shows it: a full stop is added after a last
+// character that sorts after "." (a sentence already closed in Chinese keeps its mark).
+QString ErrorText(const QString& text);
+
+// --- for tests ---
+// The next dialog that opens is given to answer instead of being shown; the
+// answer may fill in the dialog's widgets and returns the dialog's result.
+using Answer = std::function<int(QDialog&)>;
+void AnswerNext(Answer answer);
+qsizetype PendingAnswers();
+// When set, a dialog that opens with no answer queued is not shown but
+// recorded and rejected, so that a test can never hang on it.
+void SetUnattended(bool unattended);
+struct Shown {
+    QString caption;
+    QString text;
+};
+// What every dialog that opened showed (caption and, for message boxes, text).
+QList<Shown> TakeShown();
+
+} // namespace Prompts
