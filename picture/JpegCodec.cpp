@@ -1,0 +1,235 @@
+#include "picture/JpegCodec.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio> // jpeglib.h needs FILE
+#include <cstdlib>
+#include <vector>
+
+#include <jpeglib.h>
+
+#include "picture/PixelLimits.h"
+
+namespace {
+
+// libjpeg's default error_exit ends the process. Ours jumps back to the step
+// that called into libjpeg, keeping the message; warnings (corrupt or short
+// data) are not printed and decoding goes on, as libjpeg intends.
+struct ErrorManager {
+    jpeg_error_mgr pub; // first member: libjpeg sees only this part
+    std::jmp_buf jump;
+    int code = 0;
+    char message[JMSG_LENGTH_MAX] = {};
+};
+
+void JumpOnError(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    err->code = err->pub.msg_code;
+    (*err->pub.format_message)(cinfo, err->message);
+    std::longjmp(err->jump, 1);
+}
+
+void StayQuiet(j_common_ptr) {}
+
+jpeg_error_mgr* Install(ErrorManager& err) {
+    jpeg_std_error(&err.pub);
+    err.pub.error_exit = JumpOnError;
+    err.pub.output_message = StayQuiet;
+    return &err.pub;
+}
+
+PictureError Failure(const ErrorManager& err) {
+    return PictureError(
+        QStringLiteral("JPEG error #%1: %2").arg(err.code).arg(QString::fromLatin1(err.message)));
+}
+
+// Runs calls into libjpeg; false when libjpeg reported an error. Only
+// libjpeg's C frames and the step's trivially destructible lambda frame lie
+// between this setjmp and the longjmp, so nothing is skipped that needs
+// cleaning up. GCC never inlines a function that calls setjmp.
+template <class Step> bool Guarded(ErrorManager& err, Step&& step) {
+    if (setjmp(err.jump) != 0) {
+        return false;
+    }
+    step();
+    return true;
+}
+
+class Decompressor {
+public:
+    Decompressor() {
+        cinfo.err = Install(err);
+        if (!Guarded(err, [this] { jpeg_create_decompress(&cinfo); })) {
+            throw Failure(err);
+        }
+        created_ = true;
+    }
+    ~Decompressor() {
+        if (created_) {
+            jpeg_destroy_decompress(&cinfo);
+        }
+    }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+
+    template <class Step> void run(Step&& step) {
+        if (!Guarded(err, step)) {
+            throw Failure(err);
+        }
+    }
+
+    void readHeader(const QByteArray& bytes) {
+        run([this, &bytes] {
+            // An empty buffer is itself a libjpeg error, so this call is guarded too.
+            jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
+                         static_cast<unsigned long>(bytes.size()));
+            jpeg_read_header(&cinfo, TRUE);
+        });
+    }
+
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err;
+
+private:
+    bool created_ = false;
+};
+
+class Compressor {
+public:
+    Compressor() {
+        cinfo.err = Install(err);
+        if (!Guarded(err, [this] { jpeg_create_compress(&cinfo); })) {
+            throw Failure(err);
+        }
+        created_ = true;
+    }
+    ~Compressor() {
+        if (created_) {
+            jpeg_destroy_compress(&cinfo);
+        }
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+
+    template <class Step> void run(Step&& step) {
+        if (!Guarded(err, step)) {
+            throw Failure(err);
+        }
+    }
+
+    jpeg_compress_struct cinfo{};
+    ErrorManager err;
+
+private:
+    bool created_ = false;
+};
+
+// Adobe writes CMYK inverted (0 = full ink); without its marker the values are plain.
+void CmykRowToRgb(const JSAMPLE* cmyk, uchar* rgb, JDIMENSION width, bool inverted) {
+    for (JDIMENSION x = 0; x < width; ++x, cmyk += 4, rgb += 3) {
+        const int k = inverted ? cmyk[3] : 255 - cmyk[3];
+        for (int c = 0; c < 3; ++c) {
+            const int ink = inverted ? cmyk[c] : 255 - cmyk[c];
+            rgb[c] = static_cast<uchar>((ink * k + 127) / 255);
+        }
+    }
+}
+
+PictureError TooLarge(JDIMENSION width, JDIMENSION height) {
+    return PictureError(
+        QStringLiteral("JPEG 图片太大（%1 像素），内存不够").arg(PixelSizeText(width, height)));
+}
+
+} // namespace
+
+QSize ReadJpegSize(const QByteArray& bytes) {
+    Decompressor d;
+    d.readHeader(bytes);
+    return QSize(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height));
+}
+
+QImage DecodeJpeg(const QByteArray& bytes) {
+    Decompressor d;
+    d.readHeader(bytes);
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    // libjpeg converts grayscale and YCbCr to RGB itself, but not CMYK or YCCK.
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    // Checked before libjpeg allocates anything for the picture: a corrupt
+    // header may claim up to 65500 × 65500 pixels.
+    if (qint64{cinfo.image_width} * cinfo.image_height > MaxBitmapPixels) {
+        throw TooLarge(cinfo.image_width, cinfo.image_height);
+    }
+    d.run([&cinfo] { jpeg_start_decompress(&cinfo); });
+
+    const JDIMENSION width = cinfo.output_width;
+    const JDIMENSION height = cinfo.output_height;
+    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
+    if (image.isNull()) {
+        throw TooLarge(width, height);
+    }
+    std::vector<JSAMPLE> cmykRow(cmyk ? std::size_t{width} * 4 : 0);
+    const bool inverted = cinfo.saw_Adobe_marker;
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
+
+    d.run([&] {
+        if (cmyk) {
+            JSAMPROW row = cmykRow.data();
+            while (cinfo.output_scanline < height) {
+                const JDIMENSION y = cinfo.output_scanline;
+                if (jpeg_read_scanlines(&cinfo, &row, 1) == 1) {
+                    CmykRowToRgb(row, bits + y * stride, width, inverted);
+                }
+            }
+            return;
+        }
+        // Straight into the image's own scan lines, several per call.
+        constexpr JDIMENSION Batch = 16;
+        JSAMPROW rows[Batch];
+        while (cinfo.output_scanline < height) {
+            const JDIMENSION first = cinfo.output_scanline;
+            const JDIMENSION count = std::min(Batch, height - first);
+            for (JDIMENSION i = 0; i < count; ++i) {
+                rows[i] = bits + (first + i) * stride;
+            }
+            jpeg_read_scanlines(&cinfo, rows, count);
+        }
+    });
+    // Every row is decoded; trailing data after the picture is not read, so
+    // a file that ends early or carries junk at its end still shows.
+    return image;
+}
+
+QByteArray EncodeJpeg(const QImage& image, int quality) {
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    Compressor c;
+    jpeg_compress_struct& cinfo = c.cinfo;
+    unsigned char* buffer = nullptr; // malloc'ed by libjpeg's memory destination
+    unsigned long size = 0;
+    try {
+        c.run([&] {
+            jpeg_mem_dest(&cinfo, &buffer, &size);
+            cinfo.image_width = static_cast<JDIMENSION>(rgb.width());
+            cinfo.image_height = static_cast<JDIMENSION>(rgb.height());
+            cinfo.input_components = 3;
+            cinfo.in_color_space = JCS_RGB;
+            jpeg_set_defaults(&cinfo);
+            // Forced baseline keeps 8-bit quantisation tables at low qualities.
+            jpeg_set_quality(&cinfo, quality, TRUE);
+            jpeg_start_compress(&cinfo, TRUE);
+            while (cinfo.next_scanline < cinfo.image_height) {
+                JSAMPROW row =
+                    const_cast<uchar*>(rgb.constScanLine(static_cast<int>(cinfo.next_scanline)));
+                jpeg_write_scanlines(&cinfo, &row, 1);
+            }
+            jpeg_finish_compress(&cinfo);
+        });
+    } catch (...) {
+        std::free(buffer);
+        throw;
+    }
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
+    std::free(buffer);
+    return bytes;
+}

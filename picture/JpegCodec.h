@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QSize>
+
+#include "picture/PictureError.h"
+
+// JPEG files through libjpeg-turbo. Every failure is a PictureError whose text
+// is "JPEG error #N: " and libjpeg's own message; corrupt data never ends the
+// program.
+
+// The picture's size from its header alone; no pixels are decoded.
+QSize ReadJpegSize(const QByteArray& bytes);
+
+// The whole picture at full scale as Format_RGB888, grayscale and CMYK sources
+// included. Data that ends early or is partly corrupt still gives the picture
+// libjpeg recovers, as other viewers show it.
+QImage DecodeJpeg(const QByteArray& bytes);
+
+// A baseline (never progressive) 24-bit colour JPEG file at the given quality
+// (1..100), libjpeg's default settings otherwise.
+QByteArray EncodeJpeg(const QImage& image, int quality);
