@@ -1,9 +1,9 @@
 // Setting, changing and removing the program password.
 #include "store/ProgramPassword.h"
 #include "store/StoredPassword.h"
+#include "ui/mainUnit.h"
 #include "ui/Prompts.h"
 #include "ui/SetupPassUnit.h"
-#include "ui/mainUnit.h"
 
 #include <QLineEdit>
 

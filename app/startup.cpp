@@ -3,8 +3,8 @@
 #include "store/ProgramPassword.h"
 #include "store/StoredPassword.h"
 #include "ui/LogonUnit.h"
-#include "ui/RunCommand.h"
 #include "ui/mainUnit.h"
+#include "ui/RunCommand.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -47,7 +47,9 @@ void TForm1::FormDestroy() {
     setAcceptDrops(false);
 }
 
-void TForm1::OpenDatabase() { ADOConnection1.open(DatabasePath, DatabasePassword()); }
+void TForm1::OpenDatabase() {
+    ADOConnection1.open(DatabasePath, DatabasePassword());
+}
 
 bool TForm1::SignIn() {
     const QString stored = ReadProgramPassword(ADOConnection1);
@@ -55,8 +57,7 @@ bool TForm1::SignIn() {
         return true;
     TLogonForm form(this);
     form.setWindowTitle(QStringLiteral("登陆"));
-    return Prompts::Exec(form) == QDialog::Accepted &&
-           PasswordMatches(form.Edit1->text(), stored);
+    return Prompts::Exec(form) == QDialog::Accepted && PasswordMatches(form.Edit1->text(), stored);
 }
 
 void TForm1::ShowItemCounts() {

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <memory>
+#include <optional>
 #include <QCollatorSortKey>
 #include <QString>
 #include <QTreeWidgetItem>
-#include <memory>
-#include <optional>
 
 // The kind of an item as PData.Folder stores it; also the node's icon index.
 enum TItemKind { ikPicture = 0, ikFolder = 1, ikLockedFolder = 2 };

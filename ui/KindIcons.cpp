@@ -2,9 +2,9 @@
 
 #include "ui/ItemRec.h"
 
+#include <array>
 #include <QPainter>
 #include <QPainterPath>
-#include <array>
 
 namespace {
 

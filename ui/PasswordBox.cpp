@@ -32,8 +32,8 @@ void SetUpPasswordDialog(QDialog& dialog, const char* name, int width, int heigh
     }
 }
 
-void AddDialogButtons(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel, int okX,
-                      int cancelX, int y) {
+void AddDialogButtons(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel, int okX, int cancelX,
+                      int y) {
     ok = new QPushButton(QStringLiteral("确定"), &dialog);
     ok->setObjectName(QStringLiteral("Button1"));
     ok->setGeometry(okX, y, 75, 25);

@@ -13,5 +13,5 @@ QLineEdit* MakePasswordBox(QWidget* parent, const char* name, int x, int y);
 // The dialogs' shared frame: fixed size, centred, the program's font, no maximise.
 void SetUpPasswordDialog(QDialog& dialog, const char* name, int width, int height);
 // "确定" (default, OK) and "取消" (Cancel) at the given places.
-void AddDialogButtons(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel, int okX,
-                      int cancelX, int y);
+void AddDialogButtons(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel, int okX, int cancelX,
+                      int y);

@@ -1,9 +1,9 @@
 #include "ui/Prompts.h"
 
+#include <deque>
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
-#include <deque>
 
 namespace Prompts {
 namespace {
@@ -93,9 +93,15 @@ void ErrorBox(QWidget* parent, const QString& text) {
     RunBox(box);
 }
 
-void AnswerNext(Answer answer) { Queue().push_back(std::move(answer)); }
-qsizetype PendingAnswers() { return qsizetype(Queue().size()); }
-void SetUnattended(bool unattended) { unattendedMode = unattended; }
+void AnswerNext(Answer answer) {
+    Queue().push_back(std::move(answer));
+}
+qsizetype PendingAnswers() {
+    return qsizetype(Queue().size());
+}
+void SetUnattended(bool unattended) {
+    unattendedMode = unattended;
+}
 
 QList<Shown> TakeShown() {
     QList<Shown> shown;

@@ -2,9 +2,9 @@
 
 #include "ui/Prompts.h"
 
-#include <QApplication>
 #include <exception>
 #include <new>
+#include <QApplication>
 
 // A command that fails is abandoned and its error shown in the standard error
 // box; what it did before the failure stays done. Qt carries no exception

@@ -2,8 +2,8 @@
 #include "platform/GbkText.h"
 #include "store/ItemRows.h"
 #include "ui/CatalogueChildren.h"
-#include "ui/RunCommand.h"
 #include "ui/mainUnit.h"
+#include "ui/RunCommand.h"
 
 #include <QTreeWidget>
 #include <vector>

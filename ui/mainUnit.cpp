@@ -66,7 +66,9 @@ TForm1::TForm1(const QString& databasePath, QWidget* parent)
     TreeView1->setFocus();
 }
 
-TForm1::~TForm1() { FormDestroy(); }
+TForm1::~TForm1() {
+    FormDestroy();
+}
 
 void TForm1::BuildLayout() {
     Splitter1 = Named(new QSplitter(Qt::Horizontal, this), "Splitter1");

@@ -1,7 +1,7 @@
 // Showing an item: its note, and for a picture the picture itself.
 #include "store/ItemRows.h"
-#include "ui/Prompts.h"
 #include "ui/mainUnit.h"
+#include "ui/Prompts.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>

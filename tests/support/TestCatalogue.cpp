@@ -1,8 +1,12 @@
 #include "support/TestCatalogue.h"
 
-TestCatalogue::TestCatalogue() { db_.create(path(), DatabasePassword()); }
+TestCatalogue::TestCatalogue() {
+    db_.create(path(), DatabasePassword());
+}
 
-void TestCatalogue::add(const ItemRow& row) { InsertItemRow(db_, row); }
+void TestCatalogue::add(const ItemRow& row) {
+    InsertItemRow(db_, row);
+}
 
 qint32 TestCatalogue::addFolder(qint32 pid, const QString& name, int kind, const QString& pass) {
     ItemRow row;

@@ -1,0 +1,264 @@
+// Start-up with and without a program password, the password command, and
+// start-up on files that are not catalogues.
+#include "store/ProgramPassword.h"
+#include "store/Statement.h"
+#include "store/StoredPassword.h"
+#include "support/Answers.h"
+#include "support/TestCatalogue.h"
+#include "ui/LogonUnit.h"
+#include "ui/mainUnit.h"
+#include "ui/SetupPassUnit.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+class StartupTest : public QObject {
+    Q_OBJECT
+
+    // Starts a main window on the catalogue; returns whether start-up admitted the user.
+    static bool Start(TForm1& form) { return form.FormCreate(); }
+
+    // Types each character as a key press, as a person (or an input method) would.
+    static void Type(QWidget* box, const QString& text) {
+        for (const QChar c : text)
+            QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+
+private slots:
+    void initTestCase() { Prompts::SetUnattended(true); }
+    void init() { Prompts::TakeShown(); }
+    void cleanup() { QCOMPARE(Prompts::PendingAnswers(), 0); }
+
+    void signIn_data() {
+        QTest::addColumn<QString>("stored"); // "digest:" + password, or a plain value
+        QTest::addColumn<int>("answer");     // 0 no dialog expected, 1 cancel, 2 type `typed`
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("admitted");
+        QTest::newRow("no password") << "" << 0 << "" << true;
+        QTest::newRow("cancelled") << "digest:pw" << 1 << "" << false;
+        QTest::newRow("wrong") << "digest:pw" << 2 << "PW" << false;
+        QTest::newRow("empty typed") << "digest:pw" << 2 << "" << false;
+        QTest::newRow("right") << "digest:pw" << 2 << "pw" << true;
+        QTest::newRow("older plain value") << "Plain1" << 2 << "Plain1" << true;
+        QTest::newRow("older plain, other case") << "Plain1" << 2 << "plain1" << false;
+    }
+    void signIn() {
+        QFETCH(QString, stored);
+        QFETCH(int, answer);
+        QFETCH(QString, typed);
+        QFETCH(bool, admitted);
+        TestCatalogue cat;
+        cat.addPicture(cat.addFolder(0, QStringLiteral("folder")), QStringLiteral("pic"));
+        if (stored.startsWith(QLatin1String("digest:")))
+            StoreProgramPassword(cat.db(), MakeStoredPassword(stored.mid(7)));
+        else if (!stored.isEmpty())
+            StoreProgramPassword(cat.db(), stored);
+        if (answer == 1)
+            Answers::Cancel();
+        if (answer == 2)
+            Answers::Passwords({typed}, {"Edit1"});
+
+        TForm1 form(cat.path());
+        QCOMPARE(Start(form), admitted);
+        const QList<Prompts::Shown> shown = Prompts::TakeShown();
+        QCOMPARE(shown.size(), answer == 0 ? 0 : 1); // one attempt, and no message after it
+        if (answer)
+            QCOMPARE(shown.first().caption, QStringLiteral("登陆"));
+        // Refused: nothing loaded and nothing reachable; admitted: the catalogue is there.
+        QCOMPARE(form.TreeView1->topLevelItemCount(), admitted ? 1 : 0);
+        QCOMPARE(form.ADOConnection1.isOpen(), admitted);
+        QCOMPARE(form.StatusPanels[2]->text(), admitted ? QStringLiteral("1") : QString());
+    }
+
+    void emptyFirstRowMeansNoPassword() {
+        TestCatalogue cat;
+        StoreProgramPassword(cat.db(), QString());
+        Statement(cat.db(), "INSERT INTO PassW (Pass) VALUES ('ignored')").run();
+        TForm1 form(cat.path());
+        QVERIFY(Start(form));
+        QVERIFY(Prompts::TakeShown().isEmpty());
+    }
+
+    void logonDialogLooksRight() {
+        TLogonForm logon(nullptr);
+        QCOMPARE(logon.windowTitle(), QStringLiteral("登陆"));
+        QCOMPARE(logon.size(), QSize(202, 88));
+        QCOMPARE(logon.Label1->text(), QStringLiteral("密码:"));
+        QCOMPARE(logon.Edit1->echoMode(), QLineEdit::Password);
+        QVERIFY(logon.Button1->isDefault());
+        TPassForm pass(nullptr);
+        QCOMPARE(pass.windowTitle(), QStringLiteral("密码设定"));
+        QCOMPARE(pass.size(), QSize(263, 110));
+        QCOMPARE(pass.Edit1->nextInFocusChain(), pass.Edit2);
+        QCOMPARE(pass.Edit2->nextInFocusChain(), pass.Edit3);
+    }
+
+    // The boxes take 20 bytes of GBK: 20 Latin letters or 10 Chinese characters.
+    void passwordBoxesStopAtTwentyBytes_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("kept");
+        QTest::newRow("latin") << QString(25, QLatin1Char('k')) << QString(20, QLatin1Char('k'));
+        QTest::newRow("chinese") << QString(12, QChar(0x5BC6)) << QString(10, QChar(0x5BC6));
+        QTest::newRow("mixed") << QStringLiteral("a") + QString(10, QChar(0x5BC6))
+                               << QStringLiteral("a") + QString(9, QChar(0x5BC6));
+    }
+    void passwordBoxesStopAtTwentyBytes() {
+        QFETCH(QString, typed);
+        QFETCH(QString, kept);
+        TPassForm form(nullptr);
+        for (QLineEdit* box : {form.Edit1, form.Edit2, form.Edit3}) {
+            Type(box, typed);
+            QCOMPARE(box->text(), kept);
+        }
+        TLogonForm logon(nullptr);
+        Type(logon.Edit1, typed);
+        QCOMPARE(logon.Edit1->text(), kept);
+    }
+
+    void passwordCommand_data() {
+        QTest::addColumn<QString>("current");   // program password before, empty for none
+        QTest::addColumn<QStringList>("typed"); // old, new, confirmation; empty list: cancel
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("after"); // the password the next start asks for
+        const QString ok = QStringLiteral("密码修改成功!");
+        const QString mismatch = QStringLiteral("新密码不匹配!");
+        const QString wrong = QStringLiteral("密码不正确!");
+        QTest::newRow("set while none")
+            << "" << QStringList{"", "neu", "neu"} << ok << "Information"
+            << "neu";
+        QTest::newRow("old typed while none")
+            << "" << QStringList{"x", "neu", "neu"} << wrong << "Error"
+            << "";
+        QTest::newRow("both wrong: mismatch only")
+            << "alt" << QStringList{"bad", "n1", "n2"} << mismatch << "Warning"
+            << "alt";
+        QTest::newRow("change") << "alt" << QStringList{"alt", "neu", "neu"} << ok << "Information"
+                                << "neu";
+        QTest::newRow("wrong old") << "alt" << QStringList{"ALT", "neu", "neu"} << wrong << "Error"
+                                   << "alt";
+        QTest::newRow("remove") << "alt" << QStringList{"alt", "", ""} << ok << "Information"
+                                << "";
+        QTest::newRow("twenty bytes")
+            << "" << QStringList{"", "12345678901234567890", "12345678901234567890"} << ok
+            << "Information"
+            << "12345678901234567890";
+        QTest::newRow("cancelled") << "alt" << QStringList{} << ""
+                                   << ""
+                                   << "alt";
+    }
+    void passwordCommand() {
+        QFETCH(QString, current);
+        QFETCH(QStringList, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, caption);
+        QFETCH(QString, after);
+        TestCatalogue cat;
+        StoreProgramPassword(cat.db(), MakeStoredPassword(current));
+        const QString before = ReadProgramPassword(cat.db());
+        {
+            if (!current.isEmpty())
+                Answers::Passwords({current}, {"Edit1"});
+            TForm1 form(cat.path());
+            QVERIFY(Start(form));
+            Prompts::TakeShown();
+            if (typed.isEmpty()) {
+                Answers::Cancel();
+            } else {
+                Answers::Passwords(typed);
+                Answers::Ok();
+            }
+            form.PassMenuClick();
+            const QList<Prompts::Shown> shown = Prompts::TakeShown();
+            QCOMPARE(shown.size(), typed.isEmpty() ? 1 : 2);
+            QCOMPARE(shown.first().caption, QStringLiteral("密码设定"));
+            if (!typed.isEmpty()) {
+                QCOMPARE(shown.last().caption, caption);
+                QCOMPARE(shown.last().text, message);
+            }
+        }
+        const QString stored = ReadProgramPassword(cat.db());
+        if (after == current)
+            QCOMPARE(stored, before); // nothing written
+        QVERIFY(after.isEmpty() ? stored.isEmpty() : IsDigestForm(stored));
+        // The next start asks for the new password, or asks nothing.
+        if (!after.isEmpty())
+            Answers::Passwords({after}, {"Edit1"});
+        TForm1 next(cat.path());
+        QVERIFY(Start(next));
+        QCOMPARE(Prompts::TakeShown().size(), after.isEmpty() ? 0 : 1);
+    }
+
+    void olderPlainPasswordIsReplacedByDigest() {
+        TestCatalogue cat;
+        StoreProgramPassword(cat.db(), QStringLiteral("plain"));
+        Answers::Passwords({QStringLiteral("plain")}, {"Edit1"});
+        TForm1 form(cat.path());
+        QVERIFY(Start(form));
+        Answers::Passwords({"plain", "plain", "plain"});
+        Answers::Ok();
+        form.PassMenuClick();
+        QVERIFY(IsDigestForm(ReadProgramPassword(cat.db())));
+        QVERIFY(PasswordMatches(QStringLiteral("plain"), ReadProgramPassword(cat.db())));
+    }
+
+    // A file that is not a catalogue: one error box naming it, then an empty
+    // window whose password command does nothing; the file is untouched.
+    void startsWithoutDatabase_data() {
+        QTest::addColumn<QByteArray>("content"); // null: no file at all
+        QTest::newRow("missing") << QByteArray();
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("not a database") << QByteArray(8192, 'z');
+        QTest::newRow("jet")
+            << QByteArray("\x00\x01\x00\x00Standard Jet DB\x00", 20).leftJustified(4096, '\0');
+    }
+    void startsWithoutDatabase() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("show.mdb"));
+        if (!content.isNull()) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(content);
+        }
+        TForm1 form(path);
+        QVERIFY(Start(form));
+        const QList<Prompts::Shown> shown = Prompts::TakeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().caption, QStringLiteral("Vorlamo"));
+        QVERIFY2(shown.first().text.contains(path), qPrintable(shown.first().text));
+        QVERIFY(!form.ADOConnection1.isOpen());
+        QVERIFY(!form.acceptDrops());
+        form.PassMenuClick();
+        QVERIFY(Prompts::TakeShown().isEmpty());
+        QFile file(path);
+        if (content.isNull()) {
+            QVERIFY(!file.exists());
+        } else {
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            QCOMPARE(file.readAll(), content);
+        }
+    }
+
+    void wrongDatabasePassword() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("show.mdb"));
+        {
+            Database other;
+            other.create(path, "not the program's key");
+        }
+        TForm1 form(path);
+        QVERIFY(Start(form));
+        const QList<Prompts::Shown> shown = Prompts::TakeShown();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY(shown.first().text.contains(QStringLiteral("数据库密码不对")));
+        QVERIFY(!shown.first().text.contains(QString::fromUtf8(DatabasePassword())));
+    }
+};
+
+QTEST_MAIN(StartupTest)
+#include "test_startup.moc"
