@@ -8,11 +8,11 @@
 #include "store/StoredPassword.h"
 #include "support/TestCatalogue.h"
 
+#include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 namespace {
@@ -47,10 +47,18 @@ TEST(Store, RowRoundTripKeepsEveryColumn) {
     QByteArray bytes(3 * 1024 * 1024 + 7, '\0');
     for (qsizetype i = 0; i < bytes.size(); ++i)
         bytes[i] = char(QRandomGenerator::global()->bounded(256));
-    ItemRow picture{7, 3, QStringLiteral("海边 Sunset"), QStringLiteral(".jpg"), bytes, 0, true,
-                    QString(), QStringLiteral("第一行\r\n第二行")};
-    ItemRow locked{3, 0, QStringLiteral("私人"), QString(), QByteArray(), 2, false,
-                   MakeStoredPassword(QStringLiteral("秘密")), QStringLiteral("私人")};
+    ItemRow picture{
+        7,    3,         QStringLiteral("海边 Sunset"),     QStringLiteral(".jpg"), bytes, 0,
+        true, QString(), QStringLiteral("第一行\r\n第二行")};
+    ItemRow locked{3,
+                   0,
+                   QStringLiteral("私人"),
+                   QString(),
+                   QByteArray(),
+                   2,
+                   false,
+                   MakeStoredPassword(QStringLiteral("秘密")),
+                   QStringLiteral("私人")};
     cat.add(picture);
     cat.add(locked);
 
@@ -137,8 +145,7 @@ TEST(StoredPassword, Forms) {
         bool matches;
     } plain[] = {{"Abc123", true}, {"abc123", false}, {"Abc1234", false}, {"", false}};
     for (const auto& c : plain)
-        EXPECT_EQ(PasswordMatches(QString::fromUtf8(c.typed), QStringLiteral("Abc123")),
-                  c.matches)
+        EXPECT_EQ(PasswordMatches(QString::fromUtf8(c.typed), QStringLiteral("Abc123")), c.matches)
             << c.typed;
     // A plain password that merely looks like the marker is still a plain one.
     EXPECT_TRUE(PasswordMatches(QStringLiteral("$argon2id$"), QStringLiteral("$argon2id$")));

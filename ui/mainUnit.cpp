@@ -1,15 +1,18 @@
 #include "ui/mainUnit.h"
 
 #include "ui/Fonts.h"
+#include "ui/PageControl.h"
+#include "ui/PictureView.h"
 #include "ui/RunCommand.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -58,8 +61,10 @@ TForm1::TForm1(const QString& databasePath, QWidget* parent)
     setWindowTitle(QStringLiteral("Vorlamo"));
     setFont(SongFont(13));
     BuildLayout();
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* node) { RunCommand(this, [&] { TreeView1Change(node); }); });
+    BuildMenus();
+    BuildToolBar();
+    BuildPopupMenus();
+    ConnectHandlers();
     resize(761, 530);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
@@ -68,6 +73,41 @@ TForm1::TForm1(const QString& databasePath, QWidget* parent)
 
 TForm1::~TForm1() {
     FormDestroy();
+}
+
+void TForm1::ConnectHandlers() {
+    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* node) { RunCommand(this, [&] { TreeView1Change(node); }); });
+    connect(PageControl1, &QTabWidget::currentChanged, this, [this](int tab) {
+        if (!settingTab_)
+            RunCommand(this, [&] { PageControl1Change(tab); });
+    });
+    connect(PageControl1->pageTabBar(), &TPageTabBar::pressed, this,
+            [this] { RunCommand(this, [&] { PageControl1MouseDown(); }); });
+    connect(Splitter1, &QSplitter::splitterMoved, this,
+            [this] { RunCommand(this, [&] { Splitter1Moved(); }); });
+    TreeView1->installEventFilter(this);
+    TreeView1->viewport()->installEventFilter(this);
+    TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(TreeView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        TreePopupMenuPopup();
+        TreePopupMenu->popup(TreeView1->viewport()->mapToGlobal(pos));
+    });
+    Image1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Image1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        ImagePopupMenuPopup();
+        ImagePopupMenu->popup(Image1->mapToGlobal(pos));
+    });
+    connect(Image1, &PictureView::doubleClicked, this,
+            [this] { RunCommand(this, [&] { Image1DblClick(); }); });
+    for (PictureView* view : {Image1, Image2})
+        connect(view, &PictureView::drawFailed, this, [this](const QString& reason) {
+            // Not from inside the paint event: the box opens once drawing is over.
+            QMetaObject::invokeMethod(
+                this, [this, reason] { Prompts::ErrorBox(this, reason); }, Qt::QueuedConnection);
+        });
+    // Hints of the control under the pointer, for the status bar.
+    qApp->installEventFilter(this);
 }
 
 void TForm1::BuildLayout() {
@@ -94,7 +134,7 @@ void TForm1::BuildLeftColumn() {
     Splitter2->setHandleWidth(5);
     column->addWidget(Splitter2);
 
-    PageControl1 = Named(new QTabWidget(Splitter2), "PageControl1");
+    PageControl1 = Named(new TPageControl(Splitter2), "PageControl1");
     PageControl1->setMinimumSize(1, 1);
     TreeTab = Named(new QWidget, "TreeTab");
     TreeView1 = MakeTree(TreeTab, "TreeView1", QStringLiteral("目录"), true);
@@ -107,12 +147,17 @@ void TForm1::BuildLeftColumn() {
     auto* search = new QVBoxLayout(SearchTab);
     Panel2 = Named(new QWidget(SearchTab), "Panel2");
     Panel2->setFixedHeight(105);
+    auto* header = new QVBoxLayout(Panel2);
+    header->setContentsMargins(0, 0, 0, 0);
+    header->setSpacing(0);
     Panel3 = Named(new QWidget(Panel2), "Panel3");
-    Panel3->setGeometry(0, 0, 185, 25);
+    Panel3->setFixedHeight(25);
+    header->addWidget(Panel3);
     Label1 = Named(new QLabel(QStringLiteral("输入要查找的内容:"), Panel3), "Label1");
     Label1->move(8, 6);
     Panel4 = Named(new QWidget(Panel2), "Panel4");
-    Panel4->setGeometry(0, 25, 185, 82);
+    Panel4->setMinimumWidth(1);
+    header->addWidget(Panel4, 1);
     Edit1 = Named(new QLineEdit(Panel4), "Edit1");
     Edit1->setGeometry(2, 0, 150, 21);
     Button1 = Named(new QPushButton(QStringLiteral("查找"), Panel4), "Button1");
@@ -161,9 +206,9 @@ void TForm1::BuildPicturePane() {
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* content = Named(new QWidget, "ScrollBox1Content");
-    Image1 = Named(new QLabel(content), "Image1");
+    Image1 = Named(new PictureView(content), "Image1");
     Image1->setGeometry(0, 0, 105, 105);
-    Image2 = Named(new QLabel(content), "Image2");
+    Image2 = Named(new PictureView(content), "Image2");
     Image2->setGeometry(0, 0, 105, 105);
     Image2->hide();
     content->resize(105, 105);

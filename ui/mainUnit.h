@@ -5,16 +5,23 @@
 
 #include <QMainWindow>
 
+class QAction;
+class QActionGroup;
 class QLabel;
+class QMenu;
+class QToolBar;
+class QToolButton;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
 class QScrollArea;
 class QSplitter;
-class QTabWidget;
+class TPageControl;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+class PictureView;
+class Picture;
 struct CatalogueEntry;
 class CatalogueChildren;
 
@@ -49,6 +56,63 @@ public:
     void ShowItem(qint32 id);
     void LayoutStatusPanels();
     void ShowItemCounts();
+    void ShowStatusHint(const QString& hint);
+    void ShowTabSelection(int tab);
+    void ActivateCatalogueTab();
+    // Brings the catalogue tab to the front for a command, without showing its
+    // selection anew (the picture pane keeps what it shows).
+    void MakeCatalogueTabActive();
+    // The node a command works on: the catalogue tree's selected node.
+    TItemNode* SelectedCatalogueNode() const;
+
+    // Commands of the window itself.
+    void PageControl1Change(int tab);
+    void PageControl1MouseDown();
+    void VFmenuClick();
+    void BMarkMenuClick();
+    void SearchMenuClick();
+    void Splitter1Moved();
+    bool TreeView1KeyDown(int key);
+    void TreeView1MouseDown(Qt::MouseButton button, const QPoint& pos);
+    void TreePopupMenuPopup();
+    void ImagePopupMenuPopup();
+    void ExitMenuClick();
+    void AboutMenuClick();
+
+    // Picture viewer.
+    void PresentPicture(const Picture& picture);
+    void RenderZoom(float factor);
+    void ZoomOutMenuClick();
+    void ZoomInMenuClick();
+    void OldSizeMenuClick();
+
+    // Commands of the catalogue, pictures and side panels.
+    void SaveAsMenuClick();
+    void AddPicMenuClick();
+    void InFolderMenuClick();
+    void PFolderMenuClick();
+    void SFolderMenuClick();
+    void SetPassMenuClick();
+    void DelMenuClick();
+    void RenameMenuClick();
+    void NoteMenuClick();
+    void Image1DblClick();
+    void AddBookMarkMenuClick();
+    void CutMenuClick();
+    void CopyMenuClick();
+    void PasteMenuClick();
+    void ShowNoteMenuClick();
+    void N19Click(int tag);
+    void PrintMenuClick();
+    void ShowListedItem(QTreeWidgetItem* node);
+
+    // The left column's widths: open, and collapsed to a strip.
+    static constexpr int OpenColumnWidth = 185;
+    static constexpr int CollapsedColumnWidth = 20;
+    int LeftColumnWidth() const;
+    void SetLeftColumnWidth(int width);
+
+    bool TabJustChanged = false;
 
     Database ADOConnection1;
     const QString DatabasePath;
@@ -59,14 +123,14 @@ public:
     QSplitter* Splitter1;
     QWidget* Panel5;
     QScrollArea* ScrollBox1;
-    QLabel* Image1;
-    QLabel* Image2;
+    PictureView* Image1; // natural size
+    PictureView* Image2; // zoomed
     QSplitter* Splitter2;
     QWidget* Panel6;
     QWidget* Panel7;
     QLabel* Label3;
     QPlainTextEdit* Memo1;
-    QTabWidget* PageControl1;
+    TPageControl* PageControl1;
     QWidget* TreeTab;
     QTreeWidget* TreeView1;
     QWidget* BMarkTab;
@@ -82,15 +146,37 @@ public:
     QTreeWidget* TreeView3;
     QWidget* StatusBar1Panels;
     QList<QLabel*> StatusPanels;
+    QToolBar* ToolBar1;
+    QMenu* TreePopupMenu;
+    QMenu* ImagePopupMenu;
+    QActionGroup* ViewGroup;
+    // Every menu item by its name (PassMenu, N19, NewSpMenu ...).
+    QAction* Item(const char* name) const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildLayout();
     void BuildLeftColumn();
     void BuildPicturePane();
     void BuildStatusBar();
+    void BuildMenus();
+    void BuildToolBar();
+    void BuildPopupMenus();
+    void ConnectHandlers();
+    // Makes a tab active as a command does: no tab-change handling runs.
+    void SetActiveTab(int tab);
+    void ViewMenuCommand(int tab);
+    // Whether the zoom commands act: a picture (or a listed item) is selected
+    // in the tab in front.
+    bool ZoomAllowed() const;
+    void ZoomStep(int direction);
+    // Sizes the pane's scrolling content to the view in front.
+    void FitScrollContent();
+    bool settingTab_ = false;
     // Adds the children of parentId, and their subtrees depth first, under
     // parentNode (the top level when null), bookmarks to the bookmark list.
     void LoadChildren(qint32 parentId, QTreeWidgetItem* parentNode,
