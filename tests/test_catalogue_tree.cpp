@@ -187,6 +187,7 @@ private slots:
         QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("folder"));
         form->TreeView1->setCurrentItem(folderNode->child(0));
         QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("pic.jpg"));
+        Prompts::TakeShown(); // its bytes are no picture: the viewer's concern
 
         // The row went away behind the program's back: a warning, the note stays.
         Statement(cat.db(), "DELETE FROM PData WHERE ID = ?").bind(1, folder).run();

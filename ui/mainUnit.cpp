@@ -4,6 +4,7 @@
 #include "ui/PageControl.h"
 #include "ui/PictureView.h"
 #include "ui/RunCommand.h"
+#include "ui/TreeSelection.h"
 
 #include <QApplication>
 #include <QDir>
@@ -76,8 +77,8 @@ TForm1::~TForm1() {
 }
 
 void TForm1::ConnectHandlers() {
-    connect(TreeView1, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem* node) { RunCommand(this, [&] { TreeView1Change(node); }); });
+    connect(TreeView1, &QTreeWidget::itemSelectionChanged, this,
+            [this] { RunCommand(this, [&] { TreeView1Change(SelectedNode(TreeView1)); }); });
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int tab) {
         if (!settingTab_)
             RunCommand(this, [&] { PageControl1Change(tab); });

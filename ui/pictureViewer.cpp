@@ -6,6 +6,7 @@
 #include "ui/PageControl.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
+#include "ui/TreeSelection.h"
 
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -63,9 +64,9 @@ bool TForm1::ZoomAllowed() const {
         return node && !node->isFolder();
     }
     case 1:
-        return TreeView2->currentItem() != nullptr;
+        return SelectedNode(TreeView2) != nullptr;
     default:
-        return TreeView3->currentItem() != nullptr;
+        return SelectedNode(TreeView3) != nullptr;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ui/PageControl.h"
 #include "ui/PictureView.h"
 #include "ui/RunCommand.h"
+#include "ui/TreeSelection.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -44,12 +45,12 @@ void TForm1::ShowStatusHint(const QString& hint) {
 }
 
 TItemNode* TForm1::SelectedCatalogueNode() const {
-    return AsItemNode(TreeView1->currentItem());
+    return AsItemNode(SelectedNode(TreeView1));
 }
 
 void TForm1::ShowTabSelection(int tab) {
     QTreeWidget* const trees[] = {TreeView1, TreeView2, TreeView3};
-    QTreeWidgetItem* selected = trees[tab]->currentItem();
+    QTreeWidgetItem* selected = SelectedNode(trees[tab]);
     if (selected && tab == CatalogueTab) {
         if (const TItemNode* node = AsItemNode(selected))
             ShowItem(node->rec()->ID);
@@ -129,7 +130,7 @@ void TForm1::Splitter1Moved() {
 }
 
 bool TForm1::TreeView1KeyDown(int key) {
-    if (!TreeView1->currentItem())
+    if (!SelectedNode(TreeView1))
         return false;
     if (key == Qt::Key_F2) {
         RenameMenuClick();
@@ -178,7 +179,7 @@ void TForm1::TreePopupMenuPopup() {
 void TForm1::ImagePopupMenuPopup() {
     const TItemNode* node = SelectedCatalogueNode();
     const bool enabled =
-        (node && !node->isFolder()) || TreeView2->currentItem() || TreeView3->currentItem();
+        (node && !node->isFolder()) || SelectedNode(TreeView2) || SelectedNode(TreeView3);
     for (QAction* action : ImagePopupMenu->actions())
         action->setEnabled(enabled);
 }
