@@ -71,3 +71,15 @@ std::vector<CatalogueEntry> ReadCatalogueEntries(Database& db) {
     });
     return entries;
 }
+
+void DeleteItemRow(Database& db, qint32 id) {
+    Statement(db, "DELETE FROM PData WHERE ID = ?").bind(1, id).run();
+}
+
+void MoveItem(Database& db, qint32 id, qint32 newParentId) {
+    Statement(db, "UPDATE PData SET PID = ? WHERE ID = ?").bind(1, newParentId).bind(2, id).run();
+}
+
+void RenameItemRow(Database& db, qint32 id, const QString& fname) {
+    Statement(db, "UPDATE PData SET FName = ? WHERE ID = ?").bind(1, fname).bind(2, id).run();
+}

@@ -40,3 +40,8 @@ std::optional<ItemRow> ReadItemRow(Database& db, qint32 id);
 void InsertItemRow(Database& db, const ItemRow& row);
 // Every row's tree columns, ordered by parent and then by ID.
 std::vector<CatalogueEntry> ReadCatalogueEntries(Database& db);
+
+// Row writes of the catalogue's commands; each takes effect when it returns.
+void DeleteItemRow(Database& db, qint32 id);
+void MoveItem(Database& db, qint32 id, qint32 newParentId);
+void RenameItemRow(Database& db, qint32 id, const QString& fname);

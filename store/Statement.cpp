@@ -32,9 +32,8 @@ Statement& Statement::bind(int index, const QString& value) {
 Statement& Statement::bind(int index, const QByteArray& value) {
     if (value.isNull())
         return bindNull(index);
-    // SQLite copies the bytes only when it must: the array outlives the step.
-    sqlite3_bind_blob64(stmt_, index, value.constData(), sqlite3_uint64(value.size()),
-                        SQLITE_TRANSIENT);
+    const QByteArray& held = held_.emplace_back(value);
+    sqlite3_bind_blob64(stmt_, index, held.constData(), sqlite3_uint64(held.size()), SQLITE_STATIC);
     return *this;
 }
 

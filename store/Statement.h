@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 struct sqlite3_stmt;
 class Database;
@@ -36,6 +37,9 @@ private:
 
     Database& db_;
     sqlite3_stmt* stmt_ = nullptr;
+    // Bound byte arrays, held (shared, not copied) until the statement is done,
+    // so SQLite can read a large picture straight from the caller's buffer.
+    std::vector<QByteArray> held_;
 };
 
 // Runs one statement without parameters or results.

@@ -3,6 +3,8 @@
 #include <deque>
 #include <QApplication>
 #include <QDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QPushButton>
 
 namespace Prompts {
@@ -66,14 +68,23 @@ int Exec(QDialog& dialog) {
     return dialog.exec();
 }
 
-QMessageBox::StandardButton Box(QWidget* parent, BoxKind kind, const QString& text) {
-    const auto buttons = kind == BoxKind::Confirm ? QMessageBox::Yes | QMessageBox::No
-                                                  : QMessageBox::StandardButtons(QMessageBox::Ok);
+static QMessageBox::StandardButton ShowBox(QWidget* parent, BoxKind kind, const QString& text,
+                                           QMessageBox::StandardButtons buttons) {
     QMessageBox box(IconOf(kind), CaptionOf(kind), text, buttons, parent);
     box.setButtonText(QMessageBox::Yes, QStringLiteral("&Yes"));
     box.setButtonText(QMessageBox::No, QStringLiteral("&No"));
     box.setButtonText(QMessageBox::Ok, QStringLiteral("OK"));
     return RunBox(box);
+}
+
+QMessageBox::StandardButton Box(QWidget* parent, BoxKind kind, const QString& text) {
+    return ShowBox(parent, kind, text,
+                   kind == BoxKind::Confirm ? QMessageBox::Yes | QMessageBox::No
+                                            : QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+bool Ask(QWidget* parent, BoxKind kind, const QString& text) {
+    return ShowBox(parent, kind, text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 QString ErrorText(const QString& text) {
@@ -84,6 +95,20 @@ QString ErrorText(const QString& text) {
     if (last > QLatin1Char('.') && !closed.contains(last))
         return text + QLatin1Char('.');
     return text;
+}
+
+std::optional<QString> TextPrompt(QWidget* parent, const QString& caption, const QString& prompt) {
+    QInputDialog dialog(parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setOkButtonText(QStringLiteral("OK"));
+    dialog.setCancelButtonText(QStringLiteral("Cancel"));
+    if (auto* box = dialog.findChild<QLineEdit*>())
+        box->setMaxLength(255);
+    if (Exec(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
 }
 
 void ErrorBox(QWidget* parent, const QString& text) {

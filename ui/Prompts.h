@@ -1,6 +1,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <QMessageBox>
 #include <QString>
 
@@ -18,6 +19,12 @@ int Exec(QDialog& dialog);
 // The program's own message boxes: English caption of the kind, one OK button,
 // or "&Yes"/"&No" for a confirmation. Returns the button pressed.
 QMessageBox::StandardButton Box(QWidget* parent, BoxKind kind, const QString& text);
+// A question in a box of the given kind with "&Yes" and "&No"; only Yes consents.
+bool Ask(QWidget* parent, BoxKind kind, const QString& text);
+
+// The one-line prompt: caption, prompt line, a box of at most 255 characters
+// starting empty, OK and Cancel. Returns the text, or nothing when cancelled.
+std::optional<QString> TextPrompt(QWidget* parent, const QString& caption, const QString& prompt);
 
 // The standard error box of a failed command: caption "Vorlamo", error icon, OK.
 void ErrorBox(QWidget* parent, const QString& text);

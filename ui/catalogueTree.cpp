@@ -90,3 +90,15 @@ void TForm1::TreeView1Change(QTreeWidgetItem* node) {
     if (const TItemNode* item = AsItemNode(node))
         ShowItem(item->rec()->ID);
 }
+
+TItemNode* TForm1::AppendItemNode(QTreeWidgetItem* parent, const QString& name, const QString& text,
+                                  int kind) {
+    auto rec = std::make_shared<TItemRec>(
+        TItemRec{NextItemId(ADOConnection1), CutToGbkBytes(name, ItemNameBytes), QString()});
+    auto* node = new TItemNode(std::move(rec), text, kind, true);
+    if (parent)
+        parent->addChild(node);
+    else
+        TreeView1->addTopLevelItem(node);
+    return node;
+}

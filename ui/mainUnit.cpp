@@ -1,5 +1,6 @@
 #include "ui/mainUnit.h"
 
+#include "ui/CatalogueTreeView.h"
 #include "ui/Fonts.h"
 #include "ui/PageControl.h"
 #include "ui/PictureView.h"
@@ -37,8 +38,9 @@ QWidget* Panel(QWidget* parent, const char* name) {
     return panel;
 }
 
-QTreeWidget* MakeTree(QWidget* parent, const char* name, const QString& hint, bool decorated) {
-    auto* tree = Named(new QTreeWidget(parent), name);
+template <class Tree = QTreeWidget>
+Tree* MakeTree(QWidget* parent, const char* name, const QString& hint, bool decorated) {
+    auto* tree = Named(new Tree(parent), name);
     tree->setHeaderHidden(true);
     tree->setColumnCount(1);
     tree->setIndentation(19);
@@ -87,6 +89,12 @@ void TForm1::ConnectHandlers() {
             [this] { RunCommand(this, [&] { PageControl1MouseDown(); }); });
     connect(Splitter1, &QSplitter::splitterMoved, this,
             [this] { RunCommand(this, [&] { Splitter1Moved(); }); });
+    TreeView1->onDragOver = [this](const QPoint& pos) {
+        RunCommand(this, [&] { TreeView1DragOver(pos); });
+    };
+    TreeView1->onDrop = [this](const QPoint& pos) {
+        RunCommand(this, [&] { TreeView1DragDrop(pos); });
+    };
     TreeView1->installEventFilter(this);
     TreeView1->viewport()->installEventFilter(this);
     TreeView1->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -138,7 +146,7 @@ void TForm1::BuildLeftColumn() {
     PageControl1 = Named(new TPageControl(Splitter2), "PageControl1");
     PageControl1->setMinimumSize(1, 1);
     TreeTab = Named(new QWidget, "TreeTab");
-    TreeView1 = MakeTree(TreeTab, "TreeView1", QStringLiteral("目录"), true);
+    TreeView1 = MakeTree<TCatalogueTree>(TreeTab, "TreeView1", QStringLiteral("目录"), true);
     (new QVBoxLayout(TreeTab))->addWidget(TreeView1);
     BMarkTab = Named(new QWidget, "BMarkTab");
     TreeView2 = MakeTree(BMarkTab, "TreeView2", QStringLiteral("书签"), false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/Database.h"
+#include "ui/CatalogueTreeView.h"
 #include "ui/ItemRec.h"
 
 #include <QMainWindow>
@@ -51,6 +52,22 @@ public:
     void ReloadTrees();
     void SortTree();
     void TreeView1Change(QTreeWidgetItem* node);
+    // Makes a new item's record (ID from NextItemId, name cut to 50 GBK bytes)
+    // and appends its node, with the given text, as the last child of parent
+    // (the last top-level node when parent is null).
+    TItemNode* AppendItemNode(QTreeWidgetItem* parent, const QString& name, const QString& text,
+                              int kind);
+
+    // Folder editing.
+    void AddFolderRow(qint32 parentId, const TItemNode* node);
+    void DeleteChildRows(QTreeWidgetItem* node);
+    void TreeView1DragOver(const QPoint& pos);
+    void TreeView1DragDrop(const QPoint& pos);
+    void DelPMenuClick();
+
+    // Picture import.
+    void AddPictureRow(qint32 parentId, const TItemNode* node, const QString& fileName);
+    void WMDropFiles(const QStringList& paths);
 
     // Viewer and status bar.
     void ShowItem(qint32 id);
@@ -132,7 +149,7 @@ public:
     QPlainTextEdit* Memo1;
     TPageControl* PageControl1;
     QWidget* TreeTab;
-    QTreeWidget* TreeView1;
+    TCatalogueTree* TreeView1;
     QWidget* BMarkTab;
     QTreeWidget* TreeView2;
     QWidget* SearchTab;
@@ -156,6 +173,9 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

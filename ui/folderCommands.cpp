@@ -1,0 +1,167 @@
+// Folder editing: new folders, rename, delete, and moving by dragging.
+#include "platform/GbkText.h"
+#include "store/ItemRows.h"
+#include "store/Transaction.h"
+#include "ui/mainUnit.h"
+#include "ui/PageControl.h"
+#include "ui/Prompts.h"
+#include "ui/RunCommand.h"
+#include "ui/TreeSelection.h"
+
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <vector>
+
+void TForm1::AddFolderRow(qint32 parentId, const TItemNode* node) {
+    const TItemRec& rec = *node->rec();
+    ItemRow row;
+    row.id = rec.ID;
+    row.pid = parentId;
+    row.fname = rec.Name;
+    row.folder = ikFolder;
+    row.pass = rec.Pass;
+    row.note = rec.Name;
+    InsertItemRow(ADOConnection1, row);
+}
+
+void TForm1::PFolderMenuClick() {
+    MakeCatalogueTabActive();
+    const std::optional<QString> name =
+        Prompts::TextPrompt(this, QStringLiteral("新建"), QStringLiteral("根目录名称：："));
+    if (!name)
+        return;
+    TItemNode* node = AppendItemNode(nullptr, *name, *name, ikFolder);
+    AddFolderRow(0, node);
+    TreeView1->setCurrentItem(node);
+    ShowItemCounts();
+}
+
+void TForm1::SFolderMenuClick() {
+    MakeCatalogueTabActive();
+    TItemNode* selected = SelectedCatalogueNode();
+    if (!selected) {
+        Prompts::Box(this, Prompts::BoxKind::Information,
+                     QStringLiteral("请选择一个目录,以便建立子目录!"));
+        return;
+    }
+    // Fixed before the prompt: a picture's folder receives the new folder. A
+    // picture at the top level has none, and the folder goes to the top level.
+    QTreeWidgetItem* parent = selected->isFolder() ? selected : selected->parent();
+    const qint32 parentId = parent ? AsItemNode(parent)->rec()->ID : 0;
+    const std::optional<QString> name =
+        Prompts::TextPrompt(this, QStringLiteral("新建"), QStringLiteral("子目录名称：："));
+    if (!name)
+        return;
+    TItemNode* node = AppendItemNode(parent, *name, *name, ikFolder);
+    AddFolderRow(parentId, node);
+    TreeView1->setCurrentItem(node);
+    ShowItemCounts();
+}
+
+void TForm1::RenameMenuClick() {
+    MakeCatalogueTabActive();
+    TItemNode* node = SelectedCatalogueNode();
+    if (!node)
+        return;
+    const std::optional<QString> name =
+        Prompts::TextPrompt(this, QStringLiteral("重命名"), QStringLiteral("输入新名称：："));
+    if (!name || name->isEmpty() || *name == node->rec()->Name)
+        return;
+    // The row first: a failure leaves record and node with the old name.
+    RenameItemRow(ADOConnection1, node->rec()->ID, *name);
+    node->rec()->Name = CutToGbkBytes(*name, ItemNameBytes);
+    node->setText(0, *name);
+}
+
+void TForm1::DelMenuClick() {
+    switch (PageControl1->currentIndex()) {
+    case 0:
+        break;
+    case 1:
+        DelPMenuClick();
+        return;
+    default:
+        return;
+    }
+    TItemNode* node = SelectedCatalogueNode();
+    if (!node)
+        return;
+    const QString question =
+        node->isFolder() ? QStringLiteral("确认删除目录:") + node->text(0) +
+                               QStringLiteral("\r及以下的所有内容吗?")
+                         : QStringLiteral("确认删除图片:") + node->text(0) + QStringLiteral("吗?");
+    if (!Prompts::Ask(this, Prompts::BoxKind::Information, question))
+        return;
+    {
+        // One subtree, one commit: a failure deletes nothing rather than half of it.
+        Transaction transaction(ADOConnection1);
+        DeleteChildRows(node);
+        DeleteItemRow(ADOConnection1, node->rec()->ID);
+        transaction.commit();
+    }
+    // The tree picks the next selection itself, and shows it.
+    delete node;
+    ShowItemCounts();
+}
+
+void TForm1::DeleteChildRows(QTreeWidgetItem* node) {
+    // Depth first without recursion, every item after everything below it.
+    struct Level {
+        QTreeWidgetItem* node;
+        int next;
+    };
+    std::vector<Level> stack{{node, 0}};
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next < level.node->childCount()) {
+            stack.push_back({level.node->child(level.next++), 0});
+            continue;
+        }
+        if (level.node != node)
+            DeleteItemRow(ADOConnection1, AsItemNode(level.node)->rec()->ID);
+        stack.pop_back();
+    }
+}
+
+void TForm1::TreeView1DragOver(const QPoint& pos) {
+    TItemNode* node = AsItemNode(TreeView1->itemAt(pos));
+    if (!node)
+        return;
+    if (node->kind() == ikFolder && !node->isExpanded())
+        node->setExpanded(true);
+    QScrollBar* scroll = TreeView1->verticalScrollBar();
+    if (scroll->minimum() == scroll->maximum())
+        return;
+    const int h = std::abs(TreeView1->font().pixelSize() > 0 ? TreeView1->font().pixelSize()
+                                                             : TreeView1->fontMetrics().height());
+    if (pos.y() < h) {
+        scroll->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        TreeView1->viewport()->update();
+    }
+    if (pos.y() > TreeView1->height() - h - 16)
+        scroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+}
+
+void TForm1::TreeView1DragDrop(const QPoint& pos) {
+    TItemNode* dragged = SelectedCatalogueNode();
+    if (!dragged)
+        return;
+    TItemNode* target = AsItemNode(TreeView1->itemAt(pos));
+    if (!target || !target->isFolder() || dragged->parent() == target || target == dragged)
+        return;
+    for (QTreeWidgetItem* above = target->parent(); above; above = above->parent())
+        if (above == dragged)
+            return;
+    {
+        // A move, not a change of selection: the dragged node stays selected
+        // and nothing is shown anew.
+        const QSignalBlocker quiet(TreeView1);
+        QTreeWidgetItem* from =
+            dragged->parent() ? dragged->parent() : TreeView1->invisibleRootItem();
+        from->removeChild(dragged);
+        target->addChild(dragged);
+        TreeView1->setCurrentItem(dragged);
+    }
+    target->setExpanded(true);
+    MoveItem(ADOConnection1, dragged->rec()->ID, target->rec()->ID);
+}
