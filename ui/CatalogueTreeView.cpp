@@ -1,5 +1,6 @@
 #include "ui/CatalogueTreeView.h"
 
+#include <QCoreApplication>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QMimeData>
@@ -13,22 +14,28 @@ TCatalogueTree::TCatalogueTree(QWidget* parent) : QTreeWidget(parent) {
     setAutoScroll(false);
 }
 
-QString TCatalogueTree::NodeMimeType() {
-    return QStringLiteral("application/x-vorlamo-catalogue-node");
+namespace {
+const QString NodeMimeType = QStringLiteral("application/x-vorlamo-catalogue-node");
+}
+
+QMimeData* TCatalogueTree::NodeMimeData() const {
+    auto* mime = new QMimeData;
+    mime->setData(NodeMimeType, QByteArray::number(QCoreApplication::applicationPid()) + ':' +
+                                    QByteArray::number(quintptr(this)));
+    return mime;
 }
 
 void TCatalogueTree::startDrag(Qt::DropActions) {
     // The dragged item is the selected node; the drop handler moves it itself,
     // so nothing is removed here whatever the drag's outcome.
     auto* drag = new QDrag(this);
-    auto* mime = new QMimeData;
-    mime->setData(NodeMimeType(), QByteArray());
-    drag->setMimeData(mime);
+    drag->setMimeData(NodeMimeData());
     drag->exec(Qt::MoveAction);
 }
 
 bool TCatalogueTree::fromThisTree(const QDropEvent* event) const {
-    return event->source() == this && event->mimeData()->hasFormat(NodeMimeType());
+    const std::unique_ptr<QMimeData> own(NodeMimeData());
+    return event->mimeData()->data(NodeMimeType) == own->data(NodeMimeType);
 }
 
 void TCatalogueTree::dragEnterEvent(QDragEnterEvent* event) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <functional>
+
+class QMimeData;
 #include <QTreeWidget>
 
 // The catalogue tree. It is the only source of its drags, and it owns what a
@@ -13,8 +15,9 @@ public:
     std::function<void(const QPoint&)> onDragOver;
     std::function<void(const QPoint&)> onDrop;
 
-    // The mime type of a node dragged within the tree.
-    static QString NodeMimeType();
+    // What a drag of the selected node carries: a token of this tree, so that
+    // only its own drags are taken, however the events arrive.
+    QMimeData* NodeMimeData() const;
 
 protected:
     void startDrag(Qt::DropActions supportedActions) override;

@@ -102,3 +102,8 @@ TItemNode* TForm1::AppendItemNode(QTreeWidgetItem* parent, const QString& name, 
         TreeView1->addTopLevelItem(node);
     return node;
 }
+
+void TForm1::SelectCatalogueNode(QTreeWidgetItem* node) {
+    TreeView1->setCurrentItem(node);
+    TreeView1->scrollToItem(node);
+}

@@ -32,7 +32,7 @@ void TForm1::PFolderMenuClick() {
         return;
     TItemNode* node = AppendItemNode(nullptr, *name, *name, ikFolder);
     AddFolderRow(0, node);
-    TreeView1->setCurrentItem(node);
+    SelectCatalogueNode(node);
     ShowItemCounts();
 }
 
@@ -54,7 +54,7 @@ void TForm1::SFolderMenuClick() {
         return;
     TItemNode* node = AppendItemNode(parent, *name, *name, ikFolder);
     AddFolderRow(parentId, node);
-    TreeView1->setCurrentItem(node);
+    SelectCatalogueNode(node);
     ShowItemCounts();
 }
 

@@ -25,6 +25,7 @@ class PictureView;
 class Picture;
 struct CatalogueEntry;
 class CatalogueChildren;
+class DirectoryTrail;
 
 // The main window: the catalogue tree, bookmark list and search page on the
 // left above the note pane, the picture pane on the right. Every command is
@@ -57,6 +58,10 @@ public:
     // (the last top-level node when parent is null).
     TItemNode* AppendItemNode(QTreeWidgetItem* parent, const QString& name, const QString& text,
                               int kind);
+
+    // Selects a node of the catalogue tree as a command does: the tree opens
+    // its parents to show it, and the selection shows its item.
+    void SelectCatalogueNode(QTreeWidgetItem* node);
 
     // Folder editing.
     void AddFolderRow(qint32 parentId, const TItemNode* node);
@@ -202,4 +207,11 @@ private:
     void LoadChildren(qint32 parentId, QTreeWidgetItem* parentNode,
                       const CatalogueChildren& children, QList<QTreeWidgetItem*>& topLevel,
                       QList<QTreeWidgetItem*>& bookmarks);
+    // Imports the picture files of the directory at path, then its
+    // subdirectories, below target: a folder for each directory that holds an
+    // accepted file of its own. trail holds the directories the walk is inside.
+    void ImportDirectory(TItemNode* target, const QString& path, DirectoryTrail& trail);
+    // AddPictureRow with a Note other than the name the file is read by.
+    void AddPictureRow(qint32 parentId, const TItemNode* node, const QString& fileName,
+                       const QString& note);
 };

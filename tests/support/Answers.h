@@ -3,6 +3,7 @@
 #include "ui/Prompts.h"
 
 #include <QDialog>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QStringList>
 
@@ -17,6 +18,24 @@ inline void Passwords(const QStringList& texts,
             dialog.findChild<QLineEdit*>(boxes.at(i))->setText(texts.at(i));
         return int(QDialog::Accepted);
     });
+}
+
+// Types the text into the next one-line prompt and presses OK.
+inline void Text(const QString& text) {
+    Prompts::AnswerNext([text](QDialog& dialog) {
+        auto* prompt = qobject_cast<QInputDialog*>(&dialog);
+        if (!prompt) {
+            qWarning("expected a prompt, got the dialog \"%s\"", qPrintable(dialog.windowTitle()));
+            return int(QDialog::Rejected);
+        }
+        prompt->setTextValue(text);
+        return int(QDialog::Accepted);
+    });
+}
+
+// Answers the next question with Yes or No.
+inline void Yes(bool yes = true) {
+    Prompts::AnswerNext([yes](QDialog&) { return int(yes ? QMessageBox::Yes : QMessageBox::No); });
 }
 
 inline void Cancel() {
