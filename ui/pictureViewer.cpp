@@ -16,10 +16,12 @@
 void TForm1::ShowItem(qint32 id) {
     Image2->hide();
     ZoomFactor = 1.0f;
+    // Now, not at the end: a folder, a missing row or bytes that fail to
+    // decode must not leave the pane scrolling over the hidden rendering.
+    FitScrollContent();
     const std::optional<ItemRow> row = ReadItemRow(ADOConnection1, id);
     if (!row) {
         Prompts::Box(this, Prompts::BoxKind::Warning, QStringLiteral("没有图片可显示!"));
-        FitScrollContent();
         return;
     }
     Memo1->setPlainText(row->note);

@@ -1,0 +1,493 @@
+// The picture pane: what selecting an item shows, the zoom commands, and what
+// picture bytes that do not decode do.
+#include "picture/BmpCodec.h"
+#include "picture/JpegCodec.h"
+#include "picture/Picture.h"
+#include "picture/Zoom.h"
+#include "store/Statement.h"
+#include "store/StoredPassword.h"
+#include "support/TestCatalogue.h"
+#include "ui/mainUnit.h"
+#include "ui/PictureView.h"
+#include "ui/Prompts.h"
+
+#include <bit>
+#include <memory>
+#include <random>
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace {
+
+const QColor QuarterColours[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+
+// Four coloured quarters: a picture drawn shifted, scaled wrongly or from the
+// wrong source shows in the colour at the centre of each quarter.
+QImage Quarters(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB888);
+    QPainter painter(&image);
+    const int w = width / 2;
+    const int h = height / 2;
+    painter.fillRect(0, 0, w, h, QuarterColours[0]);
+    painter.fillRect(w, 0, width - w, h, QuarterColours[1]);
+    painter.fillRect(0, h, w, height - h, QuarterColours[2]);
+    painter.fillRect(w, h, width - w, height - h, QuarterColours[3]);
+    return image;
+}
+
+QByteArray Jpeg(int width, int height) {
+    return EncodeJpeg(Quarters(width, height), 90);
+}
+
+QByteArray Bmp(int width, int height) {
+    return EncodeBmp(Quarters(width, height));
+}
+
+QByteArray Png(int width, int height) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    Quarters(width, height).save(&buffer, "PNG");
+    return bytes;
+}
+
+// Whether shown (a grab of a view) is the quarters picture at size, unscaled from the top left.
+bool ShowsQuarters(const QImage& shown, QSize size) {
+    const int w = size.width();
+    const int h = size.height();
+    const QPoint centres[4] = {
+        {w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+    for (int i = 0; i < 4; ++i) {
+        const QColor seen = shown.pixelColor(centres[i]);
+        const QColor want = QuarterColours[i];
+        // JPEG at quality 90 keeps flat colours within a few levels.
+        if (std::abs(seen.red() - want.red()) > 24 || std::abs(seen.green() - want.green()) > 24 ||
+            std::abs(seen.blue() - want.blue()) > 24) {
+            qWarning() << "quarter" << i << "shows" << seen << "instead of" << want;
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray RandomBytes(int count) {
+    std::mt19937 random(11);
+    QByteArray bytes(count, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = char(random());
+    return bytes;
+}
+
+// A JPEG whose frame header names a quantisation table that no DQT defines:
+// the header reads, but decoding stops when the tables are taken up.
+QByteArray UndefinedQuantTable() {
+    QByteArray bytes = Jpeg(64, 48);
+    const qsizetype sof = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    // marker (2), length (2), precision (1), height (2), width (2), count (1),
+    // then the first component: id, sampling, table.
+    bytes[sof + 12] = 3;
+    return bytes;
+}
+
+// A valid header claiming 65500 x 65500 pixels over a small picture's data.
+QByteArray HugeHeader() {
+    QByteArray bytes = Jpeg(16, 16);
+    const qsizetype sof = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    for (qsizetype at : {sof + 5, sof + 7}) {
+        bytes[at] = char(0xFF);
+        bytes[at + 1] = char(0xDC);
+    }
+    return bytes;
+}
+
+// Exact comparison: QCOMPARE on floats is fuzzy, the factors are not.
+quint32 Bits(float value) {
+    return std::bit_cast<quint32>(value);
+}
+
+// A catalogue, and the main window over it once its rows are in.
+struct Viewer {
+    TestCatalogue cat;
+    std::unique_ptr<TForm1> form;
+
+    bool start() {
+        form = std::make_unique<TForm1>(cat.path());
+        if (!form->FormCreate())
+            return false;
+        form->show();
+        return QTest::qWaitForWindowExposed(form.get());
+    }
+    QTreeWidgetItem* node(const QString& name) const {
+        return form->TreeView1->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    }
+    void select(const QString& name) { form->TreeView1->setCurrentItem(node(name)); }
+    // Through the menu item, as a user runs it: failures then reach the error box.
+    void command(const char* name) { form->Item(name)->trigger(); }
+    void zoom(const QString& steps) {
+        for (QChar step : steps)
+            command(step == QLatin1Char('+') ? "ZoomOutMenu" : "ZoomInMenu");
+    }
+    QSize content() const { return form->ScrollBox1->widget()->size(); }
+};
+
+} // namespace
+
+class PictureViewerTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Prompts::SetUnattended(true); }
+    void init() { Prompts::TakeShown(); }
+
+    void showsByExtension_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow(".jpg") << Jpeg(120, 80) << ".jpg" << true;
+        QTest::newRow(".bmp") << Bmp(120, 80) << ".bmp" << true;
+        QTest::newRow(".JPG") << Jpeg(120, 80) << ".JPG" << true;
+        QTest::newRow(".Bmp") << Bmp(120, 80) << ".Bmp" << true;
+        QTest::newRow(".jpeg") << Jpeg(120, 80) << ".jpeg" << false;
+        QTest::newRow(".png") << Png(120, 80) << ".png" << false;
+        QTest::newRow("no extension") << Jpeg(120, 80) << "" << false;
+    }
+
+    // A picture takes its own size, unscaled at the top left; any other
+    // extension empties the pane, which keeps the size it had. The note shows either way.
+    void showsByExtension() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, ext);
+        QFETCH(bool, shown);
+        Viewer v;
+        v.cat.addPicture(0, QStringLiteral("before"), Jpeg(60, 50));
+        v.cat.addPicture(0, QStringLiteral("item"), bytes, ext);
+        QVERIFY(v.start());
+        v.select(QStringLiteral("before"));
+        v.select(QStringLiteral("item"));
+
+        QVERIFY(Prompts::TakeShown().isEmpty());
+        QCOMPARE(v.form->Memo1->toPlainText(), QStringLiteral("item") + ext);
+        PictureView* image = v.form->Image1;
+        QCOMPARE(image->picture().isNull(), !shown);
+        QCOMPARE(image->size(), shown ? QSize(120, 80) : QSize(60, 50));
+        QVERIFY(image->isVisible());
+        QVERIFY(v.form->Image2->isHidden());
+        QCOMPARE(v.content(), image->size());
+        if (shown)
+            QVERIFY(ShowsQuarters(image->grab().toImage(), QSize(120, 80)));
+    }
+
+    void withoutPictureZoomDoesNothing_data() {
+        QTest::addColumn<QString>("selected");
+        QTest::addColumn<QString>("note");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("folder") << "folder"
+                                << "folder" << QSize(120, 80);
+        QTest::newRow("locked folder") << "locked"
+                                       << "locked" << QSize(120, 80);
+        QTest::newRow("nothing selected") << QString() << QString() << QSize(105, 105);
+    }
+
+    // On the catalogue tab the zoom commands need a selected picture; actual
+    // size needs nothing and leaves an empty pane empty.
+    void withoutPictureZoomDoesNothing() {
+        QFETCH(QString, selected);
+        QFETCH(QString, note);
+        QFETCH(QSize, size);
+        Viewer v;
+        v.cat.addPicture(0, QStringLiteral("pic"), Jpeg(120, 80));
+        v.cat.addFolder(0, QStringLiteral("folder"));
+        v.cat.addFolder(0, QStringLiteral("locked"), 2, MakeStoredPassword(QStringLiteral("pw")));
+        QVERIFY(v.start());
+        if (!selected.isEmpty()) {
+            v.select(QStringLiteral("pic"));
+            v.select(selected);
+        }
+        QCOMPARE(v.form->Memo1->toPlainText(), note);
+        QVERIFY(v.form->Image1->picture().isNull());
+        QCOMPARE(v.form->Image1->size(), size);
+
+        v.zoom(QStringLiteral("+-+"));
+        QCOMPARE(Bits(v.form->ZoomFactor), Bits(1.0f));
+        QVERIFY(v.form->Image2->isHidden());
+        QVERIFY(v.form->Image2->picture().isNull());
+
+        v.command("OldSizeMenu");
+        QCOMPARE(Bits(v.form->ZoomFactor), Bits(1.0f));
+        QVERIFY(v.form->Image1->isVisible());
+        QVERIFY(v.form->Image1->picture().isNull());
+        QCOMPARE(v.form->Image1->size(), size);
+        QVERIFY(v.form->Image2->isHidden());
+        QVERIFY(Prompts::TakeShown().isEmpty());
+    }
+
+    // The row went away behind the program's back: a warning; the note and the
+    // picture stay, and a zoomed rendering is gone.
+    void missingRowWarns() {
+        Viewer v;
+        const QByteArray bytes = Jpeg(120, 80);
+        v.cat.addPicture(0, QStringLiteral("shown"), bytes);
+        const qint32 gone = v.cat.addPicture(0, QStringLiteral("gone"), Jpeg(30, 30));
+        QVERIFY(v.start());
+        v.select(QStringLiteral("shown"));
+        v.zoom(QStringLiteral("+"));
+        Statement(v.cat.db(), "DELETE FROM PData WHERE ID = ?").bind(1, gone).run();
+        v.select(QStringLiteral("gone"));
+
+        const QList<Prompts::Shown> shown = Prompts::TakeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].caption, QStringLiteral("Warning"));
+        QCOMPARE(shown[0].text, QStringLiteral("没有图片可显示!"));
+        QCOMPARE(v.form->Memo1->toPlainText(), QStringLiteral("shown.jpg"));
+        QCOMPARE(v.form->Image1->picture().storedBytes(), bytes);
+        QCOMPARE(v.form->Image1->size(), QSize(120, 80));
+        QVERIFY(v.form->Image2->isHidden());
+        QCOMPARE(Bits(v.form->ZoomFactor), Bits(1.0f));
+        QCOMPARE(v.content(), QSize(120, 80));
+    }
+
+    void undecodableBytes_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("ext");
+        QTest::addColumn<QString>("reason");
+        const QByteArray jpeg = Jpeg(64, 48);
+        const QByteArray bmp = Bmp(64, 48);
+        const QString notJpeg = QStringLiteral("JPEG error #");
+        const QString notBmp = QStringLiteral("Bitmap image is not valid");
+        QTest::newRow("truncated jpg") << jpeg.left(20) << ".jpg" << notJpeg;
+        QTest::newRow("corrupt jpg") << RandomBytes(4096) << ".jpg" << notJpeg;
+        QTest::newRow("empty jpg") << QByteArray() << ".jpg" << notJpeg;
+        QTest::newRow("bmp under .jpg") << bmp << ".jpg"
+                                        << "Not a JPEG file";
+        QTest::newRow("truncated bmp") << bmp.left(30) << ".bmp" << notBmp;
+        QTest::newRow("corrupt bmp") << RandomBytes(4096) << ".bmp" << notBmp;
+        QTest::newRow("empty bmp") << QByteArray() << ".bmp" << notBmp;
+        QTest::newRow("jpg under .bmp") << jpeg << ".bmp" << notBmp;
+    }
+
+    // One error box with the decoder's reason; the new note is already shown,
+    // the pane keeps the picture it had.
+    void undecodableBytes() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, ext);
+        QFETCH(QString, reason);
+        Viewer v;
+        const QByteArray good = Jpeg(120, 80);
+        v.cat.addPicture(0, QStringLiteral("good"), good);
+        v.cat.addPicture(0, QStringLiteral("bad"), bytes, ext);
+        QVERIFY(v.start());
+        v.select(QStringLiteral("good"));
+        Prompts::TakeShown();
+        v.select(QStringLiteral("bad"));
+        QCoreApplication::processEvents();
+
+        const QList<Prompts::Shown> shown = Prompts::TakeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].caption, QStringLiteral("Vorlamo"));
+        QVERIFY2(shown[0].text.contains(reason), qPrintable(shown[0].text));
+        QCOMPARE(v.form->Memo1->toPlainText(), QStringLiteral("bad") + ext);
+        QCOMPARE(v.form->Image1->picture().storedBytes(), good);
+        QCOMPARE(v.form->Image1->size(), QSize(120, 80));
+        QVERIFY(ShowsQuarters(v.form->Image1->grab().toImage(), QSize(120, 80)));
+    }
+
+    void dataFailingWhenDrawn_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("undefined quantisation table")
+            << UndefinedQuantTable() << QStringLiteral("JPEG error #");
+        QTest::newRow("huge header") << HugeHeader() << QStringLiteral("太大");
+    }
+
+    // The header reads, so the picture takes its size; the error comes with
+    // the first drawing, once, and a zoom step reports it again.
+    void dataFailingWhenDrawn() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, reason);
+        const Picture probe = Picture::FromStored(bytes, QStringLiteral(".jpg"));
+        QVERIFY_THROWS_EXCEPTION(PictureError, probe.pixels());
+
+        Viewer v;
+        v.cat.addPicture(0, QStringLiteral("bad"), bytes);
+        QVERIFY(v.start());
+        v.select(QStringLiteral("bad"));
+        QVERIFY(Prompts::TakeShown().isEmpty()); // nothing decoded yet
+        QCOMPARE(v.form->Image1->size(), probe.size());
+        QCOMPARE(v.form->Memo1->toPlainText(), QStringLiteral("bad.jpg"));
+
+        v.form->Image1->grab(QRect(0, 0, 32, 32));
+        QCoreApplication::processEvents();
+        QList<Prompts::Shown> shown = Prompts::TakeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].caption, QStringLiteral("Vorlamo"));
+        QVERIFY2(shown[0].text.contains(reason), qPrintable(shown[0].text));
+
+        v.form->Image1->grab(QRect(0, 0, 32, 32));
+        QCoreApplication::processEvents();
+        QVERIFY(Prompts::TakeShown().isEmpty());
+
+        v.zoom(QStringLiteral("+"));
+        shown = Prompts::TakeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].caption, QStringLiteral("Vorlamo"));
+        QCOMPARE(Bits(v.form->ZoomFactor), Bits(StepZoom(1.0f, +1)));
+        QVERIFY(v.form->Image2->isHidden());
+        QVERIFY(v.form->Image1->isVisible());
+    }
+
+    void zoomSteps_data() {
+        QTest::addColumn<QString>("steps"); // + enlarges, - shrinks
+        QTest::addColumn<float>("factor");
+        QTest::addColumn<int>("side");
+        // 105 x 1.1000000238 = 115.5000025; 105 x 0.8999999762 = 94.4999975.
+        QTest::newRow("enlarge") << "+" << 1.1000000238f << 116;
+        QTest::newRow("shrink") << "-" << 0.8999999762f << 94;
+        QTest::newRow("ten shrinks") << QString(10, '-') << 0.0f << 0;
+        QTest::newRow("ten shrinks, enlarge") << QString(10, '-') + '+' << 0.1000000015f << 11;
+        QTest::newRow("enlarge, shrink") << "+-" << 1.0f << 105;
+        QTest::newRow("30 up, 30 down") << QString(30, '+') + QString(30, '-') << 1.0f << 105;
+        QTest::newRow("31 up, 31 down")
+            << QString(31, '+') + QString(31, '-') << 1.0000002384f << 105;
+    }
+
+    // Each step renders the natural-size picture into the zoomed view, which
+    // stays in front even when the factor is back at 1.0; actual size returns.
+    void zoomSteps() {
+        QFETCH(QString, steps);
+        QFETCH(float, factor);
+        QFETCH(int, side);
+        Viewer v;
+        const QByteArray bytes = Bmp(105, 105);
+        v.cat.addPicture(0, QStringLiteral("pic"), bytes, QStringLiteral(".bmp"));
+        QVERIFY(v.start());
+        v.select(QStringLiteral("pic"));
+        v.zoom(steps);
+
+        TForm1& form = *v.form;
+        QCOMPARE(Bits(form.ZoomFactor), Bits(factor));
+        QCOMPARE(form.Image2->size(), QSize(side, side));
+        QVERIFY(form.Image2->isVisibleTo(form.Image2->parentWidget()));
+        QVERIFY(form.Image1->isHidden());
+        QCOMPARE(v.content(), QSize(side, side));
+        if (side > 0)
+            QVERIFY(ShowsQuarters(form.Image2->grab().toImage(), QSize(side, side)));
+
+        v.command("OldSizeMenu");
+        QCOMPARE(Bits(form.ZoomFactor), Bits(1.0f));
+        QVERIFY(form.Image1->isVisible());
+        QCOMPARE(form.Image1->picture().storedBytes(), bytes);
+        QCOMPARE(form.Image1->size(), QSize(105, 105));
+        QVERIFY(form.Image2->isHidden());
+        QVERIFY(form.Image2->picture().isNull());
+        QCOMPARE(v.content(), QSize(105, 105));
+        QVERIFY(Prompts::TakeShown().isEmpty());
+    }
+
+    void selectingEndsZoom_data() {
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("another picture") << "other" << QSize(120, 80);
+        QTest::newRow("a folder") << "folder" << QSize(105, 105);
+        QTest::newRow("unknown extension") << "png" << QSize(105, 105);
+        QTest::newRow("undecodable bytes") << "broken" << QSize(105, 105);
+    }
+
+    // Any selection returns to natural size, and the pane scrolls over the
+    // natural-size view, not the hidden rendering.
+    void selectingEndsZoom() {
+        QFETCH(QString, next);
+        QFETCH(QSize, size);
+        Viewer v;
+        v.cat.addPicture(0, QStringLiteral("pic"), Jpeg(105, 105));
+        v.cat.addPicture(0, QStringLiteral("other"), Jpeg(120, 80));
+        v.cat.addFolder(0, QStringLiteral("folder"));
+        v.cat.addPicture(0, QStringLiteral("png"), Png(120, 80), QStringLiteral(".png"));
+        v.cat.addPicture(0, QStringLiteral("broken"), RandomBytes(100));
+        QVERIFY(v.start());
+        v.select(QStringLiteral("pic"));
+        v.zoom(QStringLiteral("++++"));
+        QCOMPARE(v.content(), QSize(147, 147));
+        v.select(next);
+
+        QCOMPARE(Bits(v.form->ZoomFactor), Bits(1.0f));
+        QVERIFY(v.form->Image2->isHidden());
+        QCOMPARE(v.form->Image1->size(), size);
+        QCOMPARE(v.content(), size);
+    }
+
+    // A factor whose rendering would pass the bitmap bound: one error box, the
+    // factor keeps its new value, the pane keeps what it showed.
+    void zoomBeyondTheBound() {
+        Viewer v;
+        v.cat.addPicture(0, QStringLiteral("big"), Jpeg(2000, 2000));
+        QVERIFY(v.start());
+        v.select(QStringLiteral("big"));
+        TForm1& form = *v.form;
+
+        // Natural size in front.
+        form.ZoomFactor = 200.0f;
+        v.zoom(QStringLiteral("+"));
+        QList<Prompts::Shown> shown = Prompts::TakeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].caption, QStringLiteral("Vorlamo"));
+        QVERIFY2(shown[0].text.contains(QStringLiteral("太大")), qPrintable(shown[0].text));
+        QCOMPARE(Bits(form.ZoomFactor), Bits(StepZoom(200.0f, +1)));
+        QVERIFY(form.Image1->isVisible());
+        QVERIFY(form.Image2->isHidden());
+        QCOMPARE(v.content(), QSize(2000, 2000));
+
+        // A rendering in front.
+        v.command("OldSizeMenu");
+        v.zoom(QStringLiteral("+"));
+        const uchar* rendering = form.Image2->picture().pixels().constBits();
+        form.ZoomFactor = 200.0f;
+        v.zoom(QStringLiteral("+"));
+        shown = Prompts::TakeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].caption, QStringLiteral("Vorlamo"));
+        QCOMPARE(Bits(form.ZoomFactor), Bits(StepZoom(200.0f, +1)));
+        QVERIFY(form.Image2->isVisible());
+        QVERIFY(form.Image1->isHidden());
+        QCOMPARE(form.Image2->size(), QSize(2200, 2200));
+        QCOMPARE(form.Image2->picture().pixels().constBits(), rendering);
+        QCOMPARE(v.content(), QSize(2200, 2200));
+    }
+
+    // A picture larger than the pane scrolls; a smaller one sits at the top left.
+    void paneScrolls() {
+        Viewer v;
+        v.cat.addPicture(0, QStringLiteral("large"), Jpeg(1500, 1200));
+        v.cat.addPicture(0, QStringLiteral("small"), Bmp(105, 105), QStringLiteral(".bmp"));
+        QVERIFY(v.start());
+        v.form->resize(800, 600);
+        QScrollArea* pane = v.form->ScrollBox1;
+
+        v.select(QStringLiteral("large"));
+        QCOMPARE(v.content(), QSize(1500, 1200));
+        QCOMPARE(pane->horizontalScrollBar()->maximum(), 1500 - pane->viewport()->width());
+        QCOMPARE(pane->verticalScrollBar()->maximum(), 1200 - pane->viewport()->height());
+        pane->horizontalScrollBar()->setValue(300);
+
+        v.select(QStringLiteral("small"));
+        QCOMPARE(v.content(), QSize(105, 105));
+        QCOMPARE(pane->horizontalScrollBar()->maximum(), 0);
+        QCOMPARE(pane->verticalScrollBar()->maximum(), 0);
+        QCOMPARE(pane->widget()->pos(), QPoint(0, 0));
+        QCOMPARE(v.form->Image1->pos(), QPoint(0, 0));
+    }
+};
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    PictureViewerTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_picture_viewer.moc"
