@@ -9,11 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <memory>
-#include <random>
 #include <vector>
-
-#include <jpeglib.h>
 
 #include <QTemporaryDir>
 
@@ -22,64 +18,14 @@
 #include "picture/Zoom.h"
 #include "store/Database.h"
 #include "store/ItemRows.h"
+#include "support/BareJpegDecode.h"
+#include "support/PhotoLike.h"
 
 namespace {
 
 constexpr int Width = 4000;
 constexpr int Height = 3000;
 constexpr int Rounds = 15;
-
-// Smooth gradients, soft shapes, fine texture and sensor-like noise:
-// compresses like a photo (about 4 MB at quality 90).
-QImage PhotoLike() {
-    QImage image(Width, Height, QImage::Format_RGB888);
-    std::minstd_rand random(2024);
-    std::uniform_int_distribution<int> noise(-10, 10);
-    for (int y = 0; y < Height; ++y) {
-        uchar* line = image.scanLine(y);
-        for (int x = 0; x < Width; ++x) {
-            const int dx = x - Width / 3;
-            const int dy = y - Height / 2;
-            const int spot = std::max(0, 90 - (dx * dx + dy * dy) / 20000);
-            const int sky = 255 * y / Height;
-            const int texture = ((x * 7 + y * 3) % 23) - 11 + ((x / 5 + y / 3) % 9);
-            const int channels[3] = {60 + sky / 2 + spot + texture, 90 + 120 * x / Width + texture,
-                                     200 - sky / 2 - texture};
-            for (int c = 0; c < 3; ++c) {
-                line[x * 3 + c] = uchar(std::clamp(channels[c] + noise(random), 0, 255));
-            }
-        }
-    }
-    return image;
-}
-
-// The reference: the plain libjpeg-turbo loop into a fresh RGB buffer, as any
-// decoder that keeps the picture must do.
-std::unique_ptr<unsigned char[]> BareDecode(const QByteArray& bytes) {
-    jpeg_decompress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                 static_cast<unsigned long>(bytes.size()));
-    jpeg_read_header(&cinfo, TRUE);
-    cinfo.out_color_space = JCS_RGB;
-    jpeg_start_decompress(&cinfo);
-    const std::size_t stride = std::size_t{cinfo.output_width} * 3;
-    std::unique_ptr<unsigned char[]> pixels(new unsigned char[stride * cinfo.output_height]);
-    while (cinfo.output_scanline < cinfo.output_height) {
-        JSAMPROW rows[16];
-        const JDIMENSION count =
-            std::min<JDIMENSION>(16, cinfo.output_height - cinfo.output_scanline);
-        for (JDIMENSION i = 0; i < count; ++i) {
-            rows[i] = pixels.get() + (cinfo.output_scanline + i) * stride;
-        }
-        jpeg_read_scanlines(&cinfo, rows, count);
-    }
-    jpeg_finish_decompress(&cinfo);
-    jpeg_destroy_decompress(&cinfo);
-    return pixels;
-}
 
 double Milliseconds(const std::function<void()>& work) {
     const auto start = std::chrono::steady_clock::now();
@@ -96,7 +42,7 @@ double Median(std::vector<double> times) {
 } // namespace
 
 int main() {
-    const QByteArray jpeg = EncodeJpeg(PhotoLike(), 90);
+    const QByteArray jpeg = EncodeJpeg(PhotoLike(Width, Height), 90);
     std::printf("picture: %d x %d JPEG at quality 90, %lld bytes\n", Width, Height,
                 static_cast<long long>(jpeg.size()));
 
@@ -129,7 +75,7 @@ int main() {
                 std::exit(1);
             }
         }));
-        bare.push_back(Milliseconds([&] { BareDecode(jpeg); }));
+        bare.push_back(Milliseconds([&] { BareJpegDecode(jpeg); }));
         picture.push_back(Milliseconds([&] {
             const Picture shown = Picture::FromStored(jpeg, QStringLiteral(".jpg"));
             if (shown.pixels().size() != QSize(Width, Height)) {
