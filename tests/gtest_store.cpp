@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <sqlite3.h>
@@ -265,5 +266,38 @@ TEST(GbkText, CountsAndCuts) {
     for (const auto& c : cases) {
         EXPECT_EQ(GbkByteLength(c.text), c.bytes) << c.text.toStdString();
         EXPECT_EQ(CutToGbkBytes(c.text, c.cutAt), c.cut) << c.text.toStdString();
+    }
+}
+
+// A catalogue that cannot be written opens for reading; the first write says
+// why it failed, and the file stays as it was. The immutable attribute stands
+// in for read-only permissions, which do not stop root.
+TEST(Database, WritesToAReadOnlyCatalogueFailClearly) {
+    const struct {
+        bool lockDirectory;
+        const char* reason;
+    } cases[] = {{false, "只读"}, {true, "不可写"}};
+    for (const auto& c : cases) {
+        TestCatalogue cat;
+        cat.addFolder(0, QStringLiteral("kept"));
+        const QString locked = c.lockDirectory ? cat.dirPath() : cat.path();
+        cat.db().close();
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
+            GTEST_SKIP() << "chattr +i is not available here";
+        const QByteArray before = FileDigest(cat.path());
+        try {
+            Database db;
+            db.open(cat.path(), DatabasePassword());
+            EXPECT_EQ(ReadItemRow(db, 1)->fname, QStringLiteral("kept"));
+            ItemRow row;
+            row.id = NextItemId(db);
+            InsertItemRow(db, row);
+            ADD_FAILURE() << "wrote to " << locked.toStdString();
+        } catch (const StoreError& e) {
+            EXPECT_TRUE(e.text().contains(cat.path())) << e.what();
+            EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.reason))) << e.what();
+        }
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
+        EXPECT_EQ(FileDigest(cat.path()), before);
     }
 }
