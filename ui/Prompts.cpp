@@ -5,7 +5,7 @@
 #include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QPushButton>
+#include <QAbstractButton>
 
 namespace Prompts {
 namespace {
@@ -48,6 +48,17 @@ QMessageBox::Icon IconOf(BoxKind kind) {
     return QMessageBox::NoIcon;
 }
 
+// The toolkit's English button texts, whatever the system's language.
+void NameButtons(QMessageBox& box) {
+    const struct {
+        QMessageBox::StandardButton button;
+        const char* text;
+    } names[] = {{QMessageBox::Ok, "OK"}, {QMessageBox::Yes, "&Yes"}, {QMessageBox::No, "&No"}};
+    for (const auto& name : names)
+        if (QAbstractButton* button = box.button(name.button))
+            button->setText(QLatin1String(name.text));
+}
+
 // exec() answers with the standard button pressed.
 QMessageBox::StandardButton RunBox(QMessageBox& box) {
     return QMessageBox::StandardButton(Exec(box));
@@ -71,9 +82,7 @@ int Exec(QDialog& dialog) {
 static QMessageBox::StandardButton ShowBox(QWidget* parent, BoxKind kind, const QString& text,
                                            QMessageBox::StandardButtons buttons) {
     QMessageBox box(IconOf(kind), CaptionOf(kind), text, buttons, parent);
-    box.setButtonText(QMessageBox::Yes, QStringLiteral("&Yes"));
-    box.setButtonText(QMessageBox::No, QStringLiteral("&No"));
-    box.setButtonText(QMessageBox::Ok, QStringLiteral("OK"));
+    NameButtons(box);
     return RunBox(box);
 }
 
@@ -114,7 +123,7 @@ std::optional<QString> TextPrompt(QWidget* parent, const QString& caption, const
 void ErrorBox(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Vorlamo"), ErrorText(text),
                     QMessageBox::Ok, parent);
-    box.setButtonText(QMessageBox::Ok, QStringLiteral("OK"));
+    NameButtons(box);
     RunBox(box);
 }
 
