@@ -21,12 +21,6 @@ namespace {
 
 constexpr int Pictures = 10000;
 
-double Seconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 ItemRow PictureRow(qint32 id, qint32 pid, const QByteArray& bytes) {
     ItemRow row;
     row.id = id;
@@ -69,16 +63,16 @@ int main(int argc, char** argv) {
     InsertItemRow(db, FolderRow(2, 0, QStringLiteral("moved")));
     InsertItemRow(db, FolderRow(3, 0, QStringLiteral("target")));
     // The reference: the same pictures written as an import writes them, each its own commit.
-    const double insertEach = Seconds([&] {
-        for (qint32 id = 10; id < 10 + Pictures; ++id)
-            InsertItemRow(db, PictureRow(id, 1, bytes));
-    });
-    const double insertOnce = Seconds([&] {
-        Transaction all(db);
-        for (qint32 id = 100000; id < 100000 + Pictures; ++id)
-            InsertItemRow(db, PictureRow(id, 2, bytes));
-        all.commit();
-    });
+    const double insertEach = 0.001 * Milliseconds([&] {
+                                  for (qint32 id = 10; id < 10 + Pictures; ++id)
+                                      InsertItemRow(db, PictureRow(id, 1, bytes));
+                              });
+    const double insertOnce = 0.001 * Milliseconds([&] {
+                                  Transaction all(db);
+                                  for (qint32 id = 100000; id < 100000 + Pictures; ++id)
+                                      InsertItemRow(db, PictureRow(id, 2, bytes));
+                                  all.commit();
+                              });
     db.close();
 
     TForm1 form(path);
@@ -86,13 +80,13 @@ int main(int argc, char** argv) {
         return 1;
     form.TreeView1->setCurrentItem(Find(form, QStringLiteral("big")));
     Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
-    const double deleting = Seconds([&] { form.DelMenuClick(); });
+    const double deleting = 0.001 * Milliseconds([&] { form.DelMenuClick(); });
 
     form.TreeView1->setCurrentItem(Find(form, QStringLiteral("moved")));
     QTreeWidgetItem* target = Find(form, QStringLiteral("target"));
     const QPoint onTarget = form.TreeView1->visualItemRect(target).center();
     const int changesBefore = sqlite3_total_changes(form.ADOConnection1.handle());
-    const double moving = Seconds([&] { form.TreeView1DragDrop(onTarget); });
+    const double moving = 0.001 * Milliseconds([&] { form.TreeView1DragDrop(onTarget); });
     const int rowsWritten = sqlite3_total_changes(form.ADOConnection1.handle()) - changesBefore;
 
     std::printf("insert %d pictures of 2 KB, one commit each: %.3f s\n", Pictures, insertEach);

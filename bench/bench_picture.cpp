@@ -19,6 +19,7 @@
 #include "store/Database.h"
 #include "store/ItemRows.h"
 #include "support/BareJpegDecode.h"
+#include "support/BenchTimer.h"
 #include "support/PhotoLike.h"
 
 namespace {
@@ -26,18 +27,6 @@ namespace {
 constexpr int Width = 4000;
 constexpr int Height = 3000;
 constexpr int Rounds = 15;
-
-double Milliseconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "store/Database.h"
 #include "store/ItemRows.h"
 #include "store/Statement.h"
+#include "support/BenchTimer.h"
 #include "support/CatalogueGenerator.h"
 #include "support/ResidentSet.h"
 #include "ui/mainUnit.h"
@@ -57,11 +58,6 @@ using Clock = std::chrono::steady_clock;
 
 double MsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 QString Kb(qsizetype bytes) {

@@ -23,6 +23,7 @@
 #include "store/Database.h"
 #include "store/ItemRows.h"
 #include "support/BareJpegDecode.h"
+#include "support/BenchTimer.h"
 #include "support/PhotoLike.h"
 #include "support/ResidentSet.h"
 #include "ui/ItemRec.h"
@@ -45,18 +46,6 @@ constexpr int ModerateShows = 1000;
 [[noreturn]] void Fail(const char* what) {
     std::fprintf(stderr, "bench_viewer: %s\n", what);
     std::exit(1);
-}
-
-double Milliseconds(const std::function<void()>& work) {
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-        .count();
-}
-
-double Median(std::vector<double> times) {
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 void Insert(Database& db, qint32 id, const QString& name, const QByteArray& jpeg) {
