@@ -19,8 +19,15 @@ TItemNode::TItemNode(TItemRecPtr rec, const QString& text, int kind, bool withIc
 
 void TItemNode::setKind(int kind) {
     kind_ = kind;
-    if (withIcon_)
-        setIcon(0, KindIcon(kind));
+    // Tells the view the icon changed.
+    if (withIcon_ && treeWidget())
+        emitDataChanged();
+}
+
+QVariant TItemNode::data(int column, int role) const {
+    if (withIcon_ && column == 0 && role == Qt::DecorationRole)
+        return KindIcon(kind_);
+    return QTreeWidgetItem::data(column, role);
 }
 
 void TItemNode::setData(int column, int role, const QVariant& value) {

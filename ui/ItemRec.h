@@ -34,6 +34,8 @@ public:
     void setKind(int kind);
 
     void setData(int column, int role, const QVariant& value) override;
+    // The icon comes from the kind, not from a copy stored in every node.
+    QVariant data(int column, int role) const override;
     bool operator<(const QTreeWidgetItem& other) const override;
 
     // The collation key of the node's text, kept so sorting a large tree does
