@@ -3,8 +3,6 @@
 #include "ui/mainUnit.h"
 
 void TForm1::SaveAsMenuClick() {}
-void TForm1::AddPicMenuClick() {}
-void TForm1::InFolderMenuClick() {}
 void TForm1::SetPassMenuClick() {}
 void TForm1::NoteMenuClick() {}
 void TForm1::Image1DblClick() {}
@@ -17,8 +15,3 @@ void TForm1::N19Click(int) {}
 void TForm1::PrintMenuClick() {}
 void TForm1::ShowListedItem(QTreeWidgetItem*) {}
 void TForm1::DelPMenuClick() {}
-void TForm1::AddPictureRow(qint32, const TItemNode*, const QString&) {}
-void TForm1::WMDropFiles(const QStringList&) {}
-void TForm1::dragEnterEvent(QDragEnterEvent*) {}
-void TForm1::dragMoveEvent(QDragMoveEvent*) {}
-void TForm1::dropEvent(QDropEvent*) {}
