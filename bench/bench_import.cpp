@@ -1,0 +1,371 @@
+// Importing a directory tree through the main window's command, against
+// copying the same tree with "cp -r" and "sync" on the same file system, in
+// the same run; 10,000 small files against 1,000; and the memory an import
+// takes against its largest file.
+//
+//   build/bench/bench_import [WORK_DIRECTORY]
+//
+// The work directory (default: the system's temporary directory) holds the
+// trees, the copy and the catalogues; all of it is removed at the end.
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include "picture/JpegCodec.h"
+#include "store/Database.h"
+#include "store/ItemRows.h"
+#include "store/Statement.h"
+#include "support/BenchTimer.h"
+#include "ui/mainUnit.h"
+#include "ui/Prompts.h"
+
+namespace {
+
+[[noreturn]] void Fail(const QString& what) {
+    std::fprintf(stderr, "bench_import: %s\n", qPrintable(what));
+    std::exit(1);
+}
+
+// A picture with the statistics of a photo's fine detail (a gradient under
+// noise), so that it compresses about as a photo does.
+QByteArray NoisyJpeg(int width, int height, quint32 seed, int quality) {
+    QImage image(width, height, QImage::Format_RGB888);
+    quint32 state = seed * 2654435761u + 1;
+    for (int y = 0; y < height; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            state = state * 1664525u + 1013904223u;
+            const int noise = int(state >> 27) - 16;
+            line[3 * x] = uchar(qBound(0, x * 255 / width + noise, 255));
+            line[3 * x + 1] = uchar(qBound(0, y * 255 / height + noise, 255));
+            line[3 * x + 2] = uchar(qBound(0, 128 + noise * 3, 255));
+        }
+    }
+    return EncodeJpeg(image, quality);
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        Fail(QStringLiteral("cannot write %1").arg(path));
+}
+
+// count files (a multiple of 100, at least 1,000), nested three levels deep:
+// 10 files in the root, 9 in each of its 10 albums, the rest spread over the
+// 10 days of each album; the given pictures are written in turn.
+void WriteTree(const QString& root, int count, const std::vector<QByteArray>& pictures) {
+    int written = 0;
+    const auto write = [&](const QString& dir, int files) {
+        QDir().mkpath(dir);
+        for (int i = 0; i < files; ++i, ++written)
+            WriteFile(
+                QStringLiteral("%1/photo%2.jpg").arg(dir).arg(written, 5, 10, QLatin1Char('0')),
+                pictures[size_t(written) % pictures.size()]);
+    };
+    write(root, 10);
+    for (int a = 0; a < 10; ++a) {
+        const QString album = QStringLiteral("%1/album%2").arg(root).arg(a);
+        write(album, 9);
+        for (int d = 0; d < 10; ++d)
+            write(QStringLiteral("%1/day%2").arg(album).arg(d), (count - 100) / 100);
+    }
+}
+
+// The folders an import of such a tree makes, with the receiving one.
+constexpr int TreeFolders = 1 + 1 + 10 + 100;
+
+void Sync() {
+    if (QProcess::execute(QStringLiteral("sync"), {}) != 0)
+        Fail(QStringLiteral("sync failed"));
+}
+
+qint64 StatusKiB(const char* field) {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
+        return -1;
+    // A /proc file reports size 0: read it whole rather than up to its "end".
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+// Resets the peak resident size (VmHWM) to the present one, where Linux allows it.
+bool ResetPeak() {
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// A new catalogue with one folder to receive the import; returns its ID.
+qint32 MakeCatalogue(const QString& path) {
+    Database db;
+    db.create(path, DatabasePassword());
+    ItemRow folder;
+    folder.id = NextItemId(db);
+    folder.fname = QStringLiteral("import");
+    folder.folder = ikFolder;
+    InsertItemRow(db, folder);
+    return folder.id;
+}
+
+int Rows(const QString& path) {
+    Database db;
+    db.open(path, DatabasePassword());
+    Statement count(db, "SELECT count(*) FROM PData");
+    count.step();
+    return int(count.integer(0));
+}
+
+struct Imported {
+    double ms = 0;
+    qint64 peakGrowthKiB = -1;    // VmHWM after the import over VmRSS before it
+    qint64 sampledGrowthKiB = -1; // largest VmRSS between two files over VmRSS before
+};
+
+// The directory import as a user runs it: the menu command on the main window,
+// the directory dialog answered with tree, every row committed when it returns.
+Imported ImportThroughWindow(const QString& catalogue, const QString& tree, int expectedRows) {
+    const qint32 folderId = MakeCatalogue(catalogue);
+    Imported result;
+    {
+        TForm1 form(catalogue);
+        if (!form.FormCreate())
+            Fail(QStringLiteral("the window did not start"));
+        form.show();
+        for (int i = 0; i < form.TreeView1->topLevelItemCount(); ++i)
+            if (AsItemNode(form.TreeView1->topLevelItem(i))->rec()->ID == folderId)
+                form.TreeView1->setCurrentItem(form.TreeView1->topLevelItem(i));
+        QCoreApplication::processEvents();
+        Prompts::TakeShown();
+        Prompts::AnswerNext([tree](QDialog& dialog) {
+            static_cast<QFileDialog&>(dialog).setDirectory(tree);
+            return int(QDialog::Accepted);
+        });
+#ifdef __GLIBC__
+        // Freed heap memory stays resident: hand it back, so that growth shows.
+        malloc_trim(0);
+#endif
+        const qint64 before = StatusKiB("VmRSS:");
+        qint64 sampled = before;
+        QObject::connect(form.TreeView1->model(), &QAbstractItemModel::rowsInserted, &form,
+                         [&] { sampled = qMax(sampled, StatusKiB("VmRSS:")); });
+        const bool peakReset = ResetPeak();
+        result.ms = Milliseconds([&] { form.Item("InFolderMenu")->trigger(); });
+        if (peakReset)
+            result.peakGrowthKiB = StatusKiB("VmHWM:") - before;
+        result.sampledGrowthKiB = sampled - before;
+        for (const Prompts::Shown& shown : Prompts::TakeShown())
+            if (!shown.text.isEmpty())
+                Fail(QStringLiteral("the import failed: %1").arg(shown.text));
+    }
+    if (const int rows = Rows(catalogue); rows != expectedRows)
+        Fail(QStringLiteral("%1 rows imported, %2 expected").arg(rows).arg(expectedRows));
+    return result;
+}
+
+// The same rows written through the store alone, with no window: what the
+// store costs as the program runs it, without its syncs, and with a
+// write-ahead log in place of the rollback journal (for comparison only).
+enum class StoreMode { AsShipped, NoSync, WriteAheadLog };
+
+double ImportThroughStore(const QString& catalogue, const QString& tree, StoreMode mode) {
+    MakeCatalogue(catalogue);
+    Database db;
+    db.open(catalogue, DatabasePassword());
+    if (mode == StoreMode::NoSync)
+        Execute(db, "PRAGMA synchronous = OFF");
+    if (mode == StoreMode::WriteAheadLog)
+        Execute(db, "PRAGMA journal_mode = WAL");
+    // The folders first, then the files: the same rows, each its own commit.
+    QStringList dirs{tree};
+    QStringList files;
+    QDirIterator it(tree, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString next = it.next();
+        (it.fileInfo().isDir() ? dirs : files) << next;
+    }
+    return Milliseconds([&] {
+        for (const QString& path : dirs) {
+            ItemRow row;
+            row.id = NextItemId(db);
+            row.pid = 1;
+            row.fname = QFileInfo(path).fileName();
+            row.folder = ikFolder;
+            row.note = row.fname;
+            InsertItemRow(db, row);
+        }
+        for (const QString& path : files) {
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                Fail(QStringLiteral("cannot read %1").arg(path));
+            ItemRow row;
+            row.id = NextItemId(db);
+            row.pid = 1;
+            row.fname = QFileInfo(path).completeBaseName();
+            row.ext = QStringLiteral(".jpg");
+            row.pic = file.readAll();
+            row.note = QFileInfo(path).fileName();
+            InsertItemRow(db, row);
+        }
+    });
+}
+
+double CopyAndSync(const QString& tree, const QString& copy) {
+    const double ms = Milliseconds([&] {
+        const int rc = QProcess::execute(
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("cp -r \"$0\" \"$1\" && sync"), tree, copy});
+        if (rc != 0)
+            Fail(QStringLiteral("cp -r failed"));
+    });
+    QDir(copy).removeRecursively();
+    Sync();
+    return ms;
+}
+
+qint64 TreeBytes(const QString& root, qint64* largest) {
+    qint64 total = 0;
+    *largest = 0;
+    QDirIterator it(root, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        total += it.fileInfo().size();
+        *largest = qMax(*largest, it.fileInfo().size());
+    }
+    return total;
+}
+
+double MiB(qint64 kib) {
+    return double(kib) / 1024;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    Prompts::SetUnattended(true);
+    const QString base = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath();
+    QTemporaryDir work(base + QStringLiteral("/bench_import-XXXXXX"));
+    if (!work.isValid())
+        Fail(QStringLiteral("cannot make a work directory in %1").arg(base));
+    const auto path = [&](const char* name) { return work.filePath(QLatin1String(name)); };
+
+    // 1,000 photo-sized JPEG files, about 200 MB, nested three levels deep.
+    std::vector<QByteArray> photos;
+    for (quint32 seed = 1; seed <= 6; ++seed)
+        photos.push_back(NoisyJpeg(740 + int(seed) * 8, 560, seed, 92));
+    WriteTree(path("photos"), 1000, photos);
+    qint64 largest = 0;
+    const qint64 total = TreeBytes(path("photos"), &largest);
+    std::printf("tree: 1000 JPEG files, %.1f MB, largest %.0f KB, 3 levels, in %s\n",
+                double(total) / 1e6, double(largest) / 1e3, qPrintable(work.path()));
+    Sync();
+
+    // Rounds alternate, so that load from other work on the machine falls on
+    // all measurements alike; the medians are compared.
+    constexpr int Rounds = 3;
+    std::vector<double> copies, imports, stores;
+    Imported photosIn;
+    for (int round = 0; round < Rounds; ++round) {
+        const auto mdb = [&](const char* name) {
+            return path(name) + QString::number(round) + QStringLiteral(".mdb");
+        };
+        copies.push_back(CopyAndSync(path("photos"), path("copy")));
+        const Imported imported =
+            ImportThroughWindow(mdb("photos"), path("photos"), TreeFolders + 1000);
+        imports.push_back(imported.ms);
+        photosIn.peakGrowthKiB = qMax(photosIn.peakGrowthKiB, imported.peakGrowthKiB);
+        photosIn.sampledGrowthKiB = qMax(photosIn.sampledGrowthKiB, imported.sampledGrowthKiB);
+        stores.push_back(ImportThroughStore(mdb("store"), path("photos"), StoreMode::AsShipped));
+        QFile::remove(mdb("photos"));
+        QFile::remove(mdb("store"));
+    }
+    const double copyMs = Median(copies);
+    const double importMs = Median(imports);
+    const double storeMs = Median(stores);
+    std::printf("cp -r + sync: %.0f ms (median of %d)\n", copyMs, Rounds);
+    std::printf("directory import through the window: %.0f ms (median of %d)\n", importMs, Rounds);
+    std::printf("import / copy: %.2f (target at most 2)\n", importMs / copyMs);
+
+    // Where the time goes.
+    const double noSyncMs =
+        ImportThroughStore(path("nosync.mdb"), path("photos"), StoreMode::NoSync);
+    const double walMs =
+        ImportThroughStore(path("wal.mdb"), path("photos"), StoreMode::WriteAheadLog);
+    std::printf("  the same rows through the store alone (read, encrypt, write, commit): %.0f ms\n",
+                storeMs);
+    std::printf("  of that, the syncs of the commits: %.0f ms (store alone with synchronous = "
+                "OFF: %.0f ms)\n",
+                storeMs - noSyncMs, noSyncMs);
+    std::printf("  window, dialog, tree and event pump: %.0f ms\n", importMs - storeMs);
+    std::printf("  for comparison only, store alone with journal_mode = WAL, synchronous = "
+                "FULL: %.0f ms\n",
+                walMs);
+    std::printf("peak memory growth during the 200 MB import: %.2f MB (VmHWM), %.2f MB sampled "
+                "between files; largest file %.2f MB\n",
+                MiB(photosIn.peakGrowthKiB), MiB(photosIn.sampledGrowthKiB),
+                double(largest) / (1024 * 1024));
+    QDir(path("photos")).removeRecursively();
+    for (const char* name :
+         {"photos.mdb", "store.mdb", "nosync.mdb", "wal.mdb", "wal.mdb-wal", "wal.mdb-shm"})
+        QFile::remove(path(name));
+
+    // One large file: the import's memory against the file it reads. The
+    // bytes need not be a picture: they are stored as they are.
+    const QString one = path("one");
+    QDir().mkpath(one);
+    const qint64 bigSize = 24 * 1024 * 1024;
+    {
+        QByteArray big(bigSize, Qt::Uninitialized);
+        for (qsizetype i = 0; i + 4 <= big.size(); i += 4) {
+            const quint32 word = quint32(i) * 2654435761u;
+            std::memcpy(big.data() + i, &word, 4);
+        }
+        WriteFile(one + QStringLiteral("/big.jpg"), big);
+    }
+    const Imported bigIn = ImportThroughWindow(path("one.mdb"), one, 1 + 1 + 1);
+    std::printf("peak memory growth importing one %.0f MB file: %.1f MB, %.2f x the file\n",
+                double(bigSize) / (1024 * 1024), MiB(bigIn.peakGrowthKiB),
+                double(bigIn.peakGrowthKiB) * 1024 / double(bigSize));
+    QDir(one).removeRecursively();
+    QFile::remove(path("one.mdb"));
+
+    // Small files: 1,000 against 10,000, about 2 KB each.
+    std::vector<QByteArray> small;
+    for (quint32 seed = 1; seed <= 6; ++seed)
+        small.push_back(NoisyJpeg(64, 48, seed, 85));
+    WriteTree(path("small1k"), 1000, small);
+    WriteTree(path("small10k"), 10000, small);
+    std::printf("small files: %lld bytes each on average\n",
+                static_cast<long long>(TreeBytes(path("small1k"), &largest) / 1000));
+    Sync();
+    const Imported small1k =
+        ImportThroughWindow(path("s1k.mdb"), path("small1k"), TreeFolders + 1000);
+    const Imported small10k =
+        ImportThroughWindow(path("s10k.mdb"), path("small10k"), TreeFolders + 10000);
+    std::printf("1,000 small files: %.0f ms; 10,000: %.0f ms; ratio %.2f (target at most 12)\n",
+                small1k.ms, small10k.ms, small10k.ms / small1k.ms);
+    std::printf("peak memory growth: 1,000 small files %.2f MB, 10,000 small files %.2f MB\n",
+                MiB(small1k.peakGrowthKiB), MiB(small10k.peakGrowthKiB));
+
+    std::printf("command: build/bench/bench_import %s\n", argc > 1 ? argv[1] : "");
+    return 0;
+}
