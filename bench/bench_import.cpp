@@ -32,6 +32,7 @@
 #include "store/ItemRows.h"
 #include "store/Statement.h"
 #include "support/BenchTimer.h"
+#include "support/ResidentSet.h"
 #include "ui/mainUnit.h"
 #include "ui/Prompts.h"
 
@@ -93,17 +94,6 @@ constexpr int TreeFolders = 1 + 1 + 10 + 100;
 void Sync() {
     if (QProcess::execute(QStringLiteral("sync"), {}) != 0)
         Fail(QStringLiteral("sync failed"));
-}
-
-qint64 StatusKiB(const char* field) {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    // A /proc file reports size 0: read it whole rather than up to its "end".
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith(field))
-            return line.mid(qstrlen(field)).trimmed().split(' ').value(0).toLongLong();
-    return -1;
 }
 
 // Resets the peak resident size (VmHWM) to the present one, where Linux allows it.
