@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
     form.show();
     for (QTreeWidgetItemIterator it(form.TreeView1); *it; ++it) {
         if (const TItemNode* node = AsItemNode(*it); node && !node->isFolder()) {
-            form.TreeView1->setCurrentItem(*it);
+            form.SelectCatalogueNode(*it);
             break;
         }
     }
