@@ -38,6 +38,13 @@ QWidget* Panel(QWidget* parent, const char* name) {
     return panel;
 }
 
+// The system's grey-text colour as a panel's background.
+void GreyTextBackground(QWidget* panel) {
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Disabled, QPalette::WindowText));
+    panel->setPalette(palette);
+}
+
 template <class Tree = QTreeWidget>
 Tree* MakeTree(QWidget* parent, const char* name, const QString& hint, bool decorated) {
     auto* tree = Named(new Tree(parent), name);
@@ -136,6 +143,7 @@ void TForm1::BuildLayout() {
 
 void TForm1::BuildLeftColumn() {
     Panel1 = Panel(nullptr, "Panel1");
+    GreyTextBackground(Panel1);
     Panel1->setMinimumWidth(1);
     auto* column = new QVBoxLayout(Panel1);
     column->setContentsMargins(0, 0, 0, 0);
@@ -185,10 +193,12 @@ void TForm1::BuildLeftColumn() {
     PageControl1->addTab(SearchTab, QStringLiteral("查找"));
 
     Panel6 = Panel(Splitter2, "Panel6");
+    GreyTextBackground(Panel6);
     auto* note = new QHBoxLayout(Panel6);
     note->setContentsMargins(0, 0, 0, 0);
     note->setSpacing(0);
     Panel7 = Panel(Panel6, "Panel7");
+    GreyTextBackground(Panel7);
     Panel7->setFixedWidth(25);
     Label3 = Named(new QLabel(Panel7), "Label3");
     Label3->move(5, 0);
@@ -211,7 +221,10 @@ void TForm1::BuildPicturePane() {
     pane->setContentsMargins(0, 0, 0, 0);
     ScrollBox1 = Named(new QScrollArea(Panel5), "ScrollBox1");
     ScrollBox1->setStatusTip(QStringLiteral("Vorlamo"));
-    ScrollBox1->setBackgroundRole(QPalette::Dark);
+    QPalette grey = ScrollBox1->palette();
+    grey.setColor(QPalette::Window, QColor(128, 128, 128)); // the system's grey
+    ScrollBox1->setPalette(grey);
+    ScrollBox1->setBackgroundRole(QPalette::Window);
     ScrollBox1->setWidgetResizable(false);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto* content = Named(new QWidget, "ScrollBox1Content");
