@@ -55,22 +55,32 @@ template <class Step> bool Guarded(ErrorManager& err, Step&& step) {
     return true;
 }
 
-class Decompressor {
+void Create(jpeg_decompress_struct* info) {
+    jpeg_create_decompress(info);
+}
+void Create(jpeg_compress_struct* info) {
+    jpeg_create_compress(info);
+}
+
+// A libjpeg codec object with its error manager: every call into libjpeg goes
+// through run(), so an error comes back as a PictureError instead of ending
+// the program, and the object is destroyed however the work ends.
+template <class Info> class Codec {
 public:
-    Decompressor() {
+    Codec() {
         cinfo.err = Install(err);
-        if (!Guarded(err, [this] { jpeg_create_decompress(&cinfo); })) {
+        if (!Guarded(err, [this] { Create(&cinfo); })) {
             throw Failure(err);
         }
         created_ = true;
     }
-    ~Decompressor() {
+    ~Codec() {
         if (created_) {
-            jpeg_destroy_decompress(&cinfo);
+            jpeg_destroy(reinterpret_cast<j_common_ptr>(&cinfo));
         }
     }
-    Decompressor(const Decompressor&) = delete;
-    Decompressor& operator=(const Decompressor&) = delete;
+    Codec(const Codec&) = delete;
+    Codec& operator=(const Codec&) = delete;
 
     template <class Step> void run(Step&& step) {
         if (!Guarded(err, step)) {
@@ -78,6 +88,17 @@ public:
         }
     }
 
+    Info cinfo{};
+    ErrorManager err;
+
+private:
+    bool created_ = false;
+};
+
+using Compressor = Codec<jpeg_compress_struct>;
+
+class Decompressor : public Codec<jpeg_decompress_struct> {
+public:
     void readHeader(const QByteArray& bytes) {
         run([this, &bytes] {
             // An empty buffer is itself a libjpeg error, so this call is guarded too.
@@ -86,42 +107,6 @@ public:
             jpeg_read_header(&cinfo, TRUE);
         });
     }
-
-    jpeg_decompress_struct cinfo{};
-    ErrorManager err;
-
-private:
-    bool created_ = false;
-};
-
-class Compressor {
-public:
-    Compressor() {
-        cinfo.err = Install(err);
-        if (!Guarded(err, [this] { jpeg_create_compress(&cinfo); })) {
-            throw Failure(err);
-        }
-        created_ = true;
-    }
-    ~Compressor() {
-        if (created_) {
-            jpeg_destroy_compress(&cinfo);
-        }
-    }
-    Compressor(const Compressor&) = delete;
-    Compressor& operator=(const Compressor&) = delete;
-
-    template <class Step> void run(Step&& step) {
-        if (!Guarded(err, step)) {
-            throw Failure(err);
-        }
-    }
-
-    jpeg_compress_struct cinfo{};
-    ErrorManager err;
-
-private:
-    bool created_ = false;
 };
 
 // Adobe writes CMYK inverted (0 = full ink); without its marker the values are plain.

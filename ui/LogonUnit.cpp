@@ -1,7 +1,6 @@
 #include "ui/LogonUnit.h"
 
 #include "ui/Fonts.h"
-#include "ui/KindIcons.h"
 #include "ui/PasswordBox.h"
 
 #include <QLabel>
@@ -12,10 +11,7 @@ TLogonForm::TLogonForm(QWidget* parent) : QDialog(parent) {
     SetUpPasswordDialog(*this, "LogonForm", 202, 88);
     setWindowTitle(QStringLiteral("登陆"));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(8, 8, 48, 48);
-    Image1->setPixmap(KeysPicture());
+    Image1 = AddKeysPicture(*this, 8, 8);
 
     Label1 = new QLabel(QStringLiteral("密码:"), this);
     Label1->setObjectName(QStringLiteral("Label1"));

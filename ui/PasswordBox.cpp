@@ -2,9 +2,11 @@
 
 #include "ui/Fonts.h"
 #include "ui/GbkLimitValidator.h"
+#include "ui/KindIcons.h"
 
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -30,6 +32,14 @@ void SetUpPasswordDialog(QDialog& dialog, const char* name, int width, int heigh
         const QRect area = screen->availableGeometry();
         dialog.move(area.center() - QPoint(width / 2, height / 2));
     }
+}
+
+QLabel* AddKeysPicture(QDialog& dialog, int x, int y) {
+    auto* picture = new QLabel(&dialog);
+    picture->setObjectName(QStringLiteral("Image1"));
+    picture->setGeometry(x, y, 48, 48);
+    picture->setPixmap(KeysPicture());
+    return picture;
 }
 
 void AddDialogButtons(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel, int okX, int cancelX,

@@ -4,6 +4,7 @@ class QLineEdit;
 class QWidget;
 class QPushButton;
 class QDialog;
+class QLabel;
 
 // Longest password the dialogs accept, in GBK bytes.
 inline constexpr int PasswordBytes = 20;
@@ -12,6 +13,8 @@ inline constexpr int PasswordBytes = 20;
 QLineEdit* MakePasswordBox(QWidget* parent, const char* name, int x, int y);
 // The dialogs' shared frame: fixed size, centred, the program's font, no maximise.
 void SetUpPasswordDialog(QDialog& dialog, const char* name, int width, int height);
+// The two-keys picture "Image1", 48 x 48, at the given place.
+QLabel* AddKeysPicture(QDialog& dialog, int x, int y);
 // "确定" (default, OK) and "取消" (Cancel) at the given places.
 void AddDialogButtons(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel, int okX, int cancelX,
                       int y);

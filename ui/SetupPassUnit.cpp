@@ -1,6 +1,5 @@
 #include "ui/SetupPassUnit.h"
 
-#include "ui/KindIcons.h"
 #include "ui/PasswordBox.h"
 
 #include <QLabel>
@@ -21,10 +20,7 @@ TPassForm::TPassForm(QWidget* parent) : QDialog(parent) {
     SetUpPasswordDialog(*this, "PassForm", 263, 110);
     setWindowTitle(QStringLiteral("密码设定"));
 
-    Image1 = new QLabel(this);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setGeometry(8, 16, 48, 48);
-    Image1->setPixmap(KeysPicture());
+    Image1 = AddKeysPicture(*this, 8, 16);
 
     Label1 = MakeLabel(this, "Label1", QStringLiteral("旧密码:"), 8);
     Label2 = MakeLabel(this, "Label2", QStringLiteral("新密码:"), 32);
