@@ -484,6 +484,20 @@ private slots:
         QCOMPARE(pictureCount(), QStringLiteral("3"));
     }
 
+    // Files dragged over the catalogue tree are not the tree's own drags: they
+    // reach the window, which takes them.
+    void dragOverTheTreeReachesTheWindow() {
+        Write(file("t.jpg"), JpegBytes(20));
+        const auto files = FileUrls({file("t.jpg")});
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, files.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(form->TreeView1->viewport(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, files.get(), Qt::LeftButton, {});
+        QApplication::sendEvent(form->TreeView1->viewport(), &drop);
+        QCoreApplication::processEvents();
+        QVERIFY(Child(folderNode(), "t"));
+    }
+
     // Drops are taken only from a running window, only of local files, never
     // while an import runs (see cancelDuringDirectoryImport).
     void dropRefused() {
