@@ -4,9 +4,7 @@
 #include <QPainter>
 #include <QPaintEvent>
 
-PictureView::PictureView(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_OpaquePaintEvent, false);
-}
+PictureView::PictureView(QWidget* parent) : QWidget(parent) {}
 
 void PictureView::setPicture(const Picture& picture) {
     picture_ = picture;
