@@ -6,6 +6,7 @@
 #include "store/Statement.h"
 #include "store/Transaction.h"
 #include "support/BenchTimer.h"
+#include "support/Offscreen.h"
 #include "ui/mainUnit.h"
 #include "ui/Prompts.h"
 
@@ -49,8 +50,7 @@ QTreeWidgetItem* Find(TForm1& form, const QString& name) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PreferOffscreenPlatform();
     QApplication app(argc, argv);
     Prompts::SetUnattended(true);
     QTemporaryDir dir;

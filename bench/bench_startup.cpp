@@ -11,6 +11,7 @@
 #include "store/Statement.h"
 #include "support/BenchTimer.h"
 #include "support/CatalogueGenerator.h"
+#include "support/Offscreen.h"
 #include "support/ResidentSet.h"
 #include "ui/mainUnit.h"
 
@@ -381,8 +382,7 @@ int RunAll(bool quick, const QString& command) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PreferOffscreenPlatform();
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     try {

@@ -24,6 +24,7 @@
 #include "store/ItemRows.h"
 #include "support/BareJpegDecode.h"
 #include "support/BenchTimer.h"
+#include "support/Offscreen.h"
 #include "support/PhotoLike.h"
 #include "support/ResidentSet.h"
 #include "ui/ItemRec.h"
@@ -201,8 +202,7 @@ int Run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    PreferOffscreenPlatform();
     QApplication app(argc, argv);
     // An error box would wait for a person; it is recorded and reported instead.
     Prompts::SetUnattended(true);

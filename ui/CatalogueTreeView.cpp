@@ -47,21 +47,20 @@ void TCatalogueTree::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TCatalogueTree::dragMoveEvent(QDragMoveEvent* event) {
-    if (!fromThisTree(event)) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    if (onDragOver)
-        onDragOver(event->position().toPoint());
+    takeOwnDrag(event, onDragOver);
 }
 
 void TCatalogueTree::dropEvent(QDropEvent* event) {
+    takeOwnDrag(event, onDrop);
+}
+
+void TCatalogueTree::takeOwnDrag(QDropEvent* event,
+                                 const std::function<void(const QPoint&)>& handler) {
     if (!fromThisTree(event)) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    if (onDrop)
-        onDrop(event->position().toPoint());
+    if (handler)
+        handler(event->position().toPoint());
 }

@@ -27,4 +27,7 @@ protected:
 
 private:
     bool fromThisTree(const QDropEvent* event) const;
+    // Accepts a drag of this tree's own and hands its position to handler;
+    // leaves any other drag to the window.
+    void takeOwnDrag(QDropEvent* event, const std::function<void(const QPoint&)>& handler);
 };

@@ -73,13 +73,18 @@ void Monitor(QPainter& p) {
     p.drawRoundedRect(QRectF(3.5, 13.5, 9, 2), 1, 1); // foot
 }
 
-void PowerButton(QPainter& p) {
+// A shaded red disc filling the icon: the power button and the cross in a circle.
+void RedDisc(QPainter& p, QColor light, QColor dark) {
     QRadialGradient red(QPointF(6, 5), 10);
-    red.setColorAt(0, QColor(255, 130, 120));
-    red.setColorAt(1, QColor(185, 15, 15));
+    red.setColorAt(0, light);
+    red.setColorAt(1, dark);
     p.setPen(Outline(QColor(115, 10, 10)));
     p.setBrush(red);
     p.drawEllipse(QPointF(8, 8), 7.2, 7.2);
+}
+
+void PowerButton(QPainter& p) {
+    RedDisc(p, QColor(255, 130, 120), QColor(185, 15, 15));
     p.setPen(Outline(Qt::white, 1.7));
     p.setBrush(Qt::NoBrush);
     p.drawArc(QRectF(4.2, 4.6, 7.6, 7.6), 125 * 16, 290 * 16); // open at the top
@@ -352,12 +357,7 @@ void FloppyDisk(QPainter& p) {
 }
 
 void RedCrossInCircle(QPainter& p) {
-    QRadialGradient red(QPointF(6, 5), 10);
-    red.setColorAt(0, QColor(255, 120, 110));
-    red.setColorAt(1, QColor(190, 15, 15));
-    p.setPen(Outline(QColor(115, 10, 10)));
-    p.setBrush(red);
-    p.drawEllipse(QPointF(8, 8), 7.2, 7.2);
+    RedDisc(p, QColor(255, 120, 110), QColor(190, 15, 15));
     p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(5.2, 5.2), QPointF(10.8, 10.8));
     p.drawLine(QPointF(10.8, 5.2), QPointF(5.2, 10.8));
