@@ -8,7 +8,10 @@
 
 #include <jpeglib.h>
 
+#include <jerror.h>
+
 #include "picture/PixelLimits.h"
+#include "picture/ZeroedImage.h"
 
 namespace {
 
@@ -20,27 +23,73 @@ struct ErrorManager {
     std::jmp_buf jump;
     int code = 0;
     char message[JMSG_LENGTH_MAX] = {};
+    QString text;           // the program's own words, when it stopped the decode itself
+    bool dataEnded = false; // the rest of the scan has no data: libjpeg fills it in flat
 };
+
+QString PictureName() {
+    return QStringLiteral("JPEG 图片");
+}
 
 void JumpOnError(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     err->code = err->pub.msg_code;
     (*err->pub.format_message)(cinfo, err->message);
+    if (err->code == JERR_NO_BACKING_STORE && cinfo->is_decompressor) {
+        // Only reached when the picture needs more than max_memory_to_use.
+        const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        err->text = QStringLiteral("%1太大（%2 像素）：解码要用的内存超过 %3 MiB 的上限")
+                        .arg(PictureName(), PixelSizeText(d->image_width, d->image_height))
+                        .arg(MaxJpegWorkBytes >> 20);
+    }
     std::longjmp(err->jump, 1);
 }
 
 void StayQuiet(j_common_ptr) {}
 
+// Warnings go unprinted. One is noted: the data of a single-scan picture has
+// ended, so every later row would only be libjpeg's flat fill.
+void NoteWarning(j_common_ptr cinfo, int level) {
+    if (level >= 0) {
+        return; // trace messages
+    }
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    ++err->pub.num_warnings;
+    const int code = err->pub.msg_code;
+    if (code == JWRN_JPEG_EOF) {
+        err->dataEnded = true;
+    } else if (code == JWRN_HIT_MARKER && cinfo->is_decompressor) {
+        // Without restart markers the decoder never picks the scan up again.
+        err->dataEnded = reinterpret_cast<j_decompress_ptr>(cinfo)->restart_interval == 0;
+    }
+}
+
 jpeg_error_mgr* Install(ErrorManager& err) {
     jpeg_std_error(&err.pub);
     err.pub.error_exit = JumpOnError;
     err.pub.output_message = StayQuiet;
+    err.pub.emit_message = NoteWarning;
     return &err.pub;
 }
 
 PictureError Failure(const ErrorManager& err) {
+    if (!err.text.isEmpty()) {
+        return PictureError(err.text);
+    }
     return PictureError(
         QStringLiteral("JPEG error #%1: %2").arg(err.code).arg(QString::fromLatin1(err.message)));
+}
+
+// Called by libjpeg as it goes; ends a decode whose file holds too many scans
+// (each one is a further pass over the whole picture).
+void LimitScans(j_common_ptr cinfo) {
+    if (!cinfo->is_decompressor ||
+        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= MaxJpegScans) {
+        return;
+    }
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    err->text = QStringLiteral("JPEG 图片的扫描超过 %1 遍，数据不正常，没有解码").arg(MaxJpegScans);
+    std::longjmp(err->jump, 1);
 }
 
 // Runs calls into libjpeg; false when libjpeg reported an error. Only
@@ -99,6 +148,16 @@ using Compressor = Codec<jpeg_compress_struct>;
 
 class Decompressor : public Codec<jpeg_decompress_struct> {
 public:
+    Decompressor() {
+        // Beyond this libjpeg asks for backing store, which it does not have:
+        // an error before the large arrays are allocated.
+        cinfo.mem->max_memory_to_use = static_cast<long>(MaxJpegWorkBytes);
+        progress_.progress_monitor = LimitScans;
+        cinfo.progress = &progress_;
+    }
+
+    // Reads the header; a picture beyond the pixel limits fails here, before
+    // anything is allocated or shown at its size.
     void readHeader(const QByteArray& bytes) {
         run([this, &bytes] {
             // An empty buffer is itself a libjpeg error, so this call is guarded too.
@@ -106,7 +165,13 @@ public:
                          static_cast<unsigned long>(bytes.size()));
             jpeg_read_header(&cinfo, TRUE);
         });
+        if (!WithinPixelLimits(cinfo.image_width, cinfo.image_height)) {
+            throw PictureError(TooLargeText(PictureName(), cinfo.image_width, cinfo.image_height));
+        }
     }
+
+private:
+    jpeg_progress_mgr progress_{};
 };
 
 // Adobe writes CMYK inverted (0 = full ink); without its marker the values are plain.
@@ -118,11 +183,6 @@ void CmykRowToRgb(const JSAMPLE* cmyk, uchar* rgb, JDIMENSION width, bool invert
             rgb[c] = static_cast<uchar>((ink * k + 127) / 255);
         }
     }
-}
-
-PictureError TooLarge(JDIMENSION width, JDIMENSION height) {
-    return PictureError(
-        QStringLiteral("JPEG 图片太大（%1 像素），内存不够").arg(PixelSizeText(width, height)));
 }
 
 } // namespace
@@ -140,28 +200,40 @@ QImage DecodeJpeg(const QByteArray& bytes) {
     // libjpeg converts grayscale and YCbCr to RGB itself, but not CMYK or YCCK.
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    // Checked before libjpeg allocates anything for the picture: a corrupt
-    // header may claim up to 65500 × 65500 pixels.
-    if (qint64{cinfo.image_width} * cinfo.image_height > MaxBitmapPixels) {
-        throw TooLarge(cinfo.image_width, cinfo.image_height);
-    }
     d.run([&cinfo] { jpeg_start_decompress(&cinfo); });
 
     const JDIMENSION width = cinfo.output_width;
     const JDIMENSION height = cinfo.output_height;
-    QImage image(static_cast<int>(width), static_cast<int>(height), QImage::Format_RGB888);
+    // Rows past the end of the data are never written and stay black.
+    QImage image = ZeroedImage(QSize(static_cast<int>(width), static_cast<int>(height)),
+                               QImage::Format_RGB888);
     if (image.isNull()) {
-        throw TooLarge(width, height);
+        throw PictureError(OutOfMemoryText(PictureName(), width, height));
     }
     std::vector<JSAMPLE> cmykRow(cmyk ? std::size_t{width} * 4 : 0);
     const bool inverted = cinfo.saw_Adobe_marker;
     uchar* const bits = image.bits();
     const qsizetype stride = image.bytesPerLine();
 
+    // A single-scan picture is decoded while its data is read. Once the data
+    // has ended, every later row is libjpeg's flat fill: decoding stops two row
+    // bands on (colour upsampling looks one band ahead) and the rest stays
+    // black, so a small file claiming a huge size costs little time or memory.
+    const bool singleScan = !jpeg_has_multiple_scans(&cinfo);
+    const JDIMENSION band =
+        JDIMENSION(cinfo.max_v_samp_factor) * JDIMENSION(cinfo.min_DCT_scaled_size);
+    JDIMENSION end = height;
+    const auto rowsLeft = [&] {
+        if (singleScan && d.err.dataEnded && end == height) {
+            end = std::min(height, cinfo.output_scanline + 2 * band);
+        }
+        return cinfo.output_scanline < end;
+    };
+
     d.run([&] {
         if (cmyk) {
             JSAMPROW row = cmykRow.data();
-            while (cinfo.output_scanline < height) {
+            while (rowsLeft()) {
                 const JDIMENSION y = cinfo.output_scanline;
                 if (jpeg_read_scanlines(&cinfo, &row, 1) == 1) {
                     CmykRowToRgb(row, bits + y * stride, width, inverted);
@@ -172,7 +244,7 @@ QImage DecodeJpeg(const QByteArray& bytes) {
         // Straight into the image's own scan lines, several per call.
         constexpr JDIMENSION Batch = 16;
         JSAMPROW rows[Batch];
-        while (cinfo.output_scanline < height) {
+        while (rowsLeft()) {
             const JDIMENSION first = cinfo.output_scanline;
             const JDIMENSION count = std::min(Batch, height - first);
             for (JDIMENSION i = 0; i < count; ++i) {
@@ -181,8 +253,8 @@ QImage DecodeJpeg(const QByteArray& bytes) {
             jpeg_read_scanlines(&cinfo, rows, count);
         }
     });
-    // Every row is decoded; trailing data after the picture is not read, so
-    // a file that ends early or carries junk at its end still shows.
+    // Trailing data after the picture is not read, so a file that ends early
+    // or carries junk at its end still shows.
     return image;
 }
 

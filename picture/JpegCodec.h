@@ -10,12 +10,15 @@
 // is "JPEG error #N: " and libjpeg's own message; corrupt data never ends the
 // program.
 
-// The picture's size from its header alone; no pixels are decoded.
+// The picture's size from its header alone; no pixels are decoded. A size
+// beyond the pixel limits is an error here already.
 QSize ReadJpegSize(const QByteArray& bytes);
 
 // The whole picture at full scale as Format_RGB888, grayscale and CMYK sources
 // included. Data that ends early or is partly corrupt still gives the picture
-// libjpeg recovers, as other viewers show it.
+// libjpeg recovers, as other viewers show it; rows past the end of the data
+// of a single-scan picture are black. libjpeg's own memory and the number of
+// scans are bounded (PixelLimits.h).
 QImage DecodeJpeg(const QByteArray& bytes);
 
 // A baseline (never progressive) 24-bit colour JPEG file at the given quality

@@ -17,3 +17,20 @@ QString Side(double value) {
 QString PixelSizeText(double width, double height) {
     return QStringLiteral("%1 × %2").arg(Side(width), Side(height));
 }
+
+bool WithinPixelLimits(double width, double height) {
+    // Written so that NaN fails every test; long double holds the product exactly.
+    return width <= MaxPictureSide && height <= MaxPictureSide &&
+           static_cast<long double>(width) * height <= static_cast<long double>(MaxBitmapPixels);
+}
+
+QString TooLargeText(const QString& what, double width, double height) {
+    const bool sideTooLong = !(width <= MaxPictureSide && height <= MaxPictureSide);
+    const QString limit = sideTooLong ? QStringLiteral("每边最多 %1 像素").arg(MaxPictureSide)
+                                      : QStringLiteral("最多 %1 像素").arg(MaxBitmapPixels);
+    return QStringLiteral("%1太大（%2 像素）：%3").arg(what, PixelSizeText(width, height), limit);
+}
+
+QString OutOfMemoryText(const QString& what, double width, double height) {
+    return QStringLiteral("%1太大（%2 像素），内存不够").arg(what, PixelSizeText(width, height));
+}

@@ -11,15 +11,9 @@ static_assert(LDBL_MANT_DIG == 64, "long double must be 80-bit extended precisio
 
 namespace {
 
-PictureError TooLarge(double width, double height) {
-    return PictureError(
-        QStringLiteral("放大后的图片太大（%1 像素），内存不够").arg(PixelSizeText(width, height)));
-}
-
-bool WithinLimits(long double width, long double height) {
-    // Written so that NaN fails every test.
-    return width <= MaxZoomedSide && height <= MaxZoomedSide &&
-           width * height <= static_cast<long double>(MaxBitmapPixels);
+// A factor below 1 shrinks; the text says which way the step went.
+QString Rendering(bool shrunk) {
+    return shrunk ? QStringLiteral("缩小后的图片") : QStringLiteral("放大后的图片");
 }
 
 } // namespace
@@ -38,8 +32,9 @@ QSize ZoomedSize(QSize natural, float factor) {
     // nearbyint rounds in the default mode: to nearest, halves to even.
     const long double width = std::nearbyint(static_cast<long double>(natural.width()) * f);
     const long double height = std::nearbyint(f * static_cast<long double>(natural.height()));
-    if (!WithinLimits(width, height)) {
-        throw TooLarge(static_cast<double>(width), static_cast<double>(height));
+    if (!WithinPixelLimits(static_cast<double>(width), static_cast<double>(height))) {
+        throw PictureError(TooLargeText(Rendering(factor < 1.0f), static_cast<double>(width),
+                                        static_cast<double>(height)));
     }
     if (width <= 0 || height <= 0) {
         return QSize(0, 0);
@@ -51,12 +46,14 @@ QImage RenderZoomed(const QImage& natural, QSize size) {
     if (size.width() <= 0 || size.height() <= 0) {
         return QImage();
     }
-    if (!WithinLimits(size.width(), size.height())) {
-        throw TooLarge(size.width(), size.height());
+    const QString what = Rendering(qint64{size.width()} * size.height() <
+                                   qint64{natural.width()} * natural.height());
+    if (!WithinPixelLimits(size.width(), size.height())) {
+        throw PictureError(TooLargeText(what, size.width(), size.height()));
     }
     QImage zoomed(size, QImage::Format_RGB888);
     if (zoomed.isNull()) {
-        throw TooLarge(size.width(), size.height());
+        throw PictureError(OutOfMemoryText(what, size.width(), size.height()));
     }
     // An opaque picture covers every pixel, so white is only needed where it
     // can show through.

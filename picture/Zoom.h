@@ -18,8 +18,8 @@ float StepZoom(float factor, int direction);
 
 // The rendering's size: width × factor and factor × height, each product in
 // extended precision rounded to the nearest integer, halves to even; a factor
-// below 0 gives 0 × 0. Throws PictureError when a side exceeds MaxZoomedSide
-// or the whole exceeds MaxBitmapPixels.
+// below 0 gives 0 × 0. Throws PictureError when the size passes the pixel
+// limits, the same as for a decoded picture.
 QSize ZoomedSize(QSize natural, float factor);
 
 // A size × size bitmap (Format_RGB888) starting white with natural stretched

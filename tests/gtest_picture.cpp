@@ -153,8 +153,8 @@ const BadCase BadCases[] = {
      "Bitmap image is not valid"},
     {"RandomUnderJpg", RandomBytes, ".jpg", Outcome::HeaderError, "JPEG error #"},
     {"RandomUnderBmp", RandomBytes, ".bmp", Outcome::HeaderError, "Bitmap image is not valid"},
-    {"HugeJpegHeader", HugeHeaderJpeg, ".jpg", Outcome::PixelsError,
-     "JPEG 图片太大（65500 × 65500 像素），内存不够"},
+    {"HugeJpegHeader", HugeHeaderJpeg, ".jpg", Outcome::HeaderError,
+     "JPEG 图片太大（65500 × 65500 像素）：最多 268435456 像素"},
 };
 
 class BadBytes : public testing::TestWithParam<BadCase> {};
@@ -358,15 +358,17 @@ TEST(Zoom, SizesRoundToNearestWithHalvesToEven) {
 }
 
 TEST(Zoom, BoundGivesAClearError) {
-    EXPECT_EQ(ZoomedSize(QSize(32767, 1), 1.0f), QSize(32767, 1));
+    // Views are drawn into their window's buffer: sides past 32767 are fine.
+    EXPECT_EQ(ZoomedSize(QSize(40000, 10), 0.9f), QSize(36000, 9));
+    EXPECT_EQ(ZoomedSize(QSize(16777215, 1), 1.0f), QSize(16777215, 1));
     const struct {
         QSize natural;
         float factor;
         const char* text;
     } table[] = {
-        {{4000, 3000}, 5.0f, "放大后的图片太大（20000 × 15000 像素），内存不够"},
-        {{32768, 1}, 1.0f, "放大后的图片太大（32768 × 1 像素），内存不够"},
-        {{1, 32768}, 1.0f, "放大后的图片太大（1 × 32768 像素），内存不够"},
+        {{4000, 3000}, 5.0f, "放大后的图片太大（20000 × 15000 像素）：最多 268435456 像素"},
+        {{16777216, 1}, 1.0f, "放大后的图片太大（16777216 × 1 像素）：每边最多 16777215 像素"},
+        {{1, 16777216}, 1.0f, "放大后的图片太大（1 × 16777216 像素）：每边最多 16777215 像素"},
         {{4000, 3000}, 1e30f, nullptr},
         {{105, 105}, std::numeric_limits<float>::infinity(), nullptr},
         {{105, 105}, std::numeric_limits<float>::quiet_NaN(), nullptr},
@@ -381,7 +383,7 @@ TEST(Zoom, BoundGivesAClearError) {
             }
         }
     }
-    EXPECT_THROW(RenderZoomed(Source(), QSize(40000, 10)), PictureError);
+    EXPECT_THROW(RenderZoomed(Source(), QSize(16777216, 1)), PictureError);
     EXPECT_THROW(RenderZoomed(Source(), QSize(20000, 15000)), PictureError);
 }
 

@@ -97,17 +97,6 @@ QByteArray UndefinedQuantTable() {
     return bytes;
 }
 
-// A valid header claiming 65500 x 65500 pixels over a small picture's data.
-QByteArray HugeHeader() {
-    QByteArray bytes = Jpeg(16, 16);
-    const qsizetype sof = bytes.indexOf(QByteArray("\xff\xc0", 2));
-    for (qsizetype at : {sof + 5, sof + 7}) {
-        bytes[at] = char(0xFF);
-        bytes[at + 1] = char(0xDC);
-    }
-    return bytes;
-}
-
 // Exact comparison: QCOMPARE on floats is fuzzy, the factors are not.
 quint32 Bits(float value) {
     return std::bit_cast<quint32>(value);
@@ -304,7 +293,6 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::newRow("undefined quantisation table")
             << UndefinedQuantTable() << QStringLiteral("JPEG error #");
-        QTest::newRow("huge header") << HugeHeader() << QStringLiteral("太大");
     }
 
     // The header reads, so the picture takes its size; the error comes with
