@@ -4,6 +4,10 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <QList>
+#include <QtEndian>
+
+#include <cstdlib>
+#include <optional>
 
 #include "picture/PixelLimits.h"
 #include "picture/ZeroedImage.h"
@@ -36,6 +40,27 @@ void CompleteColourTable(QImage& image) {
     image.setColorTable(table);
 }
 
+// Width and height as the file's info header states them (a negative height
+// is a top-down file). Qt's reader states no size for a header claiming more
+// than 16384 x 16384 pixels; this reads the two fields for the error text.
+std::optional<std::pair<qint64, qint64>> ClaimedSize(const QByteArray& bytes) {
+    const char* p = bytes.constData();
+    if (bytes.size() < 26 || !bytes.startsWith("BM")) {
+        return std::nullopt;
+    }
+    const quint32 infoSize = qFromLittleEndian<quint32>(p + 14);
+    if (infoSize == 12) { // OS/2 core header: 16-bit sides
+        return std::pair<qint64, qint64>(qFromLittleEndian<quint16>(p + 18),
+                                         qFromLittleEndian<quint16>(p + 20));
+    }
+    if (infoSize < 40) {
+        return std::nullopt;
+    }
+    const qint64 height = qFromLittleEndian<qint32>(p + 22);
+    return std::pair<qint64, qint64>(qFromLittleEndian<qint32>(p + 18),
+                                     height < 0 ? -height : height);
+}
+
 } // namespace
 
 QImage DecodeBmp(const QByteArray& bytes) {
@@ -47,27 +72,24 @@ QImage DecodeBmp(const QByteArray& bytes) {
     // The stored extension says BMP; other bytes are an error, not another format.
     reader.setAutoDetectImageFormat(false);
 
-    // The header's size (a negative height is a top-down file) is checked
-    // before any pixel memory is taken.
+    // The header's size is checked before any pixel memory is taken.
+    const std::optional<std::pair<qint64, qint64>> claimed = ClaimedSize(bytes);
+    if (claimed && !WithinPixelLimits(double(claimed->first), double(claimed->second))) {
+        throw PictureError(TooLargeText(QStringLiteral("BMP 图片"), double(claimed->first),
+                                        double(claimed->second)));
+    }
+    // Qt's reader writes into an image of the right size and format when it is
+    // given one: RLE runs that skip pixels and files that end early then leave
+    // colour 0 (or black) behind, not leftover heap bytes.
     QImage image;
-    const QSize header = reader.size();
-    const qint64 width = header.width();
-    const qint64 height = header.height() < 0 ? -qint64{header.height()} : header.height();
-    if (header.isValid() || header.height() < 0) {
-        if (!WithinPixelLimits(double(width), double(height))) {
+    const QSize header = reader.size(); // the height is negative for a top-down file
+    const QImage::Format format = reader.imageFormat();
+    if (header.width() > 0 && header.height() != 0 && format != QImage::Format_Invalid) {
+        const QSize size(header.width(), std::abs(header.height()));
+        image = ZeroedImage(size, format);
+        if (image.isNull()) {
             throw PictureError(
-                TooLargeText(QStringLiteral("BMP 图片"), double(width), double(height)));
-        }
-        // Qt's reader writes into an image of the right size and format when
-        // it is given one: RLE runs that skip pixels and files that end early
-        // then leave colour 0 (or black) behind, not leftover heap bytes.
-        const QImage::Format format = reader.imageFormat();
-        if (width > 0 && height > 0 && format != QImage::Format_Invalid) {
-            image = ZeroedImage(QSize(int(width), int(height)), format);
-            if (image.isNull()) {
-                throw PictureError(
-                    OutOfMemoryText(QStringLiteral("BMP 图片"), double(width), double(height)));
-            }
+                OutOfMemoryText(QStringLiteral("BMP 图片"), size.width(), size.height()));
         }
     }
     if (!reader.read(&image) || image.isNull()) {

@@ -31,16 +31,37 @@ QString PictureName() {
     return QStringLiteral("JPEG 图片");
 }
 
+QString WorkMemoryText(const jpeg_decompress_struct& cinfo) {
+    return QStringLiteral("%1太大（%2 像素）：解码要用的内存超过 %3 MiB 的上限")
+        .arg(PictureName(), PixelSizeText(cinfo.image_width, cinfo.image_height))
+        .arg(MaxJpegWorkBytes >> 20);
+}
+
+// What libjpeg's coefficient arrays take for a file of several scans (rounded
+// up to whole MCUs, as libjpeg allocates them); 0 for a single scan.
+qint64 CoefficientBytes(const jpeg_decompress_struct& cinfo) {
+    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo))) {
+        return 0;
+    }
+    qint64 bytes = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info& c = cinfo.comp_info[i];
+        const auto roundUp = [](qint64 value, qint64 step) {
+            return (value + step - 1) / step * step;
+        };
+        bytes += roundUp(c.width_in_blocks, c.h_samp_factor) *
+                 roundUp(c.height_in_blocks, c.v_samp_factor) * qint64{sizeof(JBLOCK)};
+    }
+    return bytes;
+}
+
 void JumpOnError(j_common_ptr cinfo) {
     auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
     err->code = err->pub.msg_code;
     (*err->pub.format_message)(cinfo, err->message);
     if (err->code == JERR_NO_BACKING_STORE && cinfo->is_decompressor) {
         // Only reached when the picture needs more than max_memory_to_use.
-        const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
-        err->text = QStringLiteral("%1太大（%2 像素）：解码要用的内存超过 %3 MiB 的上限")
-                        .arg(PictureName(), PixelSizeText(d->image_width, d->image_height))
-                        .arg(MaxJpegWorkBytes >> 20);
+        err->text = WorkMemoryText(*reinterpret_cast<j_decompress_ptr>(cinfo));
     }
     std::longjmp(err->jump, 1);
 }
@@ -167,6 +188,12 @@ public:
         });
         if (!WithinPixelLimits(cinfo.image_width, cinfo.image_height)) {
             throw PictureError(TooLargeText(PictureName(), cinfo.image_width, cinfo.image_height));
+        }
+        // A file of several scans keeps every coefficient of the picture until
+        // its last scan. Their memory is known now; libjpeg's own bound above
+        // would refuse it only when the first pixels are wanted.
+        if (CoefficientBytes(cinfo) > MaxJpegWorkBytes) {
+            throw PictureError(WorkMemoryText(cinfo));
         }
     }
 
