@@ -2,6 +2,7 @@
 #include "store/ItemRows.h"
 #include "store/ProgramPassword.h"
 #include "store/StoredPassword.h"
+#include "store/StoreError.h"
 #include "ui/LogonUnit.h"
 #include "ui/mainUnit.h"
 #include "ui/RunCommand.h"
@@ -16,6 +17,10 @@ bool TForm1::FormCreate() {
     LayoutStatusPanels();
     try {
         OpenDatabase();
+    } catch (const CatalogueInUse& e) {
+        // Another copy has the catalogue: this one ends, as on a refused sign-in.
+        Prompts::ErrorBox(this, e.text());
+        return false;
     } catch (const std::exception& e) {
         // Without database: the window opens empty and nothing can reach the file.
         Prompts::ErrorBox(this, QString::fromUtf8(e.what()));
@@ -48,7 +53,7 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::OpenDatabase() {
-    ADOConnection1.open(DatabasePath, DatabasePassword());
+    ADOConnection1.open(DatabasePath, DatabasePassword(), Database::Opener::Program);
 }
 
 bool TForm1::SignIn() {

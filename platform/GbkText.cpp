@@ -4,25 +4,24 @@
 
 namespace {
 
-// Bytes that one code point takes in GBK.
-qsizetype GbkBytesOf(char32_t codePoint) {
+// Bytes that one code point takes in GBK. A character GBK lacks encodes as the
+// one "?" it would become, so the encoded size is the answer in every case;
+// the encoder's error flag is never asked (Qt 6.4 keeps it set for good once
+// one such character went through).
+qsizetype GbkBytesOf(QStringEncoder& gbk, char32_t codePoint) {
     if (codePoint < 0x80)
         return 1;
-    thread_local QStringEncoder gbk("GBK", QStringConverter::Flag::Stateless);
     if (!gbk.isValid())
         return codePoint > 0xFFFF ? 1 : 2;
-    const QString one = QString::fromUcs4(&codePoint, 1);
-    const QByteArray bytes = gbk.encode(one);
-    if (gbk.hasError()) {
-        gbk.resetState();
-        return 1;
-    }
+    const QByteArray bytes = gbk.encode(QString::fromUcs4(&codePoint, 1));
     return bytes.size();
 }
 
 // Walks code points, stopping before the one that would pass the limit.
 // Returns the number of UTF-16 units kept and adds the bytes to *bytes.
 qsizetype Walk(const QString& text, qsizetype maxBytes, qsizetype* bytes) {
+    // An encoder of this call's own: nothing carries over from an earlier text.
+    QStringEncoder gbk("GBK", QStringConverter::Flag::Stateless);
     qsizetype used = 0;
     qsizetype i = 0;
     while (i < text.size()) {
@@ -32,7 +31,7 @@ qsizetype Walk(const QString& text, qsizetype maxBytes, qsizetype* bytes) {
             cp = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
             units = 2;
         }
-        const qsizetype n = GbkBytesOf(cp);
+        const qsizetype n = GbkBytesOf(gbk, cp);
         if (used + n > maxBytes)
             break;
         used += n;

@@ -16,6 +16,7 @@ namespace {
 // 16 KiB pages read and write large pictures several times faster than 1 KiB.
 constexpr int CipherPageSize = 16384;
 constexpr int KdfIterations = 256000;
+constexpr int BusyTimeoutMs = 2000;
 
 } // namespace
 
@@ -33,11 +34,18 @@ sqlite3* Database::handle() const {
     return db_;
 }
 
-void Database::open(const QString& path, const QByteArray& key) {
+void Database::open(const QString& path, const QByteArray& key, Opener opener) {
     close();
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (const QString problem = DiagnoseCatalogueFile(absolute); !problem.isEmpty())
         throw StoreError(problem);
+    // Two copies side by side would hand out the same IDs and file pictures
+    // under folders the other deleted: the second one is told and stays out.
+    if (opener == Opener::Program && !lock_.acquire(absolute))
+        throw CatalogueInUse(
+            QStringLiteral("数据库文件“%1”已经被另一个正在运行的本程序打开。"
+                           "同一个图片库一次只能由一个程序使用，请先关闭另一个程序")
+                .arg(absolute));
     connect(absolute, key, SQLITE_OPEN_READWRITE);
     try {
         VerifySchema(*this);
@@ -66,10 +74,12 @@ void Database::connect(const QString& path, const QByteArray& key, int flags) {
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const StoreError error = failure(QStringLiteral("打开"), rc);
-        sqlite3_close(db_);
-        db_ = nullptr;
+        close();
         throw error;
     }
+    // Before the first statement: a writer elsewhere (a tool, a backup) holding
+    // the file for a moment must make the open wait, not fail.
+    sqlite3_busy_timeout(db_, BusyTimeoutMs);
     try {
         applyCipherSettings(key);
     } catch (...) {
@@ -97,7 +107,6 @@ void Database::applyCipherSettings(const QByteArray& key) {
     // the file nor loses a write that had returned.
     Execute(*this, "PRAGMA journal_mode = DELETE");
     Execute(*this, "PRAGMA synchronous = FULL");
-    sqlite3_busy_timeout(db_, 2000);
 }
 
 void Database::close() {
@@ -105,6 +114,7 @@ void Database::close() {
         sqlite3_close_v2(db_);
         db_ = nullptr;
     }
+    lock_.release();
 }
 
 StoreError Database::failure(const QString& operation, int code) const {

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "store/CatalogueLock.h"
 #include "store/StoreError.h"
 
 struct sqlite3;
@@ -17,8 +18,13 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
-    // Opens an existing catalogue; never creates one. Throws StoreError.
-    void open(const QString& path, const QByteArray& key);
+    // Who opens: the program holds its catalogue alone among copies of the
+    // program; tools, tests and benchmarks open beside it.
+    enum class Opener { Other, Program };
+
+    // Opens an existing catalogue; never creates one. Throws StoreError, and
+    // CatalogueInUse when the program opens a catalogue another copy has open.
+    void open(const QString& path, const QByteArray& key, Opener opener = Opener::Other);
     // Makes a new, empty catalogue at path and opens it; refuses an existing file.
     void create(const QString& path, const QByteArray& key);
     void close();
@@ -36,6 +42,7 @@ private:
 
     sqlite3* db_ = nullptr;
     QString path_;
+    CatalogueLock lock_;
 };
 
 // The key the program opens show.mdb with (a build setting).

@@ -10,3 +10,9 @@ public:
     explicit StoreError(const QString& text) : std::runtime_error(text.toStdString()) {}
     QString text() const { return QString::fromUtf8(what()); }
 };
+
+// The catalogue is open in another running copy of the program.
+class CatalogueInUse : public StoreError {
+public:
+    using StoreError::StoreError;
+};

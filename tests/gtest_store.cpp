@@ -252,6 +252,12 @@ TEST(GbkText, CountsAndCuts) {
         qsizetype cutAt;
         QString cut;
     } cases[] = {
+        // Characters GBK lacks come first: each counts as the one "?" it would
+        // become, and must not change how anything after it is counted.
+        {QStringLiteral("x\U0001F600y"), 3, 2, QStringLiteral("x\U0001F600")},
+        {QStringLiteral("ö图"), 3, 2, QStringLiteral("ö")},
+        {QStringLiteral("한图"), 3, 3, QStringLiteral("한图")},
+        {QStringLiteral("\u3400图片"), 5, 4, QStringLiteral("\u3400图")},
         {QString(50, QLatin1Char('a')), 50, 50, QString(50, QLatin1Char('a'))},
         {QString(51, QLatin1Char('a')), 51, 50, QString(50, QLatin1Char('a'))},
         {QString(26, QChar(0x56FE)), 52, 50, QString(25, QChar(0x56FE))},
@@ -259,8 +265,8 @@ TEST(GbkText, CountsAndCuts) {
         {QStringLiteral("a") + QString(25, QChar(0x56FE)), 51, 50,
          QStringLiteral("a") + QString(24, QChar(0x56FE))},
         {QStringLiteral("密码ab"), 6, 5, QStringLiteral("密码a")},
-        // A character GBK lacks counts as the one "?" it would become.
-        {QStringLiteral("x\U0001F600y"), 3, 2, QStringLiteral("x\U0001F600")},
+        // A password box's limit: ten Chinese characters, not twenty.
+        {QString(11, QChar(0x5BC6)), 22, 20, QString(10, QChar(0x5BC6))},
         {QString(), 0, 20, QString()},
     };
     for (const auto& c : cases) {

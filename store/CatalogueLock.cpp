@@ -1,0 +1,37 @@
+#include "store/CatalogueLock.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <QFile>
+#include <sys/file.h>
+#include <unistd.h>
+
+CatalogueLock::~CatalogueLock() {
+    release();
+}
+
+bool CatalogueLock::acquire(const QString& path) {
+    release();
+    // Close-on-exec: a child process (a wallpaper tool) must not keep the lock alive.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    int rc;
+    do
+        rc = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (rc != 0 && errno == EINTR);
+    if (rc != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        ::close(fd);
+        return !held;
+    }
+    fd_ = fd;
+    return true;
+}
+
+void CatalogueLock::release() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
