@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -207,7 +208,8 @@ private slots:
         QTest::addColumn<QString>("how"); // how the second copy reaches the file
         QTest::newRow("same path") << "";
         QTest::newRow("through a link") << "link";
-        QTest::newRow("read-only file") << "immutable";
+        QTest::newRow("read-only file") << "immutable file";
+        QTest::newRow("read-only directory") << "immutable directory";
     }
 
     // A copy of the program that starts on a catalogue another copy has open
@@ -222,15 +224,18 @@ private slots:
             path = cat.dirPath() + QStringLiteral("/link.mdb");
             QVERIFY(QFile::link(cat.path(), path));
         }
-        if (how == QLatin1String("immutable")) {
+        // The immutable attribute stands in for read-only permissions, which do not stop root.
+        const QString immutable = how == QLatin1String("immutable file")        ? cat.path()
+                                  : how == QLatin1String("immutable directory") ? cat.dirPath()
+                                                                                : QString();
+        if (!immutable.isEmpty()) {
             cat.db().close();
-            if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), cat.path()}) !=
-                0)
+            if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), immutable}) != 0)
                 QSKIP("chattr +i is not available here");
         }
         auto unlock = qScopeGuard([&] {
-            if (how == QLatin1String("immutable"))
-                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), cat.path()});
+            if (!immutable.isEmpty())
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), immutable});
         });
 
         auto first = std::make_unique<Helper>();
