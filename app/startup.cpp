@@ -1,19 +1,20 @@
 // Start-up and shut-down of the main window, and the sign-in.
-#include "store/ItemRows.h"
 #include "store/ProgramPassword.h"
 #include "store/StoredPassword.h"
 #include "store/StoreError.h"
 #include "ui/LogonUnit.h"
+#include "ui/MainControls.h"
 #include "ui/mainUnit.h"
 #include "ui/RunCommand.h"
+#include "ui/ViewerCommands.h"
 
 #include <QLabel>
 #include <QLineEdit>
 
 bool TForm1::FormCreate() {
-    ZoomFactor = 1.0f;
-    Label3->setText(QStringLiteral("备\n注"));
-    Label3->adjustSize();
+    viewer_->SetZoomFactor(1.0f);
+    ui_->Label3->setText(QStringLiteral("备\n注"));
+    ui_->Label3->adjustSize();
     LayoutStatusPanels();
     try {
         OpenDatabase();
@@ -63,9 +64,4 @@ bool TForm1::SignIn() {
     TLogonForm form(this);
     form.setWindowTitle(QStringLiteral("登陆"));
     return Prompts::Exec(form) == QDialog::Accepted && PasswordMatches(form.Edit1->text(), stored);
-}
-
-void TForm1::ShowItemCounts() {
-    StatusPanels[2]->setText(QString::number(CountItems(ADOConnection1, CountKind::Folders)));
-    StatusPanels[4]->setText(QString::number(CountItems(ADOConnection1, CountKind::Pictures)));
 }

@@ -7,6 +7,7 @@
 #include "store/Transaction.h"
 #include "support/BenchTimer.h"
 #include "support/Offscreen.h"
+#include "support/Window.h"
 #include "ui/mainUnit.h"
 #include "ui/Prompts.h"
 
@@ -38,13 +39,13 @@ ItemRow FolderRow(qint32 id, qint32 pid, const QString& name) {
     row.id = id;
     row.pid = pid;
     row.fname = name;
-    row.folder = 1;
+    row.folder = ikFolder;
     row.note = name;
     return row;
 }
 
 QTreeWidgetItem* Find(TForm1& form, const QString& name) {
-    return form.TreeView1->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    return ControlOf(form)->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0);
 }
 
 } // namespace
@@ -78,16 +79,16 @@ int main(int argc, char** argv) {
     TForm1 form(path);
     if (!form.FormCreate())
         return 1;
-    form.TreeView1->setCurrentItem(Find(form, QStringLiteral("big")));
+    ControlOf(form)->setCurrentItem(Find(form, QStringLiteral("big")));
     Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
     const double deleting = 0.001 * Milliseconds([&] { form.DelMenuClick(); });
 
-    form.TreeView1->setCurrentItem(Find(form, QStringLiteral("moved")));
+    ControlOf(form)->setCurrentItem(Find(form, QStringLiteral("moved")));
     QTreeWidgetItem* target = Find(form, QStringLiteral("target"));
-    const QPoint onTarget = form.TreeView1->visualItemRect(target).center();
-    const int changesBefore = sqlite3_total_changes(form.ADOConnection1.handle());
+    const QPoint onTarget = ControlOf(form)->visualItemRect(target).center();
+    const int changesBefore = sqlite3_total_changes(StoreOf(form).handle());
     const double moving = 0.001 * Milliseconds([&] { form.TreeView1DragDrop(onTarget); });
-    const int rowsWritten = sqlite3_total_changes(form.ADOConnection1.handle()) - changesBefore;
+    const int rowsWritten = sqlite3_total_changes(StoreOf(form).handle()) - changesBefore;
 
     std::printf("insert %d pictures of 2 KB, one commit each: %.3f s\n", Pictures, insertEach);
     std::printf("insert %d pictures of 2 KB, one commit in all: %.3f s\n", Pictures, insertOnce);

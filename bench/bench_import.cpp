@@ -33,6 +33,8 @@
 #include "store/Statement.h"
 #include "support/BenchTimer.h"
 #include "support/ResidentSet.h"
+#include "support/Window.h"
+#include "ui/ItemRec.h"
 #include "ui/mainUnit.h"
 #include "ui/Prompts.h"
 
@@ -138,9 +140,9 @@ Imported ImportThroughWindow(const QString& catalogue, const QString& tree, int 
         if (!form.FormCreate())
             Fail(QStringLiteral("the window did not start"));
         form.show();
-        for (int i = 0; i < form.TreeView1->topLevelItemCount(); ++i)
-            if (AsItemNode(form.TreeView1->topLevelItem(i))->rec()->ID == folderId)
-                form.TreeView1->setCurrentItem(form.TreeView1->topLevelItem(i));
+        for (int i = 0; i < ControlOf(form)->topLevelItemCount(); ++i)
+            if (AsItemNode(ControlOf(form)->topLevelItem(i))->rec()->ID == folderId)
+                ControlOf(form)->setCurrentItem(ControlOf(form)->topLevelItem(i));
         QCoreApplication::processEvents();
         Prompts::TakeShown();
         Prompts::AnswerNext([tree](QDialog& dialog) {
@@ -153,7 +155,7 @@ Imported ImportThroughWindow(const QString& catalogue, const QString& tree, int 
 #endif
         const qint64 before = StatusKiB("VmRSS:");
         qint64 sampled = before;
-        QObject::connect(form.TreeView1->model(), &QAbstractItemModel::rowsInserted, &form,
+        QObject::connect(ControlOf(form)->model(), &QAbstractItemModel::rowsInserted, &form,
                          [&] { sampled = qMax(sampled, StatusKiB("VmRSS:")); });
         const bool peakReset = ResetPeak();
         result.ms = Milliseconds([&] { form.Item("InFolderMenu")->trigger(); });

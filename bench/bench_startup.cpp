@@ -13,6 +13,7 @@
 #include "support/CatalogueGenerator.h"
 #include "support/Offscreen.h"
 #include "support/ResidentSet.h"
+#include "support/Window.h"
 #include "ui/mainUnit.h"
 
 #include <algorithm>
@@ -145,8 +146,8 @@ StartupFigures LoadOnce(const Catalogue& cat, bool check) {
     f.loadCpuMs = ThreadCpuMs() - cpu;
     f.loadMs = f.openMs + f.treesMs;
     if (check) {
-        const int nodes = CountNodes(form.TreeView1);
-        const int marked = form.TreeView2->topLevelItemCount();
+        const int nodes = CountNodes(ControlOf(form));
+        const int marked = ControlOf(form, "TreeView2")->topLevelItemCount();
         if (nodes != cat.shape.items || marked != cat.made.bookmarks)
             Fail(QStringLiteral("%1: the trees hold %2 nodes and %3 bookmarks, the file %4 and %5")
                      .arg(cat.path)
@@ -222,7 +223,7 @@ int TreeMemoryChild(const QString& path) {
     const qint64 rssBefore = rss();
     form.ReloadTrees();
     std::printf("%lld %lld %d\n", heap() - heapBefore, rss() - rssBefore,
-                CountNodes(form.TreeView1) + form.TreeView2->topLevelItemCount());
+                CountNodes(ControlOf(form)) + ControlOf(form, "TreeView2")->topLevelItemCount());
     return 0;
 }
 

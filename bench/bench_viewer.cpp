@@ -28,7 +28,9 @@
 #include "support/PhotoLike.h"
 #include "support/ResidentSet.h"
 #include "ui/ItemRec.h"
+#include "support/Window.h"
 #include "ui/mainUnit.h"
+#include "ui/ViewerCommands.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
 
@@ -59,8 +61,8 @@ void Insert(Database& db, qint32 id, const QString& name, const QByteArray& jpeg
 }
 
 QTreeWidgetItem* NodeOf(const TForm1& form, qint32 id) {
-    for (int i = 0; i < form.TreeView1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = form.TreeView1->topLevelItem(i);
+    for (int i = 0; i < ControlOf(form)->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = ControlOf(form)->topLevelItem(i);
         if (AsItemNode(item)->rec()->ID == id)
             return item;
     }
@@ -70,8 +72,8 @@ QTreeWidgetItem* NodeOf(const TForm1& form, qint32 id) {
 // Selecting the node runs ShowItem (row read, header); the first paint then
 // decodes the pixels, and the pending updates of the window follow.
 void ShowAndPaint(TForm1& form, QTreeWidgetItem* node) {
-    form.TreeView1->setCurrentItem(node);
-    form.Image1->repaint();
+    ControlOf(form)->setCurrentItem(node);
+    ControlOf<PictureView>(form, "Image1")->repaint();
     QCoreApplication::processEvents();
 }
 
@@ -124,14 +126,14 @@ int Run() {
         if (which == 1)
             timeBare();
         show.push_back(Milliseconds([&] { ShowAndPaint(form, photoNodes[which]); }));
-        if (form.Image1->picture().size() != QSize(Width, Height))
+        if (ControlOf<PictureView>(form, "Image1")->picture().size() != QSize(Width, Height))
             Fail("the photo was not shown at its size");
         // Nearly free when the paint above already decoded the pixels.
-        decodedAfter.push_back(Milliseconds([&] { form.Image1->picture().pixels(); }));
+        decodedAfter.push_back(Milliseconds([&] { ControlOf<PictureView>(form, "Image1")->picture().pixels(); }));
         if (which == 0)
             timeBare();
         read.push_back(Milliseconds([&] {
-            const auto row = ReadItemRow(form.ADOConnection1, PhotoIds[which]);
+            const auto row = ReadItemRow(StoreOf(form), PhotoIds[which]);
             if (!row || row->pic.size() != photo.size())
                 Fail("the stored row did not come back whole");
         }));
@@ -163,10 +165,10 @@ int Run() {
     for (int round = 0; round < Rounds; ++round) {
         zoom.push_back(Milliseconds([&] {
             form.ZoomOutMenuClick();
-            form.Image2->repaint();
+            ControlOf<PictureView>(form, "Image2")->repaint();
             QCoreApplication::processEvents();
         }));
-        if (form.Image2->isHidden() || form.ZoomFactor != factor)
+        if (ControlOf<PictureView>(form, "Image2")->isHidden() || form.findChild<ViewerCommands*>()->ZoomFactor() != factor)
             Fail("the zoom step did not show a rendering");
         form.OldSizeMenuClick();
         QCoreApplication::processEvents();

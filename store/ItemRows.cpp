@@ -39,7 +39,7 @@ std::optional<ItemRow> ReadRow(Database& db, qint32 id) {
     row.pid = qint32(select.integer(1));
     row.fname = select.text(2);
     row.ext = select.text(3);
-    row.folder = int(select.integer(4));
+    row.folder = TItemKind(select.integer(4));
     row.bmark = select.integer(5) != 0;
     row.pass = select.text(6);
     row.note = select.text(7);
@@ -61,7 +61,7 @@ void InsertItemRow(Database& db, const ItemRow& row) {
     Statement insert(db, "INSERT INTO PData (ID, PID, FName, Ext, Folder, BMark, Pass, Note, Pic) "
                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bind(1, row.id).bind(2, row.pid).bind(3, row.fname).bind(4, row.ext);
-    insert.bind(5, row.folder).bind(6, qint64(row.bmark)).bind(7, row.pass).bind(8, row.note);
+    insert.bind(5, int(row.folder)).bind(6, qint64(row.bmark)).bind(7, row.pass).bind(8, row.note);
     insert.bind(9, row.pic);
     insert.run();
 }
@@ -75,7 +75,7 @@ std::vector<CatalogueEntry> ReadCatalogueEntries(Database& db) {
         e.id = qint32(select.integer(0));
         e.pid = qint32(select.integer(1));
         e.fname = select.text(2);
-        e.folder = int(select.integer(3));
+        e.folder = TItemKind(select.integer(3));
         e.bmark = select.integer(4) != 0;
         e.pass = select.text(5);
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/ItemKind.h"
+
 #include <optional>
 #include <QByteArray>
 #include <QString>
@@ -14,7 +16,7 @@ struct ItemRow {
     QString fname;
     QString ext;
     QByteArray pic; // null for a folder
-    int folder = 0; // TItemKind: 0 picture, 1 folder, 2 locked folder
+    TItemKind folder = ikPicture;
     bool bmark = false;
     QString pass;
     QString note;
@@ -25,7 +27,7 @@ struct CatalogueEntry {
     qint32 id = 0;
     qint32 pid = 0;
     QString fname;
-    int folder = 0;
+    TItemKind folder = ikPicture;
     bool bmark = false;
     QString pass;
 };

@@ -49,14 +49,14 @@ TEST(Store, RowRoundTripKeepsEveryColumn) {
     for (qsizetype i = 0; i < bytes.size(); ++i)
         bytes[i] = char(QRandomGenerator::global()->bounded(256));
     ItemRow picture{
-        7,    3,         QStringLiteral("海边 Sunset"),     QStringLiteral(".jpg"), bytes, 0,
+        7,    3,         QStringLiteral("海边 Sunset"),     QStringLiteral(".jpg"), bytes, ikPicture,
         true, QString(), QStringLiteral("第一行\r\n第二行")};
     ItemRow locked{3,
                    0,
                    QStringLiteral("私人"),
                    QString(),
                    QByteArray(),
-                   2,
+                   ikLockedFolder,
                    false,
                    MakeStoredPassword(QStringLiteral("秘密")),
                    QStringLiteral("私人")};
@@ -92,7 +92,7 @@ TEST(Store, NextItemIdAndCounts) {
     EXPECT_EQ(CountItems(cat.db(), CountKind::Folders), 0);
 
     const qint32 folder = cat.addFolder(0, QStringLiteral("a"));
-    cat.addFolder(folder, QStringLiteral("locked"), 2, MakeStoredPassword(QStringLiteral("pw")));
+    cat.addFolder(folder, QStringLiteral("locked"), ikLockedFolder, MakeStoredPassword(QStringLiteral("pw")));
     cat.addPicture(folder, QStringLiteral("p1"));
     const qint32 last = cat.addPicture(folder, QStringLiteral("p2"));
     EXPECT_EQ(CountItems(cat.db(), CountKind::Pictures), 2);
@@ -106,7 +106,7 @@ TEST(Store, NextItemIdAndCounts) {
     for (qint32 id : {40, 1000, 17, 65536, 12}) {
         ItemRow row;
         row.id = id;
-        row.folder = id % 3;
+        row.folder = TItemKind(id % 3);
         cat.add(row);
         EXPECT_EQ(NextItemId(cat.db()), ScannedNextId(cat.db()));
         EXPECT_EQ(CountItems(cat.db(), CountKind::Pictures), ScannedCount(cat.db(), true));
@@ -238,10 +238,11 @@ TEST(Database, BadFilesFailWithTheirReason) {
             EXPECT_FALSE(e.text().contains(QString::fromUtf8(DatabasePassword())));
         }
         EXPECT_FALSE(db.isOpen());
-        if (isFile)
+        if (isFile) {
             EXPECT_EQ(FileDigest(c.path), before) << c.path.toStdString();
-        else if (!existed)
+        } else if (!existed) {
             EXPECT_FALSE(QFileInfo::exists(c.path)); // never created
+        }
     }
 }
 

@@ -3,9 +3,11 @@
 #include "platform/NameCollation.h"
 #include "store/Statement.h"
 #include "store/StoredPassword.h"
+#include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
 #include "ui/CatalogueOrder.h"
-#include "ui/mainUnit.h"
+#include "ui/CatalogueTreeView.h"
+#include "ui/ItemRec.h"
 #include "ui/Prompts.h"
 
 #include <QApplication>
@@ -16,13 +18,6 @@
 
 namespace {
 
-QStringList Texts(QTreeWidgetItem* parent) {
-    QStringList texts;
-    for (int i = 0; i < parent->childCount(); ++i)
-        texts << parent->child(i)->text(0);
-    return texts;
-}
-
 TItemNode* Node(QTreeWidgetItem* item) {
     return AsItemNode(item);
 }
@@ -32,9 +27,9 @@ TItemNode* Node(QTreeWidgetItem* item) {
 class CatalogueTreeTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<TForm1> Started(TestCatalogue& cat) {
-        auto form = std::make_unique<TForm1>(cat.path());
-        [&] { QVERIFY(form->FormCreate()); }();
+    std::unique_ptr<MainWindow> Started(TestCatalogue& cat) {
+        auto form = std::make_unique<MainWindow>(cat.path());
+        [&] { QVERIFY(form->create()); }();
         return form;
     }
 
@@ -45,11 +40,11 @@ private slots:
     void emptyCatalogue() {
         TestCatalogue cat;
         auto form = Started(cat);
-        QCOMPARE(form->TreeView1->topLevelItemCount(), 0);
-        QCOMPARE(form->TreeView2->topLevelItemCount(), 0);
+        QCOMPARE(form->TreeView1()->topLevelItemCount(), 0);
+        QCOMPARE(form->TreeView2()->topLevelItemCount(), 0);
         QVERIFY(Prompts::TakeShown().isEmpty());
-        QCOMPARE(form->StatusPanels[2]->text(), QStringLiteral("0"));
-        QCOMPARE(form->StatusPanels[4]->text(), QStringLiteral("0"));
+        QCOMPARE(form->statusPanel(StatusPanel::Folders)->text(), QStringLiteral("0"));
+        QCOMPARE(form->statusPanel(StatusPanel::Pictures)->text(), QStringLiteral("0"));
     }
 
     // Folders (locked or not) first, then pictures; names in collation order,
@@ -60,7 +55,7 @@ private slots:
         cat.addPicture(0, QStringLiteral("apple"));
         cat.addFolder(0, QStringLiteral("zebra"));
         cat.addFolder(0, QStringLiteral("banana"));
-        cat.addFolder(0, QStringLiteral("Mango"), 2, lock);
+        cat.addFolder(0, QStringLiteral("Mango"), ikLockedFolder, lock);
         cat.addFolder(0, QStringLiteral("Banana"));
         cat.addPicture(0, QStringLiteral("Apple"));
         cat.addPicture(0, QStringLiteral("aardvark"));
@@ -72,13 +67,13 @@ private slots:
         cat.addFolder(chinese, QStringLiteral("波"));
         auto form = Started(cat);
 
-        QTreeWidgetItem* root = form->TreeView1->invisibleRootItem();
+        QTreeWidgetItem* root = form->TreeView1()->invisibleRootItem();
         // Chinese collation puts Han characters before Latin letters.
         QCOMPARE(Texts(root), (QStringList{"中文", "banana", "Banana", "Mango", "zebra", "aardvark",
                                            "apple", "Apple"}));
-        QCOMPARE(Node(root->child(3))->kind(), int(ikLockedFolder));
+        QCOMPARE(Node(root->child(3))->kind(), ikLockedFolder);
         QCOMPARE(Texts(root->child(0)), (QStringList{"阿", "波", "张", "波"}));
-        QCOMPARE(Node(root->child(0)->child(3))->kind(), int(ikPicture));
+        QCOMPARE(Node(root->child(0)->child(3))->kind(), ikPicture);
     }
 
     // The order the tree keeps is the order of CompareNodes over the collator.
@@ -90,9 +85,9 @@ private slots:
             cat.addPicture(0, name);
         auto form = Started(cat);
         const QCollator collator = NameCollator();
-        for (int i = 1; i < form->TreeView1->topLevelItemCount(); ++i) {
-            const QString a = form->TreeView1->topLevelItem(i - 1)->text(0);
-            const QString b = form->TreeView1->topLevelItem(i)->text(0);
+        for (int i = 1; i < form->TreeView1()->topLevelItemCount(); ++i) {
+            const QString a = form->TreeView1()->topLevelItem(i - 1)->text(0);
+            const QString b = form->TreeView1()->topLevelItem(i)->text(0);
             QVERIFY2(collator.compare(a, b) <= 0, qPrintable(a + " > " + b));
         }
     }
@@ -106,18 +101,18 @@ private slots:
         cat.addPicture(4242, QStringLiteral("orphan")); // its parent does not exist
         auto form = Started(cat);
 
-        QCOMPARE(form->TreeView1->topLevelItemCount(), 1);
-        QTreeWidgetItem* pic = form->TreeView1->topLevelItem(0)->child(0)->child(0);
+        QCOMPARE(form->TreeView1()->topLevelItemCount(), 1);
+        QTreeWidgetItem* pic = form->TreeView1()->topLevelItem(0)->child(0)->child(0);
         QCOMPARE(pic->text(0), QStringLiteral("pic"));
         QCOMPARE(Texts(pic), QStringList{"under a picture"});
         QCOMPARE(Node(pic)->rec()->ID, picture);
-        QVERIFY(form->TreeView1
+        QVERIFY(form->TreeView1()
                     ->findItems(QStringLiteral("orphan"), Qt::MatchExactly | Qt::MatchRecursive)
                     .isEmpty());
-        QCOMPARE(form->StatusPanels[4]->text(), QStringLiteral("3")); // the orphan counts
-        QCOMPARE(form->StatusPanels[2]->text(), QStringLiteral("2"));
+        QCOMPARE(form->statusPanel(StatusPanel::Pictures)->text(), QStringLiteral("3")); // the orphan counts
+        QCOMPARE(form->statusPanel(StatusPanel::Folders)->text(), QStringLiteral("2"));
         // All nodes start collapsed.
-        QVERIFY(!form->TreeView1->topLevelItem(0)->isExpanded());
+        QVERIFY(!form->TreeView1()->topLevelItem(0)->isExpanded());
     }
 
     // A row claiming ID 0 would make the top level its own child.
@@ -126,12 +121,12 @@ private slots:
         ItemRow zero;
         zero.id = 0;
         zero.fname = QStringLiteral("zero");
-        zero.folder = 1;
+        zero.folder = ikFolder;
         cat.add(zero);
         cat.addFolder(0, QStringLiteral("one"));
         auto form = Started(cat);
-        QCOMPARE(Texts(form->TreeView1->invisibleRootItem()), (QStringList{"one", "zero"}));
-        QCOMPARE(form->TreeView1->topLevelItem(1)->childCount(), 0);
+        QCOMPARE(Texts(form->TreeView1()->invisibleRootItem()), (QStringList{"one", "zero"}));
+        QCOMPARE(form->TreeView1()->topLevelItem(1)->childCount(), 0);
     }
 
     void namesKeepFiftyBytes() {
@@ -140,12 +135,12 @@ private slots:
         cat.addPicture(0, QString(30, QChar(0x56FE)));
         cat.addPicture(0, QStringLiteral("a") + QString(30, QChar(0x56FE)));
         auto form = Started(cat);
-        QCOMPARE(Texts(form->TreeView1->invisibleRootItem()),
+        QCOMPARE(Texts(form->TreeView1()->invisibleRootItem()),
                  (QStringList{QString(25, QChar(0x56FE)),
                               QStringLiteral("a") + QString(24, QChar(0x56FE)),
                               QString(50, QLatin1Char('x'))}));
         for (int i = 0; i < 3; ++i) {
-            TItemNode* node = Node(form->TreeView1->topLevelItem(i));
+            TItemNode* node = Node(form->TreeView1()->topLevelItem(i));
             QCOMPARE(node->rec()->Name, node->text(0));
         }
     }
@@ -156,21 +151,21 @@ private slots:
         TestCatalogue cat;
         const qint32 a = cat.addFolder(0, QStringLiteral("A"));
         const qint32 b =
-            cat.addFolder(0, QStringLiteral("B"), 2, MakeStoredPassword(QStringLiteral("pw")));
+            cat.addFolder(0, QStringLiteral("B"), ikLockedFolder, MakeStoredPassword(QStringLiteral("pw")));
         cat.addPicture(0, QStringLiteral("top"), "x", QStringLiteral(".jpg"), true);
         cat.addPicture(b, QStringLiteral("in locked B"), "x", QStringLiteral(".jpg"), true);
         cat.addPicture(a, QStringLiteral("in A"), "x", QStringLiteral(".jpg"), true);
         cat.addPicture(a, QStringLiteral("not marked"));
         auto form = Started(cat);
 
-        QCOMPARE(Texts(form->TreeView2->invisibleRootItem()),
+        QCOMPARE(Texts(form->TreeView2()->invisibleRootItem()),
                  (QStringList{"in A", "in locked B", "top"}));
         const auto catalogueNode = [&](const QString& name) {
             return Node(
-                form->TreeView1->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0));
+                form->TreeView1()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0));
         };
-        for (int i = 0; i < form->TreeView2->topLevelItemCount(); ++i) {
-            TItemNode* mark = Node(form->TreeView2->topLevelItem(i));
+        for (int i = 0; i < form->TreeView2()->topLevelItemCount(); ++i) {
+            TItemNode* mark = Node(form->TreeView2()->topLevelItem(i));
             QCOMPARE(mark->rec().get(), catalogueNode(mark->text(0))->rec().get());
         }
         // The locked folder keeps its stored password in the shared record.
@@ -182,21 +177,21 @@ private slots:
         const qint32 folder = cat.addFolder(0, QStringLiteral("folder"));
         const qint32 picture = cat.addPicture(folder, QStringLiteral("pic"));
         auto form = Started(cat);
-        QTreeWidgetItem* folderNode = form->TreeView1->topLevelItem(0);
-        form->TreeView1->setCurrentItem(folderNode);
-        QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("folder"));
-        form->TreeView1->setCurrentItem(folderNode->child(0));
-        QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("pic.jpg"));
+        QTreeWidgetItem* folderNode = form->TreeView1()->topLevelItem(0);
+        form->TreeView1()->setCurrentItem(folderNode);
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("folder"));
+        form->TreeView1()->setCurrentItem(folderNode->child(0));
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("pic.jpg"));
         Prompts::TakeShown(); // its bytes are no picture: the viewer's concern
 
         // The row went away behind the program's back: a warning, the note stays.
         Statement(cat.db(), "DELETE FROM PData WHERE ID = ?").bind(1, folder).run();
-        form->TreeView1->setCurrentItem(folderNode);
+        form->TreeView1()->setCurrentItem(folderNode);
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().caption, QStringLiteral("Warning"));
         QCOMPARE(shown.first().text, QStringLiteral("没有图片可显示!"));
-        QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("pic.jpg"));
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("pic.jpg"));
         Q_UNUSED(picture);
     }
 };

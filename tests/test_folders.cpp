@@ -2,8 +2,11 @@
 #include "store/Statement.h"
 #include "store/StoredPassword.h"
 #include "support/Answers.h"
+#include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
-#include "ui/mainUnit.h"
+#include "ui/Catalogue.h"
+#include "ui/CatalogueTreeView.h"
+#include "ui/ItemRec.h"
 #include "ui/PageControl.h"
 
 #include <QLabel>
@@ -13,10 +16,6 @@
 #include <QTest>
 
 namespace {
-
-QTreeWidgetItem* Find(QTreeWidget* tree, const QString& text) {
-    return tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-}
 
 qint32 IdOf(QTreeWidgetItem* node) {
     return AsItemNode(node)->rec()->ID;
@@ -28,27 +27,25 @@ class FoldersTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestCatalogue> cat;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     void start() {
-        form = std::make_unique<TForm1>(cat->path());
-        QVERIFY(form->FormCreate());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        form = std::make_unique<MainWindow>(cat->path());
+        QVERIFY(form->start());
         Prompts::TakeShown();
     }
-    QTreeWidgetItem* node(const QString& text) { return Find(form->TreeView1, text); }
-    ItemRow row(qint32 id) { return ReadItemRow(cat->db(), id).value_or(ItemRow{-1}); }
-    int rowCount() {
-        Statement count(cat->db(), "SELECT count(*) FROM PData");
-        count.step();
-        return int(count.integer(0));
+    QTreeWidgetItem* node(const QString& text) { return form->node(text); }
+    ItemRow row(qint32 id) {
+        ItemRow missing;
+        missing.id = -1;
+        return ReadItemRow(cat->db(), id).value_or(missing);
     }
+    int rowCount() { return RowCount(cat->db()); }
     void drag(QTreeWidgetItem* from, QTreeWidgetItem* onto, QPoint at = {}) {
-        form->TreeView1->setCurrentItem(from);
-        QWidget* viewport = form->TreeView1->viewport();
-        const QPoint pos = onto ? form->TreeView1->visualItemRect(onto).center() : at;
-        std::unique_ptr<QMimeData> mime(form->TreeView1->NodeMimeData());
+        form->TreeView1()->setCurrentItem(from);
+        QWidget* viewport = form->TreeView1()->viewport();
+        const QPoint pos = onto ? form->TreeView1()->visualItemRect(onto).center() : at;
+        std::unique_ptr<QMimeData> mime(form->TreeView1()->NodeMimeData());
         QDragEnterEvent enter(pos, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
         QCoreApplication::sendEvent(viewport, &enter);
         QVERIFY(enter.isAccepted());
@@ -79,48 +76,48 @@ private slots:
     }
 
     void newTopLevelFolder() {
-        form->PageControl1->setCurrentIndex(2);
+        form->PageControl1()->setCurrentIndex(2);
         Answers::Text(QStringLiteral("新的"));
-        form->PFolderMenuClick();
+        form->trigger("PFolderMenu");
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
         QCOMPARE(shown.first().caption, QStringLiteral("新建"));
-        QCOMPARE(form->PageControl1->currentIndex(), 0);
+        QCOMPARE(form->PageControl1()->currentIndex(), 0);
         QTreeWidgetItem* made =
-            form->TreeView1->topLevelItem(form->TreeView1->topLevelItemCount() - 1);
+            form->TreeView1()->topLevelItem(form->TreeView1()->topLevelItemCount() - 1);
         QCOMPARE(made->text(0), QStringLiteral("新的"));
-        QCOMPARE(form->SelectedCatalogueNode(), made);
-        QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("新的")); // its note is its name
+        QCOMPARE(form->selected(), made);
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("新的")); // its note is its name
         const ItemRow stored = row(IdOf(made));
         QCOMPARE(stored.pid, 0);
-        QCOMPARE(stored.folder, int(ikFolder));
+        QCOMPARE(stored.folder, ikFolder);
         QCOMPARE(stored.ext, QString());
         QVERIFY(stored.pic.isNull());
         QVERIFY(!stored.bmark);
         QCOMPARE(stored.note, QStringLiteral("新的"));
-        QCOMPARE(form->StatusPanels[2]->text(), QStringLiteral("5"));
+        QCOMPARE(form->statusPanel(StatusPanel::Folders)->text(), QStringLiteral("5"));
 
         // An empty name makes a folder; a cancelled prompt makes none.
         Answers::Text(QString());
-        form->PFolderMenuClick();
+        form->trigger("PFolderMenu");
         Answers::Cancel();
-        form->PFolderMenuClick();
-        QCOMPARE(form->StatusPanels[2]->text(), QStringLiteral("6"));
+        form->trigger("PFolderMenu");
+        QCOMPARE(form->statusPanel(StatusPanel::Folders)->text(), QStringLiteral("6"));
     }
 
     void newSubfolder() {
-        form->TreeView1->setCurrentItem(node(QStringLiteral("a1")));
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("a1")));
         Answers::Text(QStringLiteral("x"));
-        form->SFolderMenuClick();
+        form->trigger("SFolderMenu");
         QTreeWidgetItem* made = node(QStringLiteral("x"));
         QVERIFY(made);
         QCOMPARE(made->parent(), node(QStringLiteral("A"))); // the picture's folder
         QCOMPARE(row(IdOf(made)).pid, IdOf(node(QStringLiteral("A"))));
-        QCOMPARE(form->SelectedCatalogueNode(), made);
+        QCOMPARE(form->selected(), made);
         QVERIFY(node(QStringLiteral("A"))->isExpanded());
     }
 
     void newSubfolderNeedsASelection() {
-        form->SFolderMenuClick();
+        form->trigger("SFolderMenu");
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().caption, QStringLiteral("Information"));
@@ -149,17 +146,17 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, kept);
         Answers::Text(name);
-        form->PFolderMenuClick();
-        auto* made = AsItemNode(form->SelectedCatalogueNode());
+        form->trigger("PFolderMenu");
+        auto* made = AsItemNode(form->selected());
         QCOMPARE(made->text(0), name);
         QCOMPARE(made->rec()->Name, kept);
         QCOMPARE(row(made->rec()->ID).fname, kept);
         QCOMPARE(row(made->rec()->ID).note, kept);
 
         // Rename writes the whole text into the row.
-        form->TreeView1->setCurrentItem(node(QStringLiteral("B")));
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("B")));
         Answers::Text(name);
-        form->RenameMenuClick();
+        form->trigger("RenameMenu");
         auto* renamed = AsItemNode(node(name));
         QCOMPARE(renamed->rec()->Name, kept);
         QCOMPARE(row(renamed->rec()->ID).fname, name);
@@ -173,62 +170,62 @@ private slots:
 
     void renameRules() {
         QTreeWidgetItem* b = node(QStringLiteral("B"));
-        form->TreeView1->setCurrentItem(b);
+        form->TreeView1()->setCurrentItem(b);
         // Behind the program's back, so that a write would show.
         Statement(cat->db(), "UPDATE PData SET FName = 'changed' WHERE ID = ?")
             .bind(1, IdOf(b))
             .run();
         for (const QString& same : {QStringLiteral("B"), QString()}) {
             Answers::Text(same);
-            form->RenameMenuClick();
+            form->trigger("RenameMenu");
             QCOMPARE(row(IdOf(b)).fname, QStringLiteral("changed"));
         }
         Answers::Text(QStringLiteral("b"));
-        form->RenameMenuClick();
+        form->trigger("RenameMenu");
         QCOMPARE(row(IdOf(b)).fname, QStringLiteral("b"));
         QCOMPARE(b->text(0), QStringLiteral("b"));
         // The bookmark list keeps the old text; the shared record has the new name.
-        form->TreeView1->setCurrentItem(node(QStringLiteral("a1")));
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("a1")));
         Answers::Text(QStringLiteral("renamed"));
-        form->RenameMenuClick();
-        QCOMPARE(form->TreeView2->topLevelItem(0)->text(0), QStringLiteral("a1"));
-        QCOMPARE(AsItemNode(form->TreeView2->topLevelItem(0))->rec()->Name,
+        form->trigger("RenameMenu");
+        QCOMPARE(form->TreeView2()->topLevelItem(0)->text(0), QStringLiteral("a1"));
+        QCOMPARE(AsItemNode(form->TreeView2()->topLevelItem(0))->rec()->Name,
                  QStringLiteral("renamed"));
     }
 
     void deleteFolderWithSubtree() {
         QTreeWidgetItem* a = node(QStringLiteral("A"));
-        form->TreeView1->setCurrentItem(a);
+        form->TreeView1()->setCurrentItem(a);
         Answers::Yes(false);
-        form->DelMenuClick();
+        form->trigger("DelMenu");
         QCOMPARE(rowCount(), 7);
         Answers::Yes();
-        form->DelMenuClick();
+        form->trigger("DelMenu");
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
         QCOMPARE(shown.last().caption, QStringLiteral("Information"));
         QCOMPARE(shown.last().text, QStringLiteral("确认删除目录:A\r及以下的所有内容吗?"));
         QCOMPARE(rowCount(), 3);
         QVERIFY(!node(QStringLiteral("A")) && !node(QStringLiteral("deep")));
-        QCOMPARE(form->StatusPanels[2]->text(), QStringLiteral("2"));
-        QCOMPARE(form->StatusPanels[4]->text(), QStringLiteral("1"));
+        QCOMPARE(form->statusPanel(StatusPanel::Folders)->text(), QStringLiteral("2"));
+        QCOMPARE(form->statusPanel(StatusPanel::Pictures)->text(), QStringLiteral("1"));
         // The bookmark entry of a deleted picture stays until the next start.
-        QCOMPARE(form->TreeView2->topLevelItemCount(), 1);
+        QCOMPARE(form->TreeView2()->topLevelItemCount(), 1);
     }
 
     void deletePicture() {
-        form->TreeView1->setCurrentItem(node(QStringLiteral("top picture")));
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("top picture")));
         Answers::Yes();
-        form->DelMenuClick();
+        form->trigger("DelMenu");
         QCOMPARE(Prompts::TakeShown().last().text, QStringLiteral("确认删除图片:top picture吗?"));
         QVERIFY(!node(QStringLiteral("top picture")));
         QCOMPARE(rowCount(), 6);
     }
 
     void deleteOnTheSearchTabDoesNothing() {
-        form->TreeView1->setCurrentItem(node(QStringLiteral("B")));
-        form->PageControl1->setCurrentIndex(2);
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("B")));
+        form->PageControl1()->setCurrentIndex(2);
         Prompts::TakeShown();
-        form->DelMenuClick();
+        form->trigger("DelMenu");
         QVERIFY(Prompts::TakeShown().isEmpty());
         QCOMPARE(rowCount(), 7);
     }
@@ -243,9 +240,9 @@ private slots:
                       .toUtf8()
                       .constData())
             .run();
-        form->TreeView1->setCurrentItem(node(QStringLiteral("A")));
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("A")));
         Answers::Yes();
-        form->Item("DelMenu")->trigger();
+        form->trigger("DelMenu");
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
         QCOMPARE(shown.last().caption, QStringLiteral("Vorlamo"));
         QVERIFY(shown.last().text.contains(QStringLiteral("kept")));
@@ -270,12 +267,12 @@ private slots:
     void refusedDrops() {
         QFETCH(QString, dragged);
         QFETCH(QString, target);
-        form->TreeView1->expandAll();
+        form->TreeView1()->expandAll();
         QTreeWidgetItem* item = node(dragged);
         QTreeWidgetItem* parentBefore = item->parent();
         const qint32 pidBefore = row(IdOf(item)).pid;
         drag(item, target.isEmpty() ? nullptr : node(target),
-             QPoint(5, form->TreeView1->viewport()->height() - 2));
+             QPoint(5, form->TreeView1()->viewport()->height() - 2));
         QCOMPARE(item->parent(), parentBefore);
         QCOMPARE(row(IdOf(item)).pid, pidBefore);
     }
@@ -283,17 +280,17 @@ private slots:
     void dropMovesWithSubtree() {
         QTreeWidgetItem* a = node(QStringLiteral("A"));
         QTreeWidgetItem* b = node(QStringLiteral("B"));
-        form->TreeView1->setCurrentItem(b);
-        form->Memo1->setPlainText(QStringLiteral("unchanged"));
+        form->TreeView1()->setCurrentItem(b);
+        form->Memo1()->setPlainText(QStringLiteral("unchanged"));
         drag(a, b);
         QCOMPARE(a->parent(), b);
         QCOMPARE(b->indexOfChild(a), b->childCount() - 1);
         QCOMPARE(row(IdOf(a)).pid, IdOf(b));
         QCOMPARE(node(QStringLiteral("deep"))->parent()->parent(), a); // the subtree came along
-        QCOMPARE(form->SelectedCatalogueNode(), a);
+        QCOMPARE(form->selected(), a);
         QVERIFY(b->isExpanded());
         // The move showed nothing anew; the row's parent is all that was written.
-        QCOMPARE(form->Memo1->toPlainText(), QStringLiteral("A"));
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("A"));
     }
 
     void dropOnALockedCollapsedFolder() {
@@ -308,31 +305,31 @@ private slots:
     void dragOverOpensOnlyUnlockedFolders() {
         QTreeWidgetItem* a = node(QStringLiteral("A"));
         QTreeWidgetItem* locked = node(QStringLiteral("Locked"));
-        form->TreeView1DragOver(form->TreeView1->visualItemRect(locked).center());
+        form->form().TreeView1DragOver(form->TreeView1()->visualItemRect(locked).center());
         QVERIFY(!locked->isExpanded());
-        form->TreeView1DragOver(form->TreeView1->visualItemRect(a).center());
+        form->form().TreeView1DragOver(form->TreeView1()->visualItemRect(a).center());
         QVERIFY(a->isExpanded());
     }
 
     void dragOverScrollsNearTheEdges() {
-        QScrollBar* scroll = form->TreeView1->verticalScrollBar();
+        QScrollBar* scroll = form->TreeView1()->verticalScrollBar();
         // A tree that cannot scroll does not.
-        form->TreeView1DragOver(QPoint(5, 2));
+        form->form().TreeView1DragOver(QPoint(5, 2));
         QCOMPARE(scroll->value(), 0);
         for (int i = 0; i < 60; ++i)
             cat->addFolder(0, QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')));
         form.reset();
         start();
-        scroll = form->TreeView1->verticalScrollBar();
+        scroll = form->TreeView1()->verticalScrollBar();
         QVERIFY(scroll->maximum() > 0);
-        const int height = form->TreeView1->height();
+        const int height = form->TreeView1()->height();
         const struct {
             int y;
             int change;
         } moves[] = {{height - 28, 1}, {height - 28, 1}, {height - 30, 0}, {12, -1}, {13, 0}};
         for (const auto& m : moves) {
             const int before = scroll->value();
-            form->TreeView1DragOver(QPoint(5, m.y));
+            form->form().TreeView1DragOver(QPoint(5, m.y));
             QCOMPARE(scroll->value() - before, m.change);
         }
     }

@@ -5,10 +5,13 @@
 #include "picture/JpegCodec.h"
 #include "store/PictureRows.h"
 #include "store/Statement.h"
+#include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
 #include "ui/AviUnit.h"
 #include "ui/CopyAnimation.h"
-#include "ui/mainUnit.h"
+#include "ui/Catalogue.h"
+#include "ui/CatalogueTreeView.h"
+#include "ui/ItemRec.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/PageControl.h"
 #include "ui/Prompts.h"
@@ -50,26 +53,6 @@ void Write(const QString& path, const QByteArray& bytes) {
     QCOMPARE(file.write(bytes), bytes.size());
 }
 
-QStringList Texts(const QTreeWidgetItem* parent) {
-    QStringList texts;
-    for (int i = 0; i < parent->childCount(); ++i)
-        texts << parent->child(i)->text(0);
-    return texts;
-}
-
-TItemNode* Child(QTreeWidgetItem* parent, const QString& text) {
-    for (int i = 0; i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == text)
-            return AsItemNode(parent->child(i));
-    return nullptr;
-}
-
-int RowCount(Database& db) {
-    Statement count(db, "SELECT count(*) FROM PData");
-    count.step();
-    return int(count.integer(0));
-}
-
 QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
@@ -98,10 +81,10 @@ void AnswerDirectory(const QString& path, std::function<void()> prepare = {}) {
 
 // Runs press as the event loop next runs once the import appended its first
 // node, that is between that item and the next entry.
-void AfterFirstNode(TForm1& form, std::function<void()> press) {
+void AfterFirstNode(MainWindow& form, std::function<void()> press) {
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(
-        form.TreeView1->model(), &QAbstractItemModel::rowsInserted, [connection, press] {
+        form.TreeView1()->model(), &QAbstractItemModel::rowsInserted, [connection, press] {
             QObject::disconnect(*connection);
             QVERIFY(AviForm);
             QMetaObject::invokeMethod(AviForm, press, Qt::QueuedConnection);
@@ -118,7 +101,7 @@ std::unique_ptr<QMimeData> FileUrls(const QStringList& paths) {
 }
 
 // Sends a drag of mime from the file manager over the window; true when taken.
-bool DragEnter(TForm1& form, const QMimeData* mime, Qt::DropActions actions = Qt::CopyAction) {
+bool DragEnter(QWidget& form, const QMimeData* mime, Qt::DropActions actions = Qt::CopyAction) {
     const QPoint at = form.rect().center();
     QDragEnterEvent enter(at, actions, mime, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&form, &enter);
@@ -126,7 +109,7 @@ bool DragEnter(TForm1& form, const QMimeData* mime, Qt::DropActions actions = Qt
 }
 
 // Drops files on the window as the file manager does and lets the import run.
-void Drop(TForm1& form, const QStringList& paths) {
+void Drop(QWidget& form, const QStringList& paths) {
     const auto mime = FileUrls(paths);
     QVERIFY(DragEnter(form, mime.get(), Qt::CopyAction | Qt::MoveAction));
     QDropEvent drop(QPointF(form.rect().center()), Qt::CopyAction | Qt::MoveAction, mime.get(),
@@ -138,32 +121,37 @@ void Drop(TForm1& form, const QStringList& paths) {
     QCoreApplication::processEvents();
 }
 
+// The three ways pictures come in, as a column of the data tables.
+enum class Way { Add, Import, Drop, AddUnderTopLevelPicture };
+
 } // namespace
+
+Q_DECLARE_METATYPE(Way)
 
 class ImportTest : public QObject {
     Q_OBJECT
 
     std::unique_ptr<TestCatalogue> cat;
     std::unique_ptr<QTemporaryDir> disk;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
     qint32 folderId = 0;
     qint32 olderId = 0;
 
     QString file(const QString& relative) const { return disk->filePath(relative); }
-    QTreeWidgetItem* root() const { return form->TreeView1->invisibleRootItem(); }
+    QTreeWidgetItem* root() const { return form->TreeView1()->invisibleRootItem(); }
     TItemNode* folderNode() const { return Child(root(), QStringLiteral("F")); }
-    void select(QTreeWidgetItem* node) { form->TreeView1->setCurrentItem(node); }
+    void select(QTreeWidgetItem* node) { form->select(node); }
     // The commands as their menu items run them: a failure shows the error box.
-    void addPictures() { form->Item("AddPicMenu")->trigger(); }
-    void importDirectory() { form->Item("InFolderMenu")->trigger(); }
-    QString pictureCount() const { return form->StatusPanels[4]->text(); }
-    QString folderCount() const { return form->StatusPanels[2]->text(); }
+    void addPictures() { form->trigger("AddPicMenu"); }
+    void importDirectory() { form->trigger("InFolderMenu"); }
+    QString pictureCount() const { return form->statusPanel(StatusPanel::Pictures)->text(); }
+    QString folderCount() const { return form->statusPanel(StatusPanel::Folders)->text(); }
 
     // The row of a node made by an import, checked against the file it came from.
     void checkPicture(const TItemNode* node, qint32 parentId, const QString& fname,
                       const QString& ext, const QString& note, const QString& path) {
         QVERIFY(node);
-        QCOMPARE(node->kind(), int(ikPicture));
+        QCOMPARE(node->kind(), ikPicture);
         const auto row = ReadItemRow(cat->db(), node->rec()->ID);
         QVERIFY(row);
         QCOMPARE(row->pid, parentId);
@@ -171,7 +159,7 @@ class ImportTest : public QObject {
         QCOMPARE(node->rec()->Name, fname);
         QCOMPARE(row->ext, ext);
         QCOMPARE(row->note, note);
-        QCOMPARE(row->folder, int(ikPicture));
+        QCOMPARE(row->folder, ikPicture);
         QCOMPARE(row->bmark, false);
         QCOMPARE(row->pass, QString());
         QFile source(path);
@@ -184,20 +172,20 @@ class ImportTest : public QObject {
 
     void checkFolder(const TItemNode* node, qint32 parentId, const QString& name) {
         QVERIFY(node);
-        QCOMPARE(node->kind(), int(ikFolder));
+        QCOMPARE(node->kind(), ikFolder);
         const auto row = ReadItemRow(cat->db(), node->rec()->ID);
         QVERIFY(row);
         QCOMPARE(row->pid, parentId);
         QCOMPARE(row->fname, name);
-        QCOMPARE(row->folder, int(ikFolder));
+        QCOMPARE(row->folder, ikFolder);
     }
 
     // However a command ends, its dialog is gone, the cursor back, the tree drawn.
     void checkCleanedUp() {
         QVERIFY(!AviForm);
-        QVERIFY(form->findChildren<TAviForm*>().isEmpty());
+        QVERIFY(form->form().findChildren<TAviForm*>().isEmpty());
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(form->TreeView1->updatesEnabled());
+        QVERIFY(form->TreeView1()->updatesEnabled());
     }
 
     // The Trip example: a.jpg, notes.txt, day1/b.BMP, empty/deep/c.jpg.
@@ -219,9 +207,9 @@ private slots:
         folderId = cat->addFolder(0, QStringLiteral("F"));
         olderId = cat->addPicture(folderId, QStringLiteral("older"), JpegBytes(0));
         cat->addFolder(0, QStringLiteral("G"));
-        form = std::make_unique<TForm1>(cat->path());
-        QVERIFY(form->FormCreate());
-        form->show();
+        form = std::make_unique<MainWindow>(cat->path());
+        QVERIFY(form->create());
+        form->form().show();
         select(folderNode());
         Prompts::TakeShown();
     }
@@ -237,7 +225,7 @@ private slots:
         const qint32 firstId = NextItemId(cat->db());
         QString selectedAtDialog;
         Prompts::AnswerNext([&](QDialog& d) {
-            selectedAtDialog = form->SelectedCatalogueNode()->text(0);
+            selectedAtDialog = form->selected()->text(0);
             auto& dialog = static_cast<QFileDialog&>(d);
             dialog.setDirectory(file("in"));
             dialog.selectFile(QStringLiteral("\"sunset.jpg\" \"HOUSE.BMP\""));
@@ -257,9 +245,9 @@ private slots:
         QCOMPARE(sunset->rec()->ID, firstId);
         QCOMPARE(house->rec()->ID, firstId + 1);
         // The last file is selected and shown with its note.
-        QCOMPARE(form->SelectedCatalogueNode(), house);
+        QCOMPARE(form->selected(), house);
         QVERIFY(folderNode()->isExpanded());
-        QCOMPARE(form->Memo1->toPlainText(), Native(file("in/HOUSE.BMP")));
+        QCOMPARE(form->Memo1()->toPlainText(), Native(file("in/HOUSE.BMP")));
         QCOMPARE(pictureCount(), QStringLiteral("3"));
         const auto shown = Prompts::TakeShown();
         QCOMPARE(shown.size(), 1);
@@ -268,7 +256,7 @@ private slots:
 
     // The dialog as the user sees it: options, filters, hidden files, preview.
     void fileDialog() {
-        TOpenPictureDialog dialog(form.get());
+        TOpenPictureDialog dialog(&form->form());
         QCOMPARE(dialog.windowTitle(), QStringLiteral("添加图片:"));
         QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
         QCOMPARE(dialog.fileMode(), QFileDialog::ExistingFiles);
@@ -293,15 +281,15 @@ private slots:
     // folder is selected and receives the files.
     void addWhilePictureSelected() {
         select(Child(folderNode(), QStringLiteral("older")));
-        form->PageControl1->setCurrentIndex(1);
+        form->PageControl1()->setCurrentIndex(1);
         Write(file("x.jpg"), JpegBytes(7));
         AnswerFiles(disk->path(), {"x.jpg"});
         addPictures();
         checkCleanedUp();
         checkPicture(Child(folderNode(), "x"), folderId, "x", ".jpg", Native(file("x.jpg")),
                      file("x.jpg"));
-        QCOMPARE(form->PageControl1->currentIndex(), 0);
-        QCOMPARE(form->SelectedCatalogueNode(), Child(folderNode(), "x"));
+        QCOMPARE(form->PageControl1()->currentIndex(), 0);
+        QCOMPARE(form->selected(), Child(folderNode(), "x"));
     }
 
     // Names of added files: four characters off, whatever the extension; the
@@ -340,7 +328,7 @@ private slots:
         checkPicture(node, folderId, fname, ext, Native(file(fileName)), file(fileName));
         // After the next load the node shows the name the row keeps.
         const qint32 id = node->rec()->ID;
-        form->ReloadTrees();
+        form->form().ReloadTrees();
         QVERIFY(Child(folderNode(), fname));
         QCOMPARE(Child(folderNode(), fname)->rec()->ID, id);
     }
@@ -348,7 +336,7 @@ private slots:
     void directoryTree() {
         const QString trip = makeTrip();
         // The tree is sorted afterwards: a folder made behind the pictures moves up.
-        form->AppendItemNode(folderNode(), QStringLiteral("aaa"), QStringLiteral("aaa"), ikFolder);
+        form->catalogue().AppendItemNode(folderNode(), QStringLiteral("aaa"), QStringLiteral("aaa"), ikFolder);
         const qint32 first = NextItemId(cat->db());
         AnswerDirectory(trip);
         importDirectory();
@@ -375,11 +363,11 @@ private slots:
             QCOMPARE(order[i]->rec()->ID, first + i);
         QCOMPARE(RowCount(cat->db()), 3 + 6);
         QVERIFY(
-            form->TreeView1->findItems("empty", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+            form->TreeView1()->findItems("empty", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
         QCOMPARE(pictureCount(), QStringLiteral("4"));
         QCOMPARE(folderCount(), QStringLiteral("5"));
         // The import leaves the selection where it was.
-        QCOMPARE(form->SelectedCatalogueNode(), folderNode());
+        QCOMPARE(form->selected(), folderNode());
     }
 
     void directoryWithoutFilesOfItsOwn() {
@@ -400,7 +388,7 @@ private slots:
         Write(file("None/b.jpeg"), "jpeg");
         Write(file("None/sub/c.gif"), "gif");
         QDir().mkpath(file("None/sub/d.jpg.d"));
-        form->AppendItemNode(folderNode(), QStringLiteral("aaa"), QStringLiteral("aaa"), ikFolder);
+        form->catalogue().AppendItemNode(folderNode(), QStringLiteral("aaa"), QStringLiteral("aaa"), ikFolder);
         // A row written behind the window's back: the refreshed counts show it.
         cat->addPicture(folderId, QStringLiteral("behind"));
         AnswerDirectory(file("None"));
@@ -470,7 +458,7 @@ private slots:
         QDir().mkpath(file("drop/dir"));
         const QString cut = longName.left(26 + 12);
         const qint32 first = NextItemId(cat->db());
-        Drop(*form, {file("drop/dir"), file("drop/three.png"), file("drop/one.jpg"),
+        Drop(form->form(), {file("drop/dir"), file("drop/three.png"), file("drop/one.jpg"),
                      file("drop/" + longName + ".JPG")});
         checkCleanedUp();
         QVERIFY(Prompts::TakeShown().isEmpty());
@@ -480,7 +468,7 @@ private slots:
         checkPicture(Child(folderNode(), cut), folderId, cut, ".jpg",
                      Native(file("drop/" + longName + ".JPG")), file("drop/" + longName + ".JPG"));
         QCOMPARE(Child(folderNode(), "one")->rec()->ID, first);
-        QCOMPARE(form->SelectedCatalogueNode(), folderNode());
+        QCOMPARE(form->selected(), folderNode());
         QCOMPARE(pictureCount(), QStringLiteral("3"));
     }
 
@@ -490,10 +478,10 @@ private slots:
         Write(file("t.jpg"), JpegBytes(20));
         const auto files = FileUrls({file("t.jpg")});
         QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, files.get(), Qt::LeftButton, {});
-        QApplication::sendEvent(form->TreeView1->viewport(), &enter);
+        QApplication::sendEvent(form->TreeView1()->viewport(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, files.get(), Qt::LeftButton, {});
-        QApplication::sendEvent(form->TreeView1->viewport(), &drop);
+        QApplication::sendEvent(form->TreeView1()->viewport(), &drop);
         QCoreApplication::processEvents();
         QVERIFY(Child(folderNode(), "t"));
     }
@@ -503,21 +491,21 @@ private slots:
     void dropRefused() {
         Write(file("r.jpg"), JpegBytes(19));
         const auto files = FileUrls({file("r.jpg")});
-        QVERIFY(DragEnter(*form, files.get()));
-        QVERIFY(!DragEnter(*form, files.get(), Qt::MoveAction));
+        QVERIFY(DragEnter(form->form(), files.get()));
+        QVERIFY(!DragEnter(form->form(), files.get(), Qt::MoveAction));
         QMimeData text;
         text.setText(file("r.jpg"));
-        QVERIFY(!DragEnter(*form, &text));
+        QVERIFY(!DragEnter(form->form(), &text));
         QMimeData web;
         web.setUrls({QUrl(QStringLiteral("https://example.org/r.jpg"))});
-        QVERIFY(!DragEnter(*form, &web));
+        QVERIFY(!DragEnter(form->form(), &web));
 
-        TForm1 notStarted(cat->path());
-        QVERIFY(!DragEnter(notStarted, files.get()));
-        form->FormDestroy();
-        QVERIFY(!DragEnter(*form, files.get()));
+        MainWindow notStarted(cat->path());
+        QVERIFY(!DragEnter(notStarted.form(), files.get()));
+        form->form().FormDestroy();
+        QVERIFY(!DragEnter(form->form(), files.get()));
         QDropEvent drop(QPointF(1, 1), Qt::CopyAction, files.get(), Qt::LeftButton, {});
-        QApplication::sendEvent(form.get(), &drop);
+        QApplication::sendEvent(&form->form(), &drop);
         QVERIFY(!drop.isAccepted());
         QCoreApplication::processEvents();
         QVERIFY(Prompts::TakeShown().isEmpty());
@@ -525,37 +513,37 @@ private slots:
     }
 
     void nothingSelected_data() {
-        QTest::addColumn<int>("command");
+        QTest::addColumn<Way>("way");
         QTest::addColumn<QString>("caption");
         QTest::addColumn<QString>("text");
-        QTest::newRow("add") << 0 << "Error"
+        QTest::newRow("add") << Way::Add << "Error"
                              << "必须先选择一个目录,以便添加图片!";
-        QTest::newRow("import") << 1 << "Error"
+        QTest::newRow("import") << Way::Import << "Error"
                                 << "必须先选择一个目录,以便导入图片!";
-        QTest::newRow("drop") << 2 << "Warning"
+        QTest::newRow("drop") << Way::Drop << "Warning"
                               << "必须先选择一个目录,以便添加图片!";
-        QTest::newRow("picture at the top level") << 3 << "Error"
+        QTest::newRow("picture at the top level") << Way::AddUnderTopLevelPicture << "Error"
                                                   << "必须先选择一个目录,以便添加图片!";
     }
     void nothingSelected() {
-        QFETCH(int, command);
+        QFETCH(Way, way);
         QFETCH(QString, caption);
         QFETCH(QString, text);
         Write(file("n.jpg"), JpegBytes(20));
-        form->TreeView1->clearSelection();
-        switch (command) {
-        case 0:
+        form->TreeView1()->clearSelection();
+        switch (way) {
+        case Way::Add:
             addPictures();
             break;
-        case 1:
+        case Way::Import:
             importDirectory();
             break;
-        case 2:
-            Drop(*form, {file("n.jpg")});
+        case Way::Drop:
+            Drop(form->form(), {file("n.jpg")});
             break;
-        case 3:
+        case Way::AddUnderTopLevelPicture:
             cat->addPicture(0, QStringLiteral("top"));
-            form->ReloadTrees();
+            form->form().ReloadTrees();
             select(Child(root(), "top"));
             Prompts::TakeShown();
             addPictures();
@@ -565,7 +553,7 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].caption, caption);
         QCOMPARE(shown[0].text, text);
-        QCOMPARE(RowCount(cat->db()), command == 3 ? 4 : 3);
+        QCOMPARE(RowCount(cat->db()), way == Way::AddUnderTopLevelPicture ? 4 : 3);
         checkCleanedUp();
     }
 
@@ -586,7 +574,7 @@ private slots:
         checkCleanedUp();
         QCOMPARE(RowCount(cat->db()), 3);
         QCOMPARE(Texts(folderNode()), QStringList{"older"});
-        QCOMPARE(form->SelectedCatalogueNode(), folderNode());
+        QCOMPARE(form->selected(), folderNode());
     }
 
     // Cancel (here Esc) during a directory import: the file being read is
@@ -594,7 +582,7 @@ private slots:
     // Meanwhile the window takes nothing but Cancel.
     void cancelDuringDirectoryImport() {
         const QString trip = makeTrip();
-        form->AppendItemNode(folderNode(), QStringLiteral("aaa"), QStringLiteral("aaa"), ikFolder);
+        form->catalogue().AppendItemNode(folderNode(), QStringLiteral("aaa"), QStringLiteral("aaa"), ikFolder);
         Write(file("other.jpg"), JpegBytes(23));
         const auto other = FileUrls({file("other.jpg")});
         bool checked = false;
@@ -605,7 +593,7 @@ private slots:
             QVERIFY(AviForm->Animate1->Active());
             QCOMPARE(AviForm->windowModality(), Qt::WindowModal);
             QVERIFY(AviForm->Button1->isEnabled());
-            QVERIFY(!DragEnter(*form, other.get()));
+            QVERIFY(!DragEnter(form->form(), other.get()));
             Prompts::TakeShown();
             addPictures();
             importDirectory();
@@ -634,7 +622,7 @@ private slots:
         Write(file("d/1.jpg"), JpegBytes(24));
         Write(file("d/2.jpg"), JpegBytes(25));
         AfterFirstNode(*form, [] { QTest::mouseClick(AviForm->Button1, Qt::LeftButton); });
-        Drop(*form, {file("d/1.jpg"), file("d/2.jpg")});
+        Drop(form->form(), {file("d/1.jpg"), file("d/2.jpg")});
         checkCleanedUp();
         QCOMPARE(Texts(folderNode()), (QStringList{"older", "1"}));
         checkPicture(Child(folderNode(), "1"), folderId, "1", ".jpg", Native(file("d/1.jpg")),
@@ -646,33 +634,35 @@ private slots:
     // what was written before stays, the failed node has no row, and neither
     // the counts nor the selection are refreshed.
     void failureHalfWay_data() {
-        QTest::addColumn<int>("command");
+        QTest::addColumn<Way>("way");
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("drop: a directory named like a picture") << 0 << "half/x.jpg"
-                                                                << "它是一个目录，不是图片文件";
-        QTest::newRow("import: a dangling link") << 1 << "half/b.jpg"
+        QTest::newRow("drop: a directory named like a picture")
+            << Way::Drop << "half/x.jpg"
+            << "它是一个目录，不是图片文件";
+        QTest::newRow("import: a dangling link") << Way::Import << "half/b.jpg"
                                                  << "文件不存在";
-        QTest::newRow("add: a file that vanished") << 2 << "half/b.jpg"
+        QTest::newRow("add: a file that vanished") << Way::Add << "half/b.jpg"
                                                    << "文件不存在";
     }
     void failureHalfWay() {
-        QFETCH(int, command);
+        QFETCH(Way, way);
         QFETCH(QString, failing);
         QFETCH(QString, reason);
         Write(file("half/a.jpg"), JpegBytes(26));
         Write(file("half/c.jpg"), JpegBytes(27));
-        switch (command) {
-        case 0:
+        switch (way) {
+        case Way::Drop:
             QDir().mkpath(file(failing));
-            Drop(*form, {file("half/a.jpg"), file(failing), file("half/c.jpg")});
+            Drop(form->form(), {file("half/a.jpg"), file(failing), file("half/c.jpg")});
             break;
-        case 1:
+        case Way::Import:
             QVERIFY(QFile::link(file("half/gone"), file(failing)));
             AnswerDirectory(file("half"));
             importDirectory();
             break;
-        case 2:
+        case Way::Add:
+        case Way::AddUnderTopLevelPicture:
             // Chosen in the dialog, gone by the time it is read.
             Write(file(failing), JpegBytes(28));
             Prompts::AnswerNext([&](QDialog& d) {
@@ -690,15 +680,15 @@ private slots:
         QCOMPARE(shown.last().caption, QStringLiteral("Vorlamo"));
         QCOMPARE(shown.last().text,
                  QStringLiteral("无法读取文件“%1”：%2.").arg(Native(file(failing)), reason));
-        TItemNode* holder = command == 1 ? Child(folderNode(), "half") : folderNode();
+        TItemNode* holder = way == Way::Import ? Child(folderNode(), "half") : folderNode();
         checkPicture(Child(holder, "a"), holder->rec()->ID, "a", ".jpg",
-                     command == 1 ? "a.jpg" : Native(file("half/a.jpg")), file("half/a.jpg"));
+                     way == Way::Import ? "a.jpg" : Native(file("half/a.jpg")), file("half/a.jpg"));
         TItemNode* failed = Child(holder, QFileInfo(failing).completeBaseName());
         QVERIFY(failed);
         QVERIFY(!ReadItemRow(cat->db(), failed->rec()->ID));
         QVERIFY(!Child(holder, "c"));
         QCOMPARE(pictureCount(), QStringLiteral("1"));
-        QCOMPARE(form->SelectedCatalogueNode(), folderNode());
+        QCOMPARE(form->selected(), folderNode());
     }
 
     void directoryCannotBeEntered() {
@@ -720,7 +710,7 @@ private slots:
             QVERIFY(sparse.open(QIODevice::WriteOnly));
             QVERIFY(sparse.resize(LargestPictureBytes(cat->db()) + 1));
         }
-        Drop(*form, {big});
+        Drop(form->form(), {big});
         checkCleanedUp();
         const auto shown = Prompts::TakeShown();
         QCOMPARE(shown.size(), 1);

@@ -6,8 +6,9 @@
 #include "picture/Zoom.h"
 #include "store/Statement.h"
 #include "store/StoredPassword.h"
+#include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
-#include "ui/mainUnit.h"
+#include "ui/ViewerCommands.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
 
@@ -105,26 +106,20 @@ quint32 Bits(float value) {
 // A catalogue, and the main window over it once its rows are in.
 struct Viewer {
     TestCatalogue cat;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     bool start() {
-        form = std::make_unique<TForm1>(cat.path());
-        if (!form->FormCreate())
-            return false;
-        form->show();
-        return QTest::qWaitForWindowExposed(form.get());
+        form = std::make_unique<MainWindow>(cat.path());
+        return form->start();
     }
-    QTreeWidgetItem* node(const QString& name) const {
-        return form->TreeView1->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-    }
-    void select(const QString& name) { form->TreeView1->setCurrentItem(node(name)); }
+    void select(const QString& name) { form->select(form->node(name)); }
     // Through the menu item, as a user runs it: failures then reach the error box.
-    void command(const char* name) { form->Item(name)->trigger(); }
+    void command(const char* name) { form->trigger(name); }
     void zoom(const QString& steps) {
         for (QChar step : steps)
             command(step == QLatin1Char('+') ? "ZoomOutMenu" : "ZoomInMenu");
     }
-    QSize content() const { return form->ScrollBox1->widget()->size(); }
+    QSize content() const { return form->ScrollBox1()->widget()->size(); }
 };
 
 } // namespace
@@ -163,12 +158,12 @@ private slots:
         v.select(QStringLiteral("item"));
 
         QVERIFY(Prompts::TakeShown().isEmpty());
-        QCOMPARE(v.form->Memo1->toPlainText(), QStringLiteral("item") + ext);
-        PictureView* image = v.form->Image1;
+        QCOMPARE(v.form->Memo1()->toPlainText(), QStringLiteral("item") + ext);
+        PictureView* image = v.form->Image1();
         QCOMPARE(image->picture().isNull(), !shown);
         QCOMPARE(image->size(), shown ? QSize(120, 80) : QSize(60, 50));
         QVERIFY(image->isVisible());
-        QVERIFY(v.form->Image2->isHidden());
+        QVERIFY(v.form->Image2()->isHidden());
         QCOMPARE(v.content(), image->size());
         if (shown)
             QVERIFY(ShowsQuarters(image->grab().toImage(), QSize(120, 80)));
@@ -194,27 +189,27 @@ private slots:
         Viewer v;
         v.cat.addPicture(0, QStringLiteral("pic"), Jpeg(120, 80));
         v.cat.addFolder(0, QStringLiteral("folder"));
-        v.cat.addFolder(0, QStringLiteral("locked"), 2, MakeStoredPassword(QStringLiteral("pw")));
+        v.cat.addFolder(0, QStringLiteral("locked"), ikLockedFolder, MakeStoredPassword(QStringLiteral("pw")));
         QVERIFY(v.start());
         if (!selected.isEmpty()) {
             v.select(QStringLiteral("pic"));
             v.select(selected);
         }
-        QCOMPARE(v.form->Memo1->toPlainText(), note);
-        QVERIFY(v.form->Image1->picture().isNull());
-        QCOMPARE(v.form->Image1->size(), size);
+        QCOMPARE(v.form->Memo1()->toPlainText(), note);
+        QVERIFY(v.form->Image1()->picture().isNull());
+        QCOMPARE(v.form->Image1()->size(), size);
 
         v.zoom(QStringLiteral("+-+"));
-        QCOMPARE(Bits(v.form->ZoomFactor), Bits(1.0f));
-        QVERIFY(v.form->Image2->isHidden());
-        QVERIFY(v.form->Image2->picture().isNull());
+        QCOMPARE(Bits(v.form->viewer().ZoomFactor()), Bits(1.0f));
+        QVERIFY(v.form->Image2()->isHidden());
+        QVERIFY(v.form->Image2()->picture().isNull());
 
         v.command("OldSizeMenu");
-        QCOMPARE(Bits(v.form->ZoomFactor), Bits(1.0f));
-        QVERIFY(v.form->Image1->isVisible());
-        QVERIFY(v.form->Image1->picture().isNull());
-        QCOMPARE(v.form->Image1->size(), size);
-        QVERIFY(v.form->Image2->isHidden());
+        QCOMPARE(Bits(v.form->viewer().ZoomFactor()), Bits(1.0f));
+        QVERIFY(v.form->Image1()->isVisible());
+        QVERIFY(v.form->Image1()->picture().isNull());
+        QCOMPARE(v.form->Image1()->size(), size);
+        QVERIFY(v.form->Image2()->isHidden());
         QVERIFY(Prompts::TakeShown().isEmpty());
     }
 
@@ -235,11 +230,11 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].caption, QStringLiteral("Warning"));
         QCOMPARE(shown[0].text, QStringLiteral("没有图片可显示!"));
-        QCOMPARE(v.form->Memo1->toPlainText(), QStringLiteral("shown.jpg"));
-        QCOMPARE(v.form->Image1->picture().storedBytes(), bytes);
-        QCOMPARE(v.form->Image1->size(), QSize(120, 80));
-        QVERIFY(v.form->Image2->isHidden());
-        QCOMPARE(Bits(v.form->ZoomFactor), Bits(1.0f));
+        QCOMPARE(v.form->Memo1()->toPlainText(), QStringLiteral("shown.jpg"));
+        QCOMPARE(v.form->Image1()->picture().storedBytes(), bytes);
+        QCOMPARE(v.form->Image1()->size(), QSize(120, 80));
+        QVERIFY(v.form->Image2()->isHidden());
+        QCOMPARE(Bits(v.form->viewer().ZoomFactor()), Bits(1.0f));
         QCOMPARE(v.content(), QSize(120, 80));
     }
 
@@ -282,10 +277,10 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].caption, QStringLiteral("Vorlamo"));
         QVERIFY2(shown[0].text.contains(reason), qPrintable(shown[0].text));
-        QCOMPARE(v.form->Memo1->toPlainText(), QStringLiteral("bad") + ext);
-        QCOMPARE(v.form->Image1->picture().storedBytes(), good);
-        QCOMPARE(v.form->Image1->size(), QSize(120, 80));
-        QVERIFY(ShowsQuarters(v.form->Image1->grab().toImage(), QSize(120, 80)));
+        QCOMPARE(v.form->Memo1()->toPlainText(), QStringLiteral("bad") + ext);
+        QCOMPARE(v.form->Image1()->picture().storedBytes(), good);
+        QCOMPARE(v.form->Image1()->size(), QSize(120, 80));
+        QVERIFY(ShowsQuarters(v.form->Image1()->grab().toImage(), QSize(120, 80)));
     }
 
     void dataFailingWhenDrawn_data() {
@@ -308,17 +303,17 @@ private slots:
         QVERIFY(v.start());
         v.select(QStringLiteral("bad"));
         QVERIFY(Prompts::TakeShown().isEmpty()); // nothing decoded yet
-        QCOMPARE(v.form->Image1->size(), probe.size());
-        QCOMPARE(v.form->Memo1->toPlainText(), QStringLiteral("bad.jpg"));
+        QCOMPARE(v.form->Image1()->size(), probe.size());
+        QCOMPARE(v.form->Memo1()->toPlainText(), QStringLiteral("bad.jpg"));
 
-        v.form->Image1->grab(QRect(0, 0, 32, 32));
+        v.form->Image1()->grab(QRect(0, 0, 32, 32));
         QCoreApplication::processEvents();
         QList<Prompts::Shown> shown = Prompts::TakeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].caption, QStringLiteral("Vorlamo"));
         QVERIFY2(shown[0].text.contains(reason), qPrintable(shown[0].text));
 
-        v.form->Image1->grab(QRect(0, 0, 32, 32));
+        v.form->Image1()->grab(QRect(0, 0, 32, 32));
         QCoreApplication::processEvents();
         QVERIFY(Prompts::TakeShown().isEmpty());
 
@@ -326,9 +321,9 @@ private slots:
         shown = Prompts::TakeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].caption, QStringLiteral("Vorlamo"));
-        QCOMPARE(Bits(v.form->ZoomFactor), Bits(StepZoom(1.0f, +1)));
-        QVERIFY(v.form->Image2->isHidden());
-        QVERIFY(v.form->Image1->isVisible());
+        QCOMPARE(Bits(v.form->viewer().ZoomFactor()), Bits(StepZoom(1.0f, +1)));
+        QVERIFY(v.form->Image2()->isHidden());
+        QVERIFY(v.form->Image1()->isVisible());
     }
 
     void zoomSteps_data() {
@@ -359,22 +354,22 @@ private slots:
         v.select(QStringLiteral("pic"));
         v.zoom(steps);
 
-        TForm1& form = *v.form;
-        QCOMPARE(Bits(form.ZoomFactor), Bits(factor));
-        QCOMPARE(form.Image2->size(), QSize(side, side));
-        QVERIFY(form.Image2->isVisibleTo(form.Image2->parentWidget()));
-        QVERIFY(form.Image1->isHidden());
+        MainWindow& form = *v.form;
+        QCOMPARE(Bits(form.viewer().ZoomFactor()), Bits(factor));
+        QCOMPARE(form.Image2()->size(), QSize(side, side));
+        QVERIFY(form.Image2()->isVisibleTo(form.Image2()->parentWidget()));
+        QVERIFY(form.Image1()->isHidden());
         QCOMPARE(v.content(), QSize(side, side));
         if (side > 0)
-            QVERIFY(ShowsQuarters(form.Image2->grab().toImage(), QSize(side, side)));
+            QVERIFY(ShowsQuarters(form.Image2()->grab().toImage(), QSize(side, side)));
 
         v.command("OldSizeMenu");
-        QCOMPARE(Bits(form.ZoomFactor), Bits(1.0f));
-        QVERIFY(form.Image1->isVisible());
-        QCOMPARE(form.Image1->picture().storedBytes(), bytes);
-        QCOMPARE(form.Image1->size(), QSize(105, 105));
-        QVERIFY(form.Image2->isHidden());
-        QVERIFY(form.Image2->picture().isNull());
+        QCOMPARE(Bits(form.viewer().ZoomFactor()), Bits(1.0f));
+        QVERIFY(form.Image1()->isVisible());
+        QCOMPARE(form.Image1()->picture().storedBytes(), bytes);
+        QCOMPARE(form.Image1()->size(), QSize(105, 105));
+        QVERIFY(form.Image2()->isHidden());
+        QVERIFY(form.Image2()->picture().isNull());
         QCOMPARE(v.content(), QSize(105, 105));
         QVERIFY(Prompts::TakeShown().isEmpty());
     }
@@ -405,9 +400,9 @@ private slots:
         QCOMPARE(v.content(), QSize(147, 147));
         v.select(next);
 
-        QCOMPARE(Bits(v.form->ZoomFactor), Bits(1.0f));
-        QVERIFY(v.form->Image2->isHidden());
-        QCOMPARE(v.form->Image1->size(), size);
+        QCOMPARE(Bits(v.form->viewer().ZoomFactor()), Bits(1.0f));
+        QVERIFY(v.form->Image2()->isHidden());
+        QCOMPARE(v.form->Image1()->size(), size);
         QCOMPARE(v.content(), size);
     }
 
@@ -418,34 +413,34 @@ private slots:
         v.cat.addPicture(0, QStringLiteral("big"), Jpeg(2000, 2000));
         QVERIFY(v.start());
         v.select(QStringLiteral("big"));
-        TForm1& form = *v.form;
+        MainWindow& form = *v.form;
 
         // Natural size in front.
-        form.ZoomFactor = 200.0f;
+        form.viewer().SetZoomFactor(200.0f);
         v.zoom(QStringLiteral("+"));
         QList<Prompts::Shown> shown = Prompts::TakeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].caption, QStringLiteral("Vorlamo"));
         QVERIFY2(shown[0].text.contains(QStringLiteral("太大")), qPrintable(shown[0].text));
-        QCOMPARE(Bits(form.ZoomFactor), Bits(StepZoom(200.0f, +1)));
-        QVERIFY(form.Image1->isVisible());
-        QVERIFY(form.Image2->isHidden());
+        QCOMPARE(Bits(form.viewer().ZoomFactor()), Bits(StepZoom(200.0f, +1)));
+        QVERIFY(form.Image1()->isVisible());
+        QVERIFY(form.Image2()->isHidden());
         QCOMPARE(v.content(), QSize(2000, 2000));
 
         // A rendering in front.
         v.command("OldSizeMenu");
         v.zoom(QStringLiteral("+"));
-        const uchar* rendering = form.Image2->picture().pixels().constBits();
-        form.ZoomFactor = 200.0f;
+        const uchar* rendering = form.Image2()->picture().pixels().constBits();
+        form.viewer().SetZoomFactor(200.0f);
         v.zoom(QStringLiteral("+"));
         shown = Prompts::TakeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown[0].caption, QStringLiteral("Vorlamo"));
-        QCOMPARE(Bits(form.ZoomFactor), Bits(StepZoom(200.0f, +1)));
-        QVERIFY(form.Image2->isVisible());
-        QVERIFY(form.Image1->isHidden());
-        QCOMPARE(form.Image2->size(), QSize(2200, 2200));
-        QCOMPARE(form.Image2->picture().pixels().constBits(), rendering);
+        QCOMPARE(Bits(form.viewer().ZoomFactor()), Bits(StepZoom(200.0f, +1)));
+        QVERIFY(form.Image2()->isVisible());
+        QVERIFY(form.Image1()->isHidden());
+        QCOMPARE(form.Image2()->size(), QSize(2200, 2200));
+        QCOMPARE(form.Image2()->picture().pixels().constBits(), rendering);
         QCOMPARE(v.content(), QSize(2200, 2200));
     }
 
@@ -455,8 +450,8 @@ private slots:
         v.cat.addPicture(0, QStringLiteral("large"), Jpeg(1500, 1200));
         v.cat.addPicture(0, QStringLiteral("small"), Bmp(105, 105), QStringLiteral(".bmp"));
         QVERIFY(v.start());
-        v.form->resize(800, 600);
-        QScrollArea* pane = v.form->ScrollBox1;
+        v.form->form().resize(800, 600);
+        QScrollArea* pane = v.form->ScrollBox1();
 
         v.select(QStringLiteral("large"));
         QCOMPARE(v.content(), QSize(1500, 1200));
@@ -469,7 +464,7 @@ private slots:
         QCOMPARE(pane->horizontalScrollBar()->maximum(), 0);
         QCOMPARE(pane->verticalScrollBar()->maximum(), 0);
         QCOMPARE(pane->widget()->pos(), QPoint(0, 0));
-        QCOMPARE(v.form->Image1->pos(), QPoint(0, 0));
+        QCOMPARE(v.form->Image1()->pos(), QPoint(0, 0));
     }
 };
 

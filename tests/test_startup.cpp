@@ -4,9 +4,10 @@
 #include "store/Statement.h"
 #include "store/StoredPassword.h"
 #include "support/Answers.h"
+#include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
 #include "ui/LogonUnit.h"
-#include "ui/mainUnit.h"
+#include "ui/CommandContext.h"
 #include "ui/SetupPassUnit.h"
 
 #include <QFile>
@@ -16,11 +17,15 @@
 #include <QTest>
 #include <QTreeWidget>
 
+// How the sign-in dialog is answered: not expected, cancelled, or the typed password given.
+enum class Logon { NotAsked, Cancel, Type };
+Q_DECLARE_METATYPE(Logon)
+
 class StartupTest : public QObject {
     Q_OBJECT
 
     // Starts a main window on the catalogue; returns whether start-up admitted the user.
-    static bool Start(TForm1& form) { return form.FormCreate(); }
+    static bool Start(MainWindow& form) { return form.create(); }
 
     // Types each character as a key press, as a person (or an input method) would.
     static void Type(QWidget* box, const QString& text) {
@@ -35,20 +40,20 @@ private slots:
 
     void signIn_data() {
         QTest::addColumn<QString>("stored"); // "digest:" + password, or a plain value
-        QTest::addColumn<int>("answer");     // 0 no dialog expected, 1 cancel, 2 type `typed`
+        QTest::addColumn<Logon>("answer");
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("admitted");
-        QTest::newRow("no password") << "" << 0 << "" << true;
-        QTest::newRow("cancelled") << "digest:pw" << 1 << "" << false;
-        QTest::newRow("wrong") << "digest:pw" << 2 << "PW" << false;
-        QTest::newRow("empty typed") << "digest:pw" << 2 << "" << false;
-        QTest::newRow("right") << "digest:pw" << 2 << "pw" << true;
-        QTest::newRow("older plain value") << "Plain1" << 2 << "Plain1" << true;
-        QTest::newRow("older plain, other case") << "Plain1" << 2 << "plain1" << false;
+        QTest::newRow("no password") << "" << Logon::NotAsked << "" << true;
+        QTest::newRow("cancelled") << "digest:pw" << Logon::Cancel << "" << false;
+        QTest::newRow("wrong") << "digest:pw" << Logon::Type << "PW" << false;
+        QTest::newRow("empty typed") << "digest:pw" << Logon::Type << "" << false;
+        QTest::newRow("right") << "digest:pw" << Logon::Type << "pw" << true;
+        QTest::newRow("older plain value") << "Plain1" << Logon::Type << "Plain1" << true;
+        QTest::newRow("older plain, other case") << "Plain1" << Logon::Type << "plain1" << false;
     }
     void signIn() {
         QFETCH(QString, stored);
-        QFETCH(int, answer);
+        QFETCH(Logon, answer);
         QFETCH(QString, typed);
         QFETCH(bool, admitted);
         TestCatalogue cat;
@@ -57,28 +62,28 @@ private slots:
             StoreProgramPassword(cat.db(), MakeStoredPassword(stored.mid(7)));
         else if (!stored.isEmpty())
             StoreProgramPassword(cat.db(), stored);
-        if (answer == 1)
+        if (answer == Logon::Cancel)
             Answers::Cancel();
-        if (answer == 2)
+        if (answer == Logon::Type)
             Answers::Passwords({typed}, {"Edit1"});
 
-        TForm1 form(cat.path());
+        MainWindow form(cat.path());
         QCOMPARE(Start(form), admitted);
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
-        QCOMPARE(shown.size(), answer == 0 ? 0 : 1); // one attempt, and no message after it
-        if (answer)
+        QCOMPARE(shown.size(), answer == Logon::NotAsked ? 0 : 1); // one attempt, no message after it
+        if (answer != Logon::NotAsked)
             QCOMPARE(shown.first().caption, QStringLiteral("登陆"));
         // Refused: nothing loaded and nothing reachable; admitted: the catalogue is there.
-        QCOMPARE(form.TreeView1->topLevelItemCount(), admitted ? 1 : 0);
-        QCOMPARE(form.ADOConnection1.isOpen(), admitted);
-        QCOMPARE(form.StatusPanels[2]->text(), admitted ? QStringLiteral("1") : QString());
+        QCOMPARE(form.TreeView1()->topLevelItemCount(), admitted ? 1 : 0);
+        QCOMPARE(form.context().store->isOpen(), admitted);
+        QCOMPARE(form.statusPanel(StatusPanel::Folders)->text(), admitted ? QStringLiteral("1") : QString());
     }
 
     void emptyFirstRowMeansNoPassword() {
         TestCatalogue cat;
         StoreProgramPassword(cat.db(), QString());
         Statement(cat.db(), "INSERT INTO PassW (Pass) VALUES ('ignored')").run();
-        TForm1 form(cat.path());
+        MainWindow form(cat.path());
         QVERIFY(Start(form));
         QVERIFY(Prompts::TakeShown().isEmpty());
     }
@@ -163,7 +168,7 @@ private slots:
         {
             if (!current.isEmpty())
                 Answers::Passwords({current}, {"Edit1"});
-            TForm1 form(cat.path());
+            MainWindow form(cat.path());
             QVERIFY(Start(form));
             Prompts::TakeShown();
             if (typed.isEmpty()) {
@@ -172,7 +177,7 @@ private slots:
                 Answers::Passwords(typed);
                 Answers::Ok();
             }
-            form.PassMenuClick();
+            form.trigger("PassMenu");
             const QList<Prompts::Shown> shown = Prompts::TakeShown();
             QCOMPARE(shown.size(), typed.isEmpty() ? 1 : 2);
             QCOMPARE(shown.first().caption, QStringLiteral("密码设定"));
@@ -188,7 +193,7 @@ private slots:
         // The next start asks for the new password, or asks nothing.
         if (!after.isEmpty())
             Answers::Passwords({after}, {"Edit1"});
-        TForm1 next(cat.path());
+        MainWindow next(cat.path());
         QVERIFY(Start(next));
         QCOMPARE(Prompts::TakeShown().size(), after.isEmpty() ? 0 : 1);
     }
@@ -197,11 +202,11 @@ private slots:
         TestCatalogue cat;
         StoreProgramPassword(cat.db(), QStringLiteral("plain"));
         Answers::Passwords({QStringLiteral("plain")}, {"Edit1"});
-        TForm1 form(cat.path());
+        MainWindow form(cat.path());
         QVERIFY(Start(form));
         Answers::Passwords({"plain", "plain", "plain"});
         Answers::Ok();
-        form.PassMenuClick();
+        form.trigger("PassMenu");
         QVERIFY(IsDigestForm(ReadProgramPassword(cat.db())));
         QVERIFY(PasswordMatches(QStringLiteral("plain"), ReadProgramPassword(cat.db())));
     }
@@ -225,15 +230,15 @@ private slots:
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(content);
         }
-        TForm1 form(path);
+        MainWindow form(path);
         QVERIFY(Start(form));
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().caption, QStringLiteral("Vorlamo"));
         QVERIFY2(shown.first().text.contains(path), qPrintable(shown.first().text));
-        QVERIFY(!form.ADOConnection1.isOpen());
-        QVERIFY(!form.acceptDrops());
-        form.PassMenuClick();
+        QVERIFY(!form.context().store->isOpen());
+        QVERIFY(!form.form().acceptDrops());
+        form.trigger("PassMenu");
         QVERIFY(Prompts::TakeShown().isEmpty());
         QFile file(path);
         if (content.isNull()) {
@@ -251,7 +256,7 @@ private slots:
             Database other;
             other.create(path, "not the program's key");
         }
-        TForm1 form(path);
+        MainWindow form(path);
         QVERIFY(Start(form));
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
         QCOMPARE(shown.size(), 1);

@@ -1,15 +1,14 @@
 #include "ui/About.h"
 
 #include "BuildSettings.h"
+#include "ui/Centre.h"
 #include "ui/Fonts.h"
 
 #include <QDesktopServices>
 #include <QFrame>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QScreen>
 #include <QUrl>
 
 namespace {
@@ -69,8 +68,7 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
                    Qt::WindowCloseButtonHint);
     setFont(SongFont(13));
     setFixedSize(314, 217);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 
     auto* frame = new QFrame(this);
     frame->setObjectName(QStringLiteral("Panel1"));

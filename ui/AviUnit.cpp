@@ -1,12 +1,11 @@
 #include "ui/AviUnit.h"
 
+#include "ui/Centre.h"
 #include "ui/CopyAnimation.h"
 
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 TAviForm* AviForm = nullptr;
 
@@ -35,8 +34,7 @@ TAviForm::TAviForm(QWidget* owner)
     Button1->setAutoDefault(false);
     connect(Button1, &QPushButton::clicked, this, &TAviForm::Button1Click);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    CentreOnScreen(*this);
 }
 
 TAviForm::~TAviForm() {

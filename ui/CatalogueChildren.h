@@ -4,18 +4,20 @@
 
 #include <QHash>
 #include <span>
+#include <vector>
 
 // The rows of one pass over the catalogue, looked up by parent: the children
 // of a parent in the order the store delivers them (by ID).
 class CatalogueChildren {
 public:
-    // entries must be ordered by parent ID, then by ID.
-    explicit CatalogueChildren(const std::vector<CatalogueEntry>& entries) : entries_(entries) {
-        for (size_t i = 0; i < entries.size();) {
+    // entries must be ordered by parent ID, then by ID. They are kept here,
+    // so the spans handed out live as long as this object.
+    explicit CatalogueChildren(std::vector<CatalogueEntry> entries) : entries_(std::move(entries)) {
+        for (size_t i = 0; i < entries_.size();) {
             size_t end = i;
-            while (end < entries.size() && entries[end].pid == entries[i].pid)
+            while (end < entries_.size() && entries_[end].pid == entries_[i].pid)
                 ++end;
-            ranges_.insert(entries[i].pid, {i, end});
+            ranges_.insert(entries_[i].pid, {i, end});
             i = end;
         }
     }
@@ -28,6 +30,6 @@ public:
     }
 
 private:
-    const std::vector<CatalogueEntry>& entries_;
+    std::vector<CatalogueEntry> entries_;
     QHash<qint32, std::pair<size_t, size_t>> ranges_;
 };

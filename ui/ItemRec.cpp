@@ -11,13 +11,13 @@ const QCollator& Collator() {
 }
 } // namespace
 
-TItemNode::TItemNode(TItemRecPtr rec, const QString& text, int kind, bool withIcon)
-    : QTreeWidgetItem(UserType), rec_(std::move(rec)), kind_(kind), withIcon_(withIcon) {
+TItemNode::TItemNode(TItemRecPtr rec, const QString& text, TItemKind kind, bool withIcon)
+    : QTreeWidgetItem(Type), rec_(std::move(rec)), kind_(kind), withIcon_(withIcon) {
     setText(0, text);
     setKind(kind);
 }
 
-void TItemNode::setKind(int kind) {
+void TItemNode::setKind(TItemKind kind) {
     kind_ = kind;
     // Tells the view the icon changed.
     if (withIcon_ && treeWidget())
@@ -44,6 +44,6 @@ bool TItemNode::operator<(const QTreeWidgetItem& other) const {
 }
 
 TItemNode* AsItemNode(QTreeWidgetItem* item) {
-    return item && item->type() == QTreeWidgetItem::UserType ? static_cast<TItemNode*>(item)
+    return item && item->type() == TItemNode::Type ? static_cast<TItemNode*>(item)
                                                              : nullptr;
 }

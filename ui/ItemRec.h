@@ -1,17 +1,18 @@
 #pragma once
 
+#include "store/ItemKind.h"
+
 #include <memory>
 #include <optional>
 #include <QCollatorSortKey>
 #include <QString>
 #include <QTreeWidgetItem>
 
-// The kind of an item as PData.Folder stores it; also the node's icon index.
-enum TItemKind { ikPicture = 0, ikFolder = 1, ikLockedFolder = 2 };
-
 // An item's identity, shared by every node that shows it (catalogue tree,
-// bookmark list, search results): a rename or a lock made through one node is
-// seen through all. It lives as long as any node or command holds it.
+// bookmark list, search results). What a command changes here (a rename's
+// cut name, a lock's password) every holder sees; the nodes' texts are their
+// own, so a bookmark entry keeps the text it was loaded with until the next
+// start. It lives as long as any node or command holds it.
 struct TItemRec {
     qint32 ID = 0;
     QString Name; // at most 50 GBK bytes of FName
@@ -25,13 +26,16 @@ inline constexpr qsizetype ItemNameBytes = 50;
 // A node of the three trees: its text, its kind (icon index) and its record.
 class TItemNode : public QTreeWidgetItem {
 public:
-    TItemNode(TItemRecPtr rec, const QString& text, int kind, bool withIcon);
+    // The item type that tells these nodes from any other tree item.
+    static constexpr int Type = QTreeWidgetItem::UserType + 1;
+
+    TItemNode(TItemRecPtr rec, const QString& text, TItemKind kind, bool withIcon);
 
     const TItemRecPtr& rec() const { return rec_; }
-    int kind() const { return kind_; }
+    TItemKind kind() const { return kind_; }
     bool isFolder() const { return kind_ != ikPicture; }
     // Sets the kind and, where the tree shows icons, the icon with it.
-    void setKind(int kind);
+    void setKind(TItemKind kind);
 
     void setData(int column, int role, const QVariant& value) override;
     // The icon comes from the kind, not from a copy stored in every node.
@@ -44,7 +48,7 @@ public:
 
 private:
     TItemRecPtr rec_;
-    int kind_;
+    TItemKind kind_;
     bool withIcon_;
     std::optional<QCollatorSortKey> sortKey_;
 };

@@ -1,7 +1,5 @@
 #include "ui/KindIcons.h"
 
-#include "ui/ItemRec.h"
-
 #include <array>
 #include <QPainter>
 #include <QPainterPath>
@@ -62,7 +60,7 @@ QPixmap LockedFolderIcon() {
 
 } // namespace
 
-QIcon KindIcon(int kind) {
+QIcon KindIcon(TItemKind kind) {
     static const std::array<QIcon, 3> icons = {QIcon(PictureIcon()), QIcon(FolderIcon()),
                                                QIcon(LockedFolderIcon())};
     return kind >= ikPicture && kind <= ikLockedFolder ? icons[size_t(kind)] : icons[ikFolder];

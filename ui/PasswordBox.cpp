@@ -1,15 +1,14 @@
 #include "ui/PasswordBox.h"
 
+#include "ui/Centre.h"
 #include "ui/Fonts.h"
 #include "ui/GbkLimitValidator.h"
 #include "ui/KindIcons.h"
 
 #include <QDialog>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 QLineEdit* MakePasswordBox(QWidget* parent, const char* name, int x, int y) {
     auto* edit = new QLineEdit(parent);
@@ -28,10 +27,7 @@ void SetUpPasswordDialog(QDialog& dialog, const char* name, int width, int heigh
                           Qt::WindowCloseButtonHint);
     dialog.setFont(SongFont(13));
     dialog.setFixedSize(width, height);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect area = screen->availableGeometry();
-        dialog.move(area.center() - QPoint(width / 2, height / 2));
-    }
+    CentreOnScreen(dialog);
 }
 
 QLabel* AddKeysPicture(QDialog& dialog, int x, int y) {

@@ -1,10 +1,12 @@
 // The menu bar, the tool bar and the context menus of the main window.
 #include "ui/CommandIcons.h"
+#include "ui/MainControls.h"
 #include "ui/mainUnit.h"
 #include "ui/RunCommand.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -13,8 +15,19 @@ namespace {
 
 using Handler = void (*)(TForm1&);
 
-// One menu item: a separator when caption is null; a submenu holds its items.
+// One menu item: a separator when it has only a name; a submenu holds its items.
 struct MenuItem {
+    // A separator.
+    MenuItem(const char* name) : name(name) {}
+    // A command; key is its shortcut.
+    MenuItem(const char* name, const char* caption, const char* hint, int icon, Handler handler,
+             const char* key = nullptr)
+        : name(name), caption(caption), hint(hint), icon(icon), handler(handler), key(key) {}
+    // A submenu.
+    MenuItem(const char* name, const char* caption, const char* hint, int icon,
+             std::initializer_list<MenuItem> submenu)
+        : name(name), caption(caption), hint(hint), icon(icon), submenu(submenu) {}
+
     const char* name;
     const char* caption = nullptr;
     const char* hint = "";
@@ -22,6 +35,19 @@ struct MenuItem {
     Handler handler = nullptr;
     const char* key = nullptr;
     std::initializer_list<MenuItem> submenu = {};
+};
+
+// One tool button, or a gap of 8 pixels when it has only a name.
+struct ToolButton {
+    ToolButton(const char* name) : name(name) {}
+    ToolButton(const char* name, const char* caption, const char* hint, int icon, Handler handler)
+        : name(name), caption(caption), hint(hint), icon(icon), handler(handler) {}
+
+    const char* name;
+    const char* caption = nullptr;
+    const char* hint = "";
+    int icon = -1;
+    Handler handler = nullptr;
 };
 
 #define COMMAND(call) [](TForm1& f) { f.call; }
@@ -117,8 +143,6 @@ void TForm1::BuildMenus() {
                "设为墙纸",
                "把当前图片设为桌面背景",
                0,
-               nullptr,
-               nullptr,
                {{"N17", "居中", "居中", -1, COMMAND(N19Click(0))},
                 {"N18", "平铺", "平铺", -1, COMMAND(N19Click(1))},
                 {"N19", "拉伸", "拉伸", -1, COMMAND(N19Click(2))}}}});
@@ -126,10 +150,10 @@ void TForm1::BuildMenus() {
              {{"AboutMenu", "关于(&A)...", "关于本系统", 23, COMMAND(AboutMenuClick())}});
 
     // The view menu's three radio items; a user's tab change moves the mark too.
-    ViewGroup = new QActionGroup(this);
+    ui_->ViewGroup = new QActionGroup(this);
     for (const char* name : {"VFmenu", "BMarkMenu", "SearchMenu"}) {
         Item(name)->setCheckable(true);
-        ViewGroup->addAction(Item(name));
+        ui_->ViewGroup->addAction(Item(name));
     }
     Item("VFmenu")->setChecked(true);
     Item("ShowNoteMenu")->setCheckable(true);
@@ -137,19 +161,13 @@ void TForm1::BuildMenus() {
 }
 
 void TForm1::BuildToolBar() {
-    ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
+    QToolBar* ToolBar1 = ui_->ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
     ToolBar1->setMovable(false);
     ToolBar1->setFloatable(false);
     ToolBar1->toggleViewAction()->setVisible(false);
     ToolBar1->setIconSize(QSize(16, 16));
-    const struct {
-        const char* name;
-        const char* caption;
-        const char* hint;
-        int icon;
-        Handler handler;
-    } buttons[] = {
+    const ToolButton buttons[] = {
         {"ToolButton1", "添加", "添加图片", 20, COMMAND(AddPicMenuClick())},
         {"ToolButton7", "另存", "图片另存", 24, COMMAND(SaveAsMenuClick())},
         {"ToolButton4", "删除", "删除图片或目录", 14, COMMAND(DelMenuClick())},
@@ -193,7 +211,7 @@ void TForm1::BuildToolBar() {
 }
 
 void TForm1::BuildPopupMenus() {
-    TreePopupMenu = new QMenu(this);
+    QMenu* TreePopupMenu = ui_->TreePopupMenu = new QMenu(this);
     TreePopupMenu->setObjectName(QStringLiteral("TreePopupMenu"));
     AddItems(*this, TreePopupMenu,
              {{"NewMLPopupMenu", "新建根目录...", "新建根目录", 16, COMMAND(PFolderMenuClick())},
@@ -210,7 +228,7 @@ void TForm1::BuildPopupMenus() {
               {"ReNPMenu", "重命名...", "重命名", 21, COMMAND(RenameMenuClick())},
               {"NotePopupMenu", "更改注释...", "更改注释", 15, COMMAND(NoteMenuClick())}});
 
-    ImagePopupMenu = new QMenu(this);
+    QMenu* ImagePopupMenu = ui_->ImagePopupMenu = new QMenu(this);
     ImagePopupMenu->setObjectName(QStringLiteral("ImagePopupMenu"));
     AddItems(*this, ImagePopupMenu,
              {{"N20", "图片另存...", "图片另存", 24, COMMAND(SaveAsMenuClick())},
@@ -219,8 +237,6 @@ void TForm1::BuildPopupMenus() {
                "设为墙纸",
                "把当前图片设为桌面背景",
                0,
-               nullptr,
-               nullptr,
                {{"N23", "居中", "", -1, COMMAND(N19Click(0))},
                 {"N24", "平铺", "", -1, COMMAND(N19Click(1))},
                 {"N25", "拉伸", "", -1, COMMAND(N19Click(2))}}},

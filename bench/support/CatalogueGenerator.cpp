@@ -203,10 +203,10 @@ void InsertRows(Database& db, const CatalogueShape& shape, CatalogueSummary& sum
         if (tree.isFolder[slot]) {
             row.fname = FolderName(rng);
             row.note = row.fname;
-            row.folder = 1;
+            row.folder = ikFolder;
             // At least one lock, so that a small catalogue has one too.
             if (unit(rng) < LockedShare || (summary.lockedFolders == 0 && slot == 0)) {
-                row.folder = 2;
+                row.folder = ikLockedFolder;
                 row.pass = LockPassword();
                 ++summary.lockedFolders;
             }

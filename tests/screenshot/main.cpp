@@ -2,7 +2,11 @@
 // picture of the whole window: for looking at the program as a person sees it.
 //
 //   vorlamo-screenshot CATALOGUE OUT.png
+#include "ui/Catalogue.h"
+#include "ui/CatalogueTreeView.h"
+#include "ui/CommandContext.h"
 #include "ui/Fonts.h"
+#include "ui/ItemRec.h"
 #include "ui/mainUnit.h"
 
 #include <QApplication>
@@ -23,9 +27,10 @@ int main(int argc, char** argv) {
     if (!form.FormCreate())
         return 1;
     form.show();
-    for (QTreeWidgetItemIterator it(form.TreeView1); *it; ++it) {
+    Catalogue& catalogue = *form.findChild<CommandContext*>()->catalogue;
+    for (QTreeWidgetItemIterator it(catalogue.tree()); *it; ++it) {
         if (const TItemNode* node = AsItemNode(*it); node && !node->isFolder()) {
-            form.SelectCatalogueNode(*it);
+            catalogue.SelectCatalogueNode(*it);
             break;
         }
     }

@@ -8,7 +8,8 @@ void TestCatalogue::add(const ItemRow& row) {
     InsertItemRow(db_, row);
 }
 
-qint32 TestCatalogue::addFolder(qint32 pid, const QString& name, int kind, const QString& pass) {
+qint32 TestCatalogue::addFolder(qint32 pid, const QString& name, TItemKind kind,
+                                const QString& pass) {
     ItemRow row;
     row.id = NextItemId(db_);
     row.pid = pid;

@@ -14,7 +14,8 @@ public:
     // A second connection for the test to write rows or read back what the program wrote.
     Database& db() { return db_; }
 
-    qint32 addFolder(qint32 pid, const QString& name, int kind = 1, const QString& pass = {});
+    qint32 addFolder(qint32 pid, const QString& name, TItemKind kind = ikFolder,
+                     const QString& pass = {});
     qint32 addPicture(qint32 pid, const QString& name, const QByteArray& bytes = "x",
                       const QString& ext = QStringLiteral(".jpg"), bool bookmarked = false);
     void add(const ItemRow& row);

@@ -1,18 +1,27 @@
 // Folder editing: new folders, rename, delete, and moving by dragging.
+#include "ui/FolderCommands.h"
+
 #include "platform/GbkText.h"
 #include "store/ItemRows.h"
 #include "store/Transaction.h"
-#include "ui/mainUnit.h"
-#include "ui/PageControl.h"
+#include "ui/BookmarkCommands.h"
+#include "ui/Catalogue.h"
+#include "ui/CatalogueTreeView.h"
+#include "ui/CommandContext.h"
+#include "ui/CurrentItem.h"
+#include "ui/ItemRec.h"
 #include "ui/Prompts.h"
-#include "ui/RunCommand.h"
-#include "ui/TreeSelection.h"
 
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <vector>
 
-void TForm1::AddFolderRow(qint32 parentId, const TItemNode* node) {
+FolderCommands::FolderCommands(CommandContext& context, BookmarkCommands& bookmarks)
+    : QObject(&context), context_(context), bookmarks_(bookmarks) {
+    setObjectName(QStringLiteral("FolderCommands"));
+}
+
+void FolderCommands::AddFolderRow(qint32 parentId, const TItemNode* node) {
     const TItemRec& rec = *node->rec();
     ItemRow row;
     row.id = rec.ID;
@@ -21,26 +30,25 @@ void TForm1::AddFolderRow(qint32 parentId, const TItemNode* node) {
     row.folder = ikFolder;
     row.pass = rec.Pass;
     row.note = rec.Name;
-    InsertItemRow(ADOConnection1, row);
+    InsertItemRow(*context_.store, row);
 }
 
-void TForm1::PFolderMenuClick() {
-    MakeCatalogueTabActive();
+void FolderCommands::PFolderMenuClick() {
+    context_.current->take(ItemRole::Catalogue);
     const std::optional<QString> name =
-        Prompts::TextPrompt(this, QStringLiteral("新建"), QStringLiteral("根目录名称：："));
+        Prompts::TextPrompt(context_.window, QStringLiteral("新建"), QStringLiteral("根目录名称：："));
     if (!name)
         return;
-    TItemNode* node = AppendItemNode(nullptr, *name, *name, ikFolder);
+    TItemNode* node = context_.catalogue->AppendItemNode(nullptr, *name, *name, ikFolder);
     AddFolderRow(0, node);
-    SelectCatalogueNode(node);
-    ShowItemCounts();
+    context_.catalogue->SelectCatalogueNode(node);
+    context_.ShowItemCounts();
 }
 
-void TForm1::SFolderMenuClick() {
-    MakeCatalogueTabActive();
-    TItemNode* selected = SelectedCatalogueNode();
+void FolderCommands::SFolderMenuClick() {
+    TItemNode* selected = context_.current->take(ItemRole::Catalogue).node;
     if (!selected) {
-        Prompts::Box(this, Prompts::BoxKind::Information,
+        Prompts::Box(context_.window, Prompts::BoxKind::Information,
                      QStringLiteral("请选择一个目录,以便建立子目录!"));
         return;
     }
@@ -49,62 +57,57 @@ void TForm1::SFolderMenuClick() {
     QTreeWidgetItem* parent = selected->isFolder() ? selected : selected->parent();
     const qint32 parentId = parent ? AsItemNode(parent)->rec()->ID : 0;
     const std::optional<QString> name =
-        Prompts::TextPrompt(this, QStringLiteral("新建"), QStringLiteral("子目录名称：："));
+        Prompts::TextPrompt(context_.window, QStringLiteral("新建"), QStringLiteral("子目录名称：："));
     if (!name)
         return;
-    TItemNode* node = AppendItemNode(parent, *name, *name, ikFolder);
+    TItemNode* node = context_.catalogue->AppendItemNode(parent, *name, *name, ikFolder);
     AddFolderRow(parentId, node);
-    SelectCatalogueNode(node);
-    ShowItemCounts();
+    context_.catalogue->SelectCatalogueNode(node);
+    context_.ShowItemCounts();
 }
 
-void TForm1::RenameMenuClick() {
-    MakeCatalogueTabActive();
-    TItemNode* node = SelectedCatalogueNode();
+void FolderCommands::RenameMenuClick() {
+    TItemNode* node = context_.current->take(ItemRole::Catalogue).node;
     if (!node)
         return;
     const std::optional<QString> name =
-        Prompts::TextPrompt(this, QStringLiteral("重命名"), QStringLiteral("输入新名称：："));
+        Prompts::TextPrompt(context_.window, QStringLiteral("重命名"), QStringLiteral("输入新名称：："));
     if (!name || name->isEmpty() || *name == node->rec()->Name)
         return;
     // The row first: a failure leaves record and node with the old name.
-    RenameItemRow(ADOConnection1, node->rec()->ID, *name);
+    RenameItemRow(*context_.store, node->rec()->ID, *name);
     node->rec()->Name = CutToGbkBytes(*name, ItemNameBytes);
     node->setText(0, *name);
 }
 
-void TForm1::DelMenuClick() {
-    switch (PageControl1->currentIndex()) {
-    case 0:
-        break;
-    case 1:
-        DelPMenuClick();
-        return;
-    default:
+void FolderCommands::DelMenuClick() {
+    const ActedOn item = context_.current->take(ItemRole::TabInFront);
+    if (item.tab == Tab::Bookmarks) {
+        bookmarks_.DelPMenuClick();
         return;
     }
-    TItemNode* node = SelectedCatalogueNode();
+    TItemNode* node = item.node;
     if (!node)
         return;
     const QString question =
         node->isFolder() ? QStringLiteral("确认删除目录:") + node->text(0) +
                                QStringLiteral("\r及以下的所有内容吗?")
                          : QStringLiteral("确认删除图片:") + node->text(0) + QStringLiteral("吗?");
-    if (!Prompts::Ask(this, Prompts::BoxKind::Information, question))
+    if (!Prompts::Ask(context_.window, Prompts::BoxKind::Information, question))
         return;
     {
         // One subtree, one commit: a failure deletes nothing rather than half of it.
-        Transaction transaction(ADOConnection1);
+        Transaction transaction(*context_.store);
         DeleteChildRows(node);
-        DeleteItemRow(ADOConnection1, node->rec()->ID);
+        DeleteItemRow(*context_.store, node->rec()->ID);
         transaction.commit();
     }
     // The tree picks the next selection itself, and shows it.
     delete node;
-    ShowItemCounts();
+    context_.ShowItemCounts();
 }
 
-void TForm1::DeleteChildRows(QTreeWidgetItem* node) {
+void FolderCommands::DeleteChildRows(QTreeWidgetItem* node) {
     // Depth first without recursion, every item after everything below it.
     struct Level {
         QTreeWidgetItem* node;
@@ -118,12 +121,13 @@ void TForm1::DeleteChildRows(QTreeWidgetItem* node) {
             continue;
         }
         if (level.node != node)
-            DeleteItemRow(ADOConnection1, AsItemNode(level.node)->rec()->ID);
+            DeleteItemRow(*context_.store, AsItemNode(level.node)->rec()->ID);
         stack.pop_back();
     }
 }
 
-void TForm1::TreeView1DragOver(const QPoint& pos) {
+void FolderCommands::TreeView1DragOver(const QPoint& pos) {
+    TCatalogueTree* TreeView1 = context_.catalogue->tree();
     TItemNode* node = AsItemNode(TreeView1->itemAt(pos));
     if (!node)
         return;
@@ -142,8 +146,9 @@ void TForm1::TreeView1DragOver(const QPoint& pos) {
         scroll->triggerAction(QAbstractSlider::SliderSingleStepAdd);
 }
 
-void TForm1::TreeView1DragDrop(const QPoint& pos) {
-    TItemNode* dragged = SelectedCatalogueNode();
+void FolderCommands::TreeView1DragDrop(const QPoint& pos) {
+    TCatalogueTree* TreeView1 = context_.catalogue->tree();
+    TItemNode* dragged = context_.current->of(ItemRole::Catalogue).node;
     if (!dragged)
         return;
     TItemNode* target = AsItemNode(TreeView1->itemAt(pos));
@@ -163,5 +168,5 @@ void TForm1::TreeView1DragDrop(const QPoint& pos) {
         TreeView1->setCurrentItem(dragged);
     }
     target->setExpanded(true);
-    MoveItem(ADOConnection1, dragged->rec()->ID, target->rec()->ID);
+    MoveItem(*context_.store, dragged->rec()->ID, target->rec()->ID);
 }

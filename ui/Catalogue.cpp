@@ -1,9 +1,14 @@
 // Loading and ordering the catalogue tree and the bookmark list.
+#include "ui/Catalogue.h"
+
 #include "platform/GbkText.h"
 #include "store/ItemRows.h"
 #include "ui/CatalogueChildren.h"
-#include "ui/mainUnit.h"
+#include "ui/CatalogueTreeView.h"
+#include "ui/CommandContext.h"
+#include "ui/ItemRec.h"
 #include "ui/RunCommand.h"
+#include "ui/ViewerCommands.h"
 
 #include <QTreeWidget>
 #include <vector>
@@ -26,7 +31,12 @@ private:
 
 } // namespace
 
-void TForm1::ReloadTrees() {
+Catalogue::Catalogue(CommandContext& context, TCatalogueTree* tree, QTreeWidget* bookmarks)
+    : QObject(&context), context_(context), TreeView1(tree), TreeView2(bookmarks) {
+    setObjectName(QStringLiteral("Catalogue"));
+}
+
+void Catalogue::ReloadTrees() {
     WaitCursor wait;
     // Declared in this order so that the bookmark list is resumed first.
     UpdatesSuspended tree(TreeView1);
@@ -36,8 +46,7 @@ void TForm1::ReloadTrees() {
 
     // One pass over the tree's columns, none of the pictures' bytes; the
     // nodes are built detached and handed to the views at once.
-    const std::vector<CatalogueEntry> entries = ReadCatalogueEntries(ADOConnection1);
-    const CatalogueChildren children(entries);
+    const CatalogueChildren children(ReadCatalogueEntries(*context_.store));
     QList<QTreeWidgetItem*> topLevel;
     QList<QTreeWidgetItem*> marked;
     LoadChildren(0, nullptr, children, topLevel, marked);
@@ -46,8 +55,8 @@ void TForm1::ReloadTrees() {
     SortTree();
 }
 
-void TForm1::LoadChildren(qint32 parentId, QTreeWidgetItem* parentNode,
-                          const CatalogueChildren& children, QList<QTreeWidgetItem*>& topLevel,
+void Catalogue::LoadChildren(qint32 parentId, QTreeWidgetItem* parentNode,
+                             const CatalogueChildren& children, QList<QTreeWidgetItem*>& topLevel,
                           QList<QTreeWidgetItem*>& bookmarks) {
     // Depth first with a stack of its own: a deeply nested catalogue must not
     // exhaust the call stack. A row's whole subtree is loaded before its next
@@ -80,21 +89,21 @@ void TForm1::LoadChildren(qint32 parentId, QTreeWidgetItem* parentNode,
     }
 }
 
-void TForm1::SortTree() {
+void Catalogue::SortTree() {
     // Every level, by CompareNodes through the nodes' operator<; a stable sort,
     // so names that compare equal keep the order they were loaded in.
     TreeView1->sortItems(0, Qt::AscendingOrder);
 }
 
-void TForm1::TreeView1Change(QTreeWidgetItem* node) {
+void Catalogue::TreeView1Change(QTreeWidgetItem* node) {
     if (const TItemNode* item = AsItemNode(node))
-        ShowItem(item->rec()->ID);
+        context_.viewer->ShowItem(item->rec()->ID);
 }
 
-TItemNode* TForm1::AppendItemNode(QTreeWidgetItem* parent, const QString& name, const QString& text,
-                                  int kind) {
+TItemNode* Catalogue::AppendItemNode(QTreeWidgetItem* parent, const QString& name,
+                                     const QString& text, TItemKind kind) {
     auto rec = std::make_shared<TItemRec>(
-        TItemRec{NextItemId(ADOConnection1), CutToGbkBytes(name, ItemNameBytes), QString()});
+        TItemRec{NextItemId(*context_.store), CutToGbkBytes(name, ItemNameBytes), QString()});
     auto* node = new TItemNode(std::move(rec), text, kind, true);
     if (parent)
         parent->addChild(node);
@@ -103,7 +112,7 @@ TItemNode* TForm1::AppendItemNode(QTreeWidgetItem* parent, const QString& name, 
     return node;
 }
 
-void TForm1::SelectCatalogueNode(QTreeWidgetItem* node) {
+void Catalogue::SelectCatalogueNode(QTreeWidgetItem* node) {
     TreeView1->setCurrentItem(node);
     TreeView1->scrollToItem(node);
 }

@@ -1,27 +1,34 @@
 // Showing an item (its note, and for a picture the picture) and zooming.
+#include "ui/ViewerCommands.h"
+
 #include "picture/Picture.h"
 #include "picture/Zoom.h"
 #include "store/ItemRows.h"
-#include "ui/mainUnit.h"
-#include "ui/PageControl.h"
+#include "ui/CommandContext.h"
+#include "ui/CurrentItem.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
-#include "ui/TreeSelection.h"
 
 #include <QPlainTextEdit>
 #include <QScrollArea>
-#include <QTabWidget>
-#include <QTreeWidget>
 
-void TForm1::ShowItem(qint32 id) {
+ViewerCommands::ViewerCommands(CommandContext& context, QScrollArea* pane, PictureView* natural,
+                               PictureView* zoomed, QPlainTextEdit* note)
+    : QObject(&context), context_(context), ScrollBox1(pane), Image1(natural), Image2(zoomed),
+      Memo1(note) {
+    setObjectName(QStringLiteral("ViewerCommands"));
+}
+
+void ViewerCommands::ShowItem(qint32 id) {
     Image2->hide();
-    ZoomFactor = 1.0f;
+    zoomFactor_ = 1.0f;
     // Now, not at the end: a folder, a missing row or bytes that fail to
     // decode must not leave the pane scrolling over the hidden rendering.
     FitScrollContent();
-    const std::optional<ItemRow> row = ReadItemRow(ADOConnection1, id);
+    const std::optional<ItemRow> row = ReadItemRow(*context_.store, id);
     if (!row) {
-        Prompts::Box(this, Prompts::BoxKind::Warning, QStringLiteral("没有图片可显示!"));
+        Prompts::Box(context_.window, Prompts::BoxKind::Warning,
+                     QStringLiteral("没有图片可显示!"));
         return;
     }
     Memo1->setPlainText(row->note);
@@ -38,16 +45,16 @@ void TForm1::ShowItem(qint32 id) {
         PresentPicture(picture);
 }
 
-void TForm1::PresentPicture(const Picture& picture) {
+void ViewerCommands::PresentPicture(const Picture& picture) {
     Image2->hide();
-    ZoomFactor = 1.0f;
+    zoomFactor_ = 1.0f;
     Image1->setPicture(picture);
     Image1->raise();
     Image1->show();
     FitScrollContent();
 }
 
-void TForm1::RenderZoom(float factor) {
+void ViewerCommands::RenderZoom(float factor) {
     // Always from the natural-size picture, so repeated steps lose nothing.
     const QSize size = ZoomedSize(Image1->size(), factor);
     const QImage bitmap = RenderZoomed(Image1->picture().pixels(), size);
@@ -59,36 +66,28 @@ void TForm1::RenderZoom(float factor) {
     FitScrollContent();
 }
 
-bool TForm1::ZoomAllowed() const {
-    switch (PageControl1->currentIndex()) {
-    case 0: {
-        const TItemNode* node = SelectedCatalogueNode();
-        return node && !node->isFolder();
-    }
-    case 1:
-        return SelectedNode(TreeView2) != nullptr;
-    default:
-        return SelectedNode(TreeView3) != nullptr;
-    }
+void ViewerCommands::ClearPane() {
+    Image1->clear();
+    Memo1->clear();
 }
 
-void TForm1::ZoomStep(int direction) {
-    if (!ZoomAllowed())
+void ViewerCommands::ZoomStep(int direction) {
+    if (!context_.current->of(ItemRole::PictureOnScreen).node)
         return;
     // The factor keeps its new value even when the rendering fails.
-    ZoomFactor = StepZoom(ZoomFactor, direction);
-    RenderZoom(ZoomFactor);
+    zoomFactor_ = StepZoom(zoomFactor_, direction);
+    RenderZoom(zoomFactor_);
 }
 
-void TForm1::ZoomOutMenuClick() {
+void ViewerCommands::ZoomOutMenuClick() {
     ZoomStep(+1);
 }
-void TForm1::ZoomInMenuClick() {
+void ViewerCommands::ZoomInMenuClick() {
     ZoomStep(-1);
 }
 
-void TForm1::OldSizeMenuClick() {
-    ZoomFactor = 1.0f;
+void ViewerCommands::OldSizeMenuClick() {
+    zoomFactor_ = 1.0f;
     Image2->hide();
     Image2->clear();
     Image1->raise();
@@ -96,7 +95,7 @@ void TForm1::OldSizeMenuClick() {
     FitScrollContent();
 }
 
-void TForm1::FitScrollContent() {
+void ViewerCommands::FitScrollContent() {
     const PictureView* front = Image2->isHidden() ? Image1 : Image2;
     ScrollBox1->widget()->resize(front->size());
 }

@@ -1,13 +1,21 @@
 // Picture import: files from the file dialog, a whole directory tree, and
 // files dropped on the window. Every picture is its own committed row, so a
 // failure or Cancel keeps what was imported before it.
+#include "ui/ImportCommands.h"
+
 #include "platform/DirectoryWalk.h"
 #include "platform/GbkText.h"
 #include "store/ItemRows.h"
 #include "store/PictureRows.h"
+#include "store/StoreError.h"
 #include "ui/AviUnit.h"
+#include "ui/Catalogue.h"
+#include "ui/CatalogueTreeView.h"
+#include "ui/CommandContext.h"
 #include "ui/CopyAnimation.h"
-#include "ui/mainUnit.h"
+#include "ui/CurrentItem.h"
+#include "ui/FolderCommands.h"
+#include "ui/ItemRec.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/Prompts.h"
 #include "ui/RunCommand.h"
@@ -61,17 +69,17 @@ bool IsAcceptedPicture(const QString& fileName) {
 // The folder that receives a command's pictures: the selected folder, or the
 // folder of the selected picture, which becomes selected. Null, after the
 // command's message, when there is none.
-TItemNode* ReceivingFolder(TForm1& form, const QString& message, Prompts::BoxKind kind) {
-    form.MakeCatalogueTabActive();
-    TItemNode* node = form.SelectedCatalogueNode();
+TItemNode* ReceivingFolder(CommandContext& context, const QString& message,
+                           Prompts::BoxKind kind) {
+    TItemNode* node = context.current->take(ItemRole::Catalogue).node;
     if (node && !node->isFolder()) {
         // A picture at the top level has no folder to receive anything.
         node = AsItemNode(node->parent());
         if (node)
-            form.SelectCatalogueNode(node);
+            context.catalogue->SelectCatalogueNode(node);
     }
     if (!node)
-        Prompts::Box(&form, kind, message);
+        Prompts::Box(context.window, kind, message);
     return node;
 }
 
@@ -79,8 +87,9 @@ TItemNode* ReceivingFolder(TForm1& form, const QString& message, Prompts::BoxKin
 // start of its work to its end, however it ends.
 class ImportRun {
 public:
-    ImportRun(TForm1& form, const QString& caption) : tree_(form.TreeView1) {
-        dialog_ = std::make_unique<TAviForm>(&form);
+    ImportRun(CommandContext& context, const QString& caption)
+        : tree_(context.catalogue->tree()) {
+        dialog_ = std::make_unique<TAviForm>(context.window);
         AviForm = dialog_.get();
         AviForm->setWindowTitle(caption);
         AviForm->Label1->clear();
@@ -119,24 +128,19 @@ void ShowImportedFile(const QString& fileName) {
     AviForm->Label1->setText(fileName);
 }
 
-// The local files a drag carries; other addresses are not files to import.
-QStringList DraggedFiles(const QMimeData* mime) {
-    QStringList paths;
-    if (mime)
-        for (const QUrl& url : mime->urls())
-            if (url.isLocalFile())
-                paths << QDir::toNativeSeparators(url.toLocalFile());
-    return paths;
-}
-
 } // namespace
 
-void TForm1::AddPictureRow(qint32 parentId, const TItemNode* node, const QString& fileName) {
+ImportCommands::ImportCommands(CommandContext& context, FolderCommands& folders)
+    : QObject(&context), context_(context), folders_(folders) {
+    setObjectName(QStringLiteral("ImportCommands"));
+}
+
+void ImportCommands::AddPictureRow(qint32 parentId, const TItemNode* node, const QString& fileName) {
     AddPictureRow(parentId, node, fileName, fileName);
 }
 
-void TForm1::AddPictureRow(qint32 parentId, const TItemNode* node, const QString& fileName,
-                           const QString& note) {
+void ImportCommands::AddPictureRow(qint32 parentId, const TItemNode* node,
+                                   const QString& fileName, const QString& note) {
     const QString shown = QDir::toNativeSeparators(fileName);
     const QFileInfo info(fileName);
     const auto unreadable = [&](const QString& reason) {
@@ -147,7 +151,7 @@ void TForm1::AddPictureRow(qint32 parentId, const TItemNode* node, const QString
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         throw unreadable(info.exists() ? file.errorString() : QStringLiteral("文件不存在"));
-    const qint64 largest = LargestPictureBytes(ADOConnection1);
+    const qint64 largest = LargestPictureBytes(*context_.store);
     if (file.size() > largest)
         throw FileError(
             QStringLiteral("无法添加文件“%1”：它有 %2 字节，图片库的一张图片最多只能有 %3 字节")
@@ -169,24 +173,24 @@ void TForm1::AddPictureRow(qint32 parentId, const TItemNode* node, const QString
     row.folder = ikPicture;
     row.note = note;
     try {
-        InsertItemRow(ADOConnection1, row);
+        InsertItemRow(*context_.store, row);
     } catch (const StoreError& e) {
         throw StoreError(QStringLiteral("无法把文件“%1”存入图片库：%2").arg(shown, e.text()));
     }
 }
 
-void TForm1::AddPicMenuClick() {
+void ImportCommands::AddPicMenuClick() {
     if (AviForm)
         return;
-    TItemNode* folder = ReceivingFolder(*this, NoFolderToAdd, Prompts::BoxKind::Error);
+    TItemNode* folder = ReceivingFolder(context_, NoFolderToAdd, Prompts::BoxKind::Error);
     if (!folder)
         return;
-    TOpenPictureDialog dialog(this);
+    TOpenPictureDialog dialog(context_.window);
     if (Prompts::Exec(dialog) != QDialog::Accepted)
         return;
     const QStringList files = dialog.selectedFiles();
     {
-        ImportRun run(*this, QStringLiteral("正在添加图片,请等待..."));
+        ImportRun run(context_, QStringLiteral("正在添加图片,请等待..."));
         TItemNode* last = nullptr;
         for (const QString& path : files) {
             if (ImportCancelled())
@@ -195,23 +199,23 @@ void TForm1::AddPicMenuClick() {
             ShowImportedFile(fileName);
             // The node shows the whole name; the record holds it cut.
             const QString name = ItemName(fileName);
-            TItemNode* node = AppendItemNode(folder, name, name, ikPicture);
+            TItemNode* node = context_.catalogue->AppendItemNode(folder, name, name, ikPicture);
             AddPictureRow(folder->rec()->ID, node, QDir::toNativeSeparators(path));
             last = node;
         }
         if (last)
-            SelectCatalogueNode(last);
+            context_.catalogue->SelectCatalogueNode(last);
     }
-    ShowItemCounts();
+    context_.ShowItemCounts();
 }
 
-void TForm1::InFolderMenuClick() {
+void ImportCommands::InFolderMenuClick() {
     if (AviForm)
         return;
-    TItemNode* folder = ReceivingFolder(*this, NoFolderToImport, Prompts::BoxKind::Error);
+    TItemNode* folder = ReceivingFolder(context_, NoFolderToImport, Prompts::BoxKind::Error);
     if (!folder)
         return;
-    QFileDialog dialog(this, QStringLiteral("选择图片目录:"));
+    QFileDialog dialog(context_.window, QStringLiteral("选择图片目录:"));
     dialog.setObjectName(QStringLiteral("BrowseForFolder"));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setFileMode(QFileDialog::Directory);
@@ -223,17 +227,17 @@ void TForm1::InFolderMenuClick() {
     if (chosen.isEmpty())
         return;
     {
-        ImportRun run(*this, QStringLiteral("正在导入图片,请等待..."));
+        ImportRun run(context_, QStringLiteral("正在导入图片,请等待..."));
         const QString path = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
         DirectoryTrail trail;
         trail.enter(path);
         ImportDirectory(folder, path, trail);
-        SortTree();
+        context_.catalogue->SortTree();
     }
-    ShowItemCounts();
+    context_.ShowItemCounts();
 }
 
-void TForm1::ImportDirectory(TItemNode* target, const QString& path, DirectoryTrail& trail) {
+void ImportCommands::ImportDirectory(TItemNode* target, const QString& path, DirectoryTrail& trail) {
     if (ImportCancelled())
         return;
     const QFileInfoList entries = ListDirectory(path);
@@ -248,11 +252,11 @@ void TForm1::ImportDirectory(TItemNode* target, const QString& path, DirectoryTr
         ShowImportedFile(entry.fileName());
         if (holder == target) {
             const QString dirName = QFileInfo(path).fileName();
-            holder = AppendItemNode(target, dirName, CutName(dirName), ikFolder);
-            AddFolderRow(target->rec()->ID, holder);
+            holder = context_.catalogue->AppendItemNode(target, dirName, CutName(dirName), ikFolder);
+            folders_.AddFolderRow(target->rec()->ID, holder);
         }
         const QString name = ItemName(entry.fileName());
-        TItemNode* node = AppendItemNode(holder, name, CutName(name), ikPicture);
+        TItemNode* node = context_.catalogue->AppendItemNode(holder, name, CutName(name), ikPicture);
         AddPictureRow(holder->rec()->ID, node, QDir::toNativeSeparators(entry.filePath()),
                       entry.fileName());
     }
@@ -266,14 +270,14 @@ void TForm1::ImportDirectory(TItemNode* target, const QString& path, DirectoryTr
     }
 }
 
-void TForm1::WMDropFiles(const QStringList& paths) {
+void ImportCommands::WMDropFiles(const QStringList& paths) {
     if (AviForm)
         return;
-    TItemNode* folder = ReceivingFolder(*this, NoFolderToAdd, Prompts::BoxKind::Warning);
+    TItemNode* folder = ReceivingFolder(context_, NoFolderToAdd, Prompts::BoxKind::Warning);
     if (!folder)
         return;
     {
-        ImportRun run(*this, QStringLiteral("正在添加图片,请等待..."));
+        ImportRun run(context_, QStringLiteral("正在添加图片,请等待..."));
         for (const QString& path : paths) {
             if (ImportCancelled())
                 break;
@@ -284,48 +288,27 @@ void TForm1::WMDropFiles(const QStringList& paths) {
                 continue;
             ShowImportedFile(fileName);
             const QString name = ItemName(fileName);
-            TItemNode* node = AppendItemNode(folder, name, CutName(name), ikPicture);
+            TItemNode* node = context_.catalogue->AppendItemNode(folder, name, CutName(name), ikPicture);
             AddPictureRow(folder->rec()->ID, node, path);
         }
     }
-    ShowItemCounts();
+    context_.ShowItemCounts();
 }
 
 // Files from the file manager are taken while the window runs (FormCreate
 // turns drops on, FormDestroy off) and no import is under way. They are
 // always copied: a move would let the file manager delete the originals.
-static bool TakesFiles(const TForm1& form, QDropEvent* event) {
-    return form.acceptDrops() && !AviForm && (event->possibleActions() & Qt::CopyAction) &&
-           !DraggedFiles(event->mimeData()).isEmpty();
+bool ImportCommands::TakesFiles(QDropEvent* event) const {
+    return context_.window->acceptDrops() && !AviForm &&
+           (event->possibleActions() & Qt::CopyAction) && !DraggedFiles(event).isEmpty();
 }
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    dragMoveEvent(event);
-}
-
-void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-    if (TakesFiles(*this, event)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
-    }
-}
-
-void TForm1::dropEvent(QDropEvent* event) {
-    if (!TakesFiles(*this, event)) {
-        event->ignore();
-        return;
-    }
-    event->setDropAction(Qt::CopyAction);
-    event->accept();
-    // The import runs once the drop is over, as the window's next message:
-    // the file manager is not kept waiting for it.
-    QMetaObject::invokeMethod(
-        this,
-        [this, paths = DraggedFiles(event->mimeData())] {
-            if (acceptDrops())
-                RunCommand(this, [&] { WMDropFiles(paths); });
-        },
-        Qt::QueuedConnection);
+// Other addresses than local files are not files to import.
+QStringList ImportCommands::DraggedFiles(QDropEvent* event) {
+    QStringList paths;
+    if (const QMimeData* mime = event->mimeData())
+        for (const QUrl& url : mime->urls())
+            if (url.isLocalFile())
+                paths << QDir::toNativeSeparators(url.toLocalFile());
+    return paths;
 }

@@ -1,0 +1,148 @@
+#include "support/MainWindow.h"
+
+#include "store/Statement.h"
+#include "ui/Catalogue.h"
+#include "ui/CatalogueTreeView.h"
+#include "ui/CommandContext.h"
+#include "ui/CurrentItem.h"
+#include "ui/ItemRec.h"
+#include "ui/PageControl.h"
+#include "ui/PictureView.h"
+#include "ui/ViewerCommands.h"
+#include "ui/WindowCommands.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTest>
+
+MainWindow::MainWindow(const QString& path) : form_(std::make_unique<TForm1>(path)) {}
+
+MainWindow::~MainWindow() = default;
+
+bool MainWindow::create() {
+    return form_->FormCreate();
+}
+
+bool MainWindow::start() {
+    if (!create())
+        return false;
+    form_->show();
+    return QTest::qWaitForWindowExposed(form_.get());
+}
+
+void MainWindow::trigger(const char* action) {
+    QAction* item = Item(action);
+    QVERIFY2(item, action);
+    QVERIFY2(item->isEnabled(), action);
+    item->trigger();
+}
+
+QAction* MainWindow::Item(const char* name) const {
+    return form_->Item(name);
+}
+
+template <class Widget> static Widget* Required(const TForm1& form, const char* name) {
+    auto* widget = form.findChild<Widget*>(QLatin1String(name));
+    if (!widget)
+        qFatal("the main window has no %s", name);
+    return widget;
+}
+
+TCatalogueTree* MainWindow::TreeView1() const {
+    return Required<TCatalogueTree>(*form_, "TreeView1");
+}
+QTreeWidget* MainWindow::TreeView2() const {
+    return Required<QTreeWidget>(*form_, "TreeView2");
+}
+QTreeWidget* MainWindow::TreeView3() const {
+    return Required<QTreeWidget>(*form_, "TreeView3");
+}
+QPlainTextEdit* MainWindow::Memo1() const {
+    return Required<QPlainTextEdit>(*form_, "Memo1");
+}
+PictureView* MainWindow::Image1() const {
+    return Required<PictureView>(*form_, "Image1");
+}
+PictureView* MainWindow::Image2() const {
+    return Required<PictureView>(*form_, "Image2");
+}
+QScrollArea* MainWindow::ScrollBox1() const {
+    return Required<QScrollArea>(*form_, "ScrollBox1");
+}
+TPageControl* MainWindow::PageControl1() const {
+    return Required<TPageControl>(*form_, "PageControl1");
+}
+QLineEdit* MainWindow::Edit1() const {
+    return Required<QLineEdit>(*form_, "Edit1");
+}
+QWidget* MainWindow::Panel4() const {
+    return Required<QWidget>(*form_, "Panel4");
+}
+QSplitter* MainWindow::Splitter1() const {
+    return Required<QSplitter>(*form_, "Splitter1");
+}
+QLabel* MainWindow::Label3() const {
+    return Required<QLabel>(*form_, "Label3");
+}
+QMenu* MainWindow::TreePopupMenu() const {
+    return Required<QMenu>(*form_, "TreePopupMenu");
+}
+QMenu* MainWindow::ImagePopupMenu() const {
+    return Required<QMenu>(*form_, "ImagePopupMenu");
+}
+QLabel* MainWindow::statusPanel(StatusPanel which) const {
+    return Required<StatusPanels>(*form_, "StatusPanels")->panel(which);
+}
+
+CommandContext& MainWindow::context() const {
+    return *Required<CommandContext>(*form_, "CommandContext");
+}
+Catalogue& MainWindow::catalogue() const {
+    return *context().catalogue;
+}
+CurrentItem& MainWindow::current() const {
+    return *context().current;
+}
+ViewerCommands& MainWindow::viewer() const {
+    return *context().viewer;
+}
+WindowCommands& MainWindow::windowCommands() const {
+    return *Required<WindowCommands>(*form_, "WindowCommands");
+}
+
+QTreeWidgetItem* MainWindow::node(const QString& text) const {
+    return TreeView1()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+}
+
+void MainWindow::select(QTreeWidgetItem* node) const {
+    TreeView1()->setCurrentItem(node);
+}
+
+TItemNode* MainWindow::selected() const {
+    return current().of(ItemRole::Catalogue).node;
+}
+
+QStringList Texts(const QTreeWidgetItem* parent) {
+    QStringList texts;
+    for (int i = 0; i < parent->childCount(); ++i)
+        texts << parent->child(i)->text(0);
+    return texts;
+}
+
+TItemNode* Child(QTreeWidgetItem* parent, const QString& text) {
+    for (int i = 0; i < parent->childCount(); ++i)
+        if (parent->child(i)->text(0) == text)
+            return AsItemNode(parent->child(i));
+    return nullptr;
+}
+
+int RowCount(Database& db) {
+    Statement count(db, "SELECT count(*) FROM PData");
+    count.step();
+    return int(count.integer(0));
+}

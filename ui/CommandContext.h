@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+class Catalogue;
+class CurrentItem;
+class Database;
+class QWidget;
+class StatusPanels;
+class ViewerCommands;
+
+// What the main window's command subsystems share: the store, the catalogue
+// tree, the current item, the picture on screen and the status bar's counts.
+// Dialogs open through Prompts with `window` as their parent. The window fills
+// it in before any command can run; tests and benchmarks find it by its type.
+class CommandContext : public QObject {
+    Q_OBJECT
+public:
+    explicit CommandContext(QWidget* mainWindow);
+
+    QWidget* window;
+    Database* store = nullptr;
+    Catalogue* catalogue = nullptr;
+    CurrentItem* current = nullptr;
+    ViewerCommands* viewer = nullptr;
+    StatusPanels* status = nullptr;
+
+    // The counts in the status bar, after a command added or removed items.
+    void ShowItemCounts();
+};

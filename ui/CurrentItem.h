@@ -1,0 +1,70 @@
+#pragma once
+
+#include "ui/Tab.h"
+
+#include <QObject>
+
+class CommandContext;
+class QTreeWidget;
+class TItemNode;
+class TPageControl;
+
+// The kinds of command, by the item they act on (the main window's table of
+// the current item).
+enum class ItemRole {
+    // Rename, lock folder, add to bookmarks, new folders, add pictures, import
+    // a directory, dropped files: the catalogue tree's selection; the
+    // catalogue tab comes to the front without showing its selection anew.
+    Catalogue,
+    // Save as, change picture, cut, copy, paste, edit note: the catalogue
+    // tree's selection, after ActivateCatalogueTab.
+    CatalogueShown,
+    // Delete: the selection of the tab in front (none on the search tab).
+    TabInFront,
+    // Zoom, print, wallpaper: the selection of the tab in front while it shows
+    // a picture: a picture in the catalogue, any bookmark or search result.
+    PictureOnScreen,
+    // Commands of the bookmark list and of the search results.
+    Bookmark,
+    SearchResult,
+};
+
+// An item a command acts on: the node (null for none) and the tab whose tree holds it.
+struct ActedOn {
+    TItemNode* node = nullptr;
+    Tab tab = Tab::Catalogue;
+};
+
+// Which item a command acts on, and the tab handling that comes with it.
+class CurrentItem : public QObject {
+    Q_OBJECT
+public:
+    CurrentItem(CommandContext& context, TPageControl* pages, QTreeWidget* catalogue,
+                QTreeWidget* bookmarks, QTreeWidget* results);
+
+    // The item a command of that role would act on now, with no tab handling:
+    // also what the menus' enabling asks.
+    ActedOn of(ItemRole role) const;
+    // What a command calls first: the role's tab handling, then of(role).
+    ActedOn take(ItemRole role);
+
+    // The selected node of a tab's tree, or null.
+    TItemNode* selected(Tab tab) const;
+    Tab activeTab() const;
+    // Makes a tab active as a command does: no tab-change handling runs.
+    void setActiveTab(Tab tab);
+    // True while setActiveTab runs, so the window can tell a command's tab change from a user's.
+    bool settingTab() const { return settingTab_; }
+
+    // Brings the catalogue tab to the front and, when it was not there, shows
+    // its selected node.
+    void ActivateCatalogueTab();
+    // Brings the catalogue tab to the front without showing its selection anew.
+    void MakeCatalogueTabActive();
+
+private:
+    CommandContext& context_;
+    TPageControl* pages_;
+    QTreeWidget* trees_[3];
+    bool settingTab_ = false;
+};

@@ -1,0 +1,54 @@
+#include "ui/StatusPanels.h"
+
+#include "store/ItemRows.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QStatusBar>
+
+StatusPanels::StatusPanels(QStatusBar* bar) : QObject(bar), bar_(bar) {
+    setObjectName(QStringLiteral("StatusPanels"));
+    bar->setObjectName(QStringLiteral("StatusBar1"));
+    bar->setSizeGripEnabled(false);
+    bar->setFixedHeight(22);
+    auto* row = new QWidget;
+    row->setObjectName(QStringLiteral("StatusBar1Panels"));
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const struct {
+        const char* text;
+        bool raised;
+    } panels[] = {{"", false}, {"目录数:", true}, {"", false}, {"共有图片:", true}, {"", false}};
+    for (int i = 0; i < 5; ++i) {
+        auto* label = new QLabel(QString::fromUtf8(panels[i].text), row);
+        label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        label->setFrameStyle(QFrame::Panel | (panels[i].raised ? QFrame::Raised : QFrame::Sunken));
+        label->setIndent(2);
+        layout->addWidget(label, i == 4 ? 1 : 0);
+        panels_[i] = label;
+    }
+    bar->addWidget(row, 1);
+}
+
+QLabel* StatusPanels::panel(StatusPanel which) const {
+    return panels_[static_cast<int>(which)];
+}
+
+void StatusPanels::LayoutStatusPanels() {
+    const int fixed[] = {0, 50, 60, 50, 80};
+    for (int i = 1; i < 5; ++i)
+        panels_[i]->setMinimumWidth(fixed[i]);
+    for (int i = 1; i < 4; ++i)
+        panels_[i]->setMaximumWidth(fixed[i]);
+    panel(StatusPanel::Hint)->setFixedWidth(std::max(0, bar_->width() - 240));
+}
+
+void StatusPanels::ShowStatusHint(const QString& hint) {
+    panel(StatusPanel::Hint)->setText(hint);
+}
+
+void StatusPanels::ShowItemCounts(Database& store) {
+    panel(StatusPanel::Folders)->setText(QString::number(CountItems(store, CountKind::Folders)));
+    panel(StatusPanel::Pictures)->setText(QString::number(CountItems(store, CountKind::Pictures)));
+}

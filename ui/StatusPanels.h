@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QObject>
+
+class Database;
+class QLabel;
+class QStatusBar;
+class QString;
+
+// The status bar's five panels, by position.
+enum class StatusPanel {
+    Hint = 0,         // the hint of the control or menu item under the pointer
+    FoldersLabel = 1, // "目录数:"
+    Folders = 2,      // the number of folders
+    PicturesLabel = 3, // "共有图片:"
+    Pictures = 4,     // the number of pictures
+};
+
+// The main window's status bar: its panels, their widths, the hint and the counts.
+class StatusPanels : public QObject {
+    Q_OBJECT
+public:
+    // Builds the panels into bar.
+    explicit StatusPanels(QStatusBar* bar);
+
+    QLabel* panel(StatusPanel which) const;
+
+    // Panels 1 to 4 take 50, 60, 50 and 80 pixels; panel 0 the rest of the bar.
+    void LayoutStatusPanels();
+    void ShowStatusHint(const QString& hint);
+    // The folder and picture counts of the catalogue.
+    void ShowItemCounts(Database& store);
+
+private:
+    QStatusBar* bar_;
+    QLabel* panels_[5];
+};

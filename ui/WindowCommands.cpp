@@ -1,0 +1,175 @@
+// The window's own handling: tabs, the left column, the catalogue tree's keys
+// and mouse, the context menus' enabling.
+#include "ui/WindowCommands.h"
+
+#include "ui/About.h"
+#include "ui/BookmarkCommands.h"
+#include "ui/CatalogueTreeView.h"
+#include "ui/CommandContext.h"
+#include "ui/CurrentItem.h"
+#include "ui/FolderCommands.h"
+#include "ui/ItemRec.h"
+#include "ui/MainControls.h"
+#include "ui/PageControl.h"
+#include "ui/Prompts.h"
+#include "ui/ViewerCommands.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QTreeWidget>
+
+namespace {
+const char* const ViewItems[] = {"VFmenu", "BMarkMenu", "SearchMenu"};
+} // namespace
+
+WindowCommands::WindowCommands(CommandContext& context, const MainControls& controls,
+                               FolderCommands& folders, BookmarkCommands& bookmarks)
+    : QObject(&context), context_(context), ui_(controls), folders_(folders),
+      bookmarks_(bookmarks) {
+    setObjectName(QStringLiteral("WindowCommands"));
+}
+
+QAction* WindowCommands::Item(const char* name) const {
+    return context_.window->findChild<QAction*>(QLatin1String(name));
+}
+
+int WindowCommands::LeftColumnWidth() const {
+    return ui_.Splitter1->sizes().value(0);
+}
+
+void WindowCommands::SetLeftColumnWidth(int width) {
+    const QList<int> sizes = ui_.Splitter1->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    ui_.Splitter1->setSizes({width, std::max(0, total - width)});
+}
+
+void WindowCommands::ShowTabSelection(Tab tab) {
+    TItemNode* selected = context_.current->selected(tab);
+    if (selected && tab == Tab::Catalogue)
+        context_.viewer->ShowItem(selected->rec()->ID);
+    else if (selected)
+        bookmarks_.ShowListedItem(selected);
+    else
+        // The zoomed view, if in front, stays until the next picture or actual size.
+        context_.viewer->ClearPane();
+}
+
+void WindowCommands::PageControl1Change(int tab) {
+    TabJustChanged = true;
+    if (LeftColumnWidth() <= CollapsedColumnWidth)
+        SetLeftColumnWidth(OpenColumnWidth);
+    ui_.Edit1->resize(ui_.Panel4->width() - 5, ui_.Edit1->height());
+    Item(ViewItems[tab])->setChecked(true);
+    if (TabAt(tab) == Tab::Search)
+        ui_.Edit1->setFocus();
+    ShowTabSelection(TabAt(tab));
+}
+
+void WindowCommands::PageControl1MouseDown() {
+    if (TabJustChanged) {
+        TabJustChanged = false;
+        return;
+    }
+    SetLeftColumnWidth(LeftColumnWidth() > CollapsedColumnWidth ? CollapsedColumnWidth
+                                                                : OpenColumnWidth);
+}
+
+// The view menu: the tab comes to the front as a command makes it (no
+// tab-change handling, so Edit1 keeps its width), then its selection is shown.
+void WindowCommands::ViewMenuCommand(Tab tab) {
+    context_.current->setActiveTab(tab);
+    Item(ViewItems[PageIndex(tab)])->setChecked(true);
+    if (tab == Tab::Search)
+        ui_.Edit1->setFocus();
+    if (LeftColumnWidth() <= CollapsedColumnWidth)
+        SetLeftColumnWidth(OpenColumnWidth);
+    ShowTabSelection(tab);
+}
+
+void WindowCommands::VFmenuClick() {
+    ViewMenuCommand(Tab::Catalogue);
+}
+void WindowCommands::BMarkMenuClick() {
+    ViewMenuCommand(Tab::Bookmarks);
+}
+void WindowCommands::SearchMenuClick() {
+    ViewMenuCommand(Tab::Search);
+}
+
+void WindowCommands::Splitter1Moved() {
+    const QList<int> sizes = ui_.Splitter1->sizes();
+    if (sizes.value(1) < 200)
+        SetLeftColumnWidth(sizes.value(0) + sizes.value(1) - 200);
+    ui_.Edit1->resize(ui_.Panel4->width() - 5, ui_.Edit1->height());
+    // The splitter's minimum is 50: narrower snaps shut, and a shut column
+    // stays a 20-pixel strip whose tabs still take clicks.
+    if (LeftColumnWidth() <= 50)
+        SetLeftColumnWidth(CollapsedColumnWidth);
+}
+
+bool WindowCommands::TreeView1KeyDown(int key) {
+    if (!context_.current->of(ItemRole::Catalogue).node)
+        return false;
+    if (key == Qt::Key_F2) {
+        folders_.RenameMenuClick();
+        return true;
+    }
+    if (key == Qt::Key_Delete) {
+        folders_.DelMenuClick();
+        return true;
+    }
+    return false;
+}
+
+void WindowCommands::TreeView1MouseDown(Qt::MouseButton button, const QPoint& pos) {
+    if (button != Qt::RightButton)
+        return;
+    if (QTreeWidgetItem* node = ui_.TreeView1->itemAt(pos))
+        ui_.TreeView1->setCurrentItem(node);
+}
+
+void WindowCommands::TreePopupMenuPopup() {
+    const TItemNode* node = context_.current->of(ItemRole::Catalogue).node;
+    const bool picture = node && !node->isFolder();
+    const bool folder = node && node->isFolder();
+    const struct {
+        const char* name;
+        bool enabled;
+    } items[] = {
+        {"NewMLPopupMenu", node != nullptr},
+        {"NewSpMenu", folder},
+        {"MLPassPMenu", folder},
+        {"AddPicPMenu", folder},
+        {"ImportPMenu", folder},
+        {"SaveASPMenu", picture},
+        {"BMPMenu", picture},
+        {"DelPopupMenu", node != nullptr},
+        {"ReNPMenu", node != nullptr},
+        {"NotePopupMenu", node != nullptr},
+    };
+    for (const auto& item : items)
+        Item(item.name)->setEnabled(item.enabled);
+    if (!node)
+        for (const char* separator : {"N47", "N48", "N39"})
+            Item(separator)->setEnabled(false);
+}
+
+void WindowCommands::ImagePopupMenuPopup() {
+    const CurrentItem& current = *context_.current;
+    const TItemNode* node = current.of(ItemRole::Catalogue).node;
+    const bool enabled = (node && !node->isFolder()) || current.of(ItemRole::Bookmark).node ||
+                         current.of(ItemRole::SearchResult).node;
+    for (QAction* action : ui_.ImagePopupMenu->actions())
+        action->setEnabled(enabled);
+}
+
+void WindowCommands::ExitMenuClick() {
+    context_.window->close();
+}
+
+void WindowCommands::AboutMenuClick() {
+    TAboutBox box(context_.window);
+    Prompts::Exec(box);
+}

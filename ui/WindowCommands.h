@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/Tab.h"
+
+#include <QObject>
+
+class BookmarkCommands;
+class CommandContext;
+class FolderCommands;
+class QAction;
+class QPoint;
+struct MainControls;
+
+// The window's own handling: tabs, the left column, the catalogue tree's keys
+// and mouse, the context menus' enabling, Exit and About.
+class WindowCommands : public QObject {
+    Q_OBJECT
+public:
+    // F2 and Delete in the catalogue tree run folder editing's commands; a
+    // listed item is shown by the bookmark list.
+    WindowCommands(CommandContext& context, const MainControls& controls, FolderCommands& folders,
+                   BookmarkCommands& bookmarks);
+
+    // The left column's widths: open, and collapsed to a strip.
+    static constexpr int OpenColumnWidth = 185;
+    static constexpr int CollapsedColumnWidth = 20;
+    int LeftColumnWidth() const;
+    void SetLeftColumnWidth(int width);
+
+    // Shows the selected node of a tab's tree, or empties the panes.
+    void ShowTabSelection(Tab tab);
+
+    void PageControl1Change(int tab);
+    void PageControl1MouseDown();
+    void VFmenuClick();
+    void BMarkMenuClick();
+    void SearchMenuClick();
+    void Splitter1Moved();
+    // True when the key was the tree's command key and was handled.
+    bool TreeView1KeyDown(int key);
+    void TreeView1MouseDown(Qt::MouseButton button, const QPoint& pos);
+    void TreePopupMenuPopup();
+    void ImagePopupMenuPopup();
+    void ExitMenuClick();
+    void AboutMenuClick();
+
+    // A user's tab change, until the next press on the tab strip.
+    bool TabJustChanged = false;
+
+private:
+    void ViewMenuCommand(Tab tab);
+    QAction* Item(const char* name) const;
+
+    CommandContext& context_;
+    const MainControls& ui_;
+    FolderCommands& folders_;
+    BookmarkCommands& bookmarks_;
+};
