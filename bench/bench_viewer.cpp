@@ -27,12 +27,12 @@
 #include "support/Offscreen.h"
 #include "support/PhotoLike.h"
 #include "support/ResidentSet.h"
-#include "ui/ItemRec.h"
 #include "support/Window.h"
+#include "ui/ItemRec.h"
 #include "ui/mainUnit.h"
-#include "ui/ViewerCommands.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
+#include "ui/ViewerCommands.h"
 
 namespace {
 
@@ -129,7 +129,8 @@ int Run() {
         if (ControlOf<PictureView>(form, "Image1")->picture().size() != QSize(Width, Height))
             Fail("the photo was not shown at its size");
         // Nearly free when the paint above already decoded the pixels.
-        decodedAfter.push_back(Milliseconds([&] { ControlOf<PictureView>(form, "Image1")->picture().pixels(); }));
+        decodedAfter.push_back(
+            Milliseconds([&] { ControlOf<PictureView>(form, "Image1")->picture().pixels(); }));
         if (which == 0)
             timeBare();
         read.push_back(Milliseconds([&] {
@@ -168,7 +169,8 @@ int Run() {
             ControlOf<PictureView>(form, "Image2")->repaint();
             QCoreApplication::processEvents();
         }));
-        if (ControlOf<PictureView>(form, "Image2")->isHidden() || form.findChild<ViewerCommands*>()->ZoomFactor() != factor)
+        if (ControlOf<PictureView>(form, "Image2")->isHidden() ||
+            form.findChild<ViewerCommands*>()->ZoomFactor() != factor)
             Fail("the zoom step did not show a rendering");
         form.OldSizeMenuClick();
         QCoreApplication::processEvents();

@@ -48,9 +48,15 @@ TEST(Store, RowRoundTripKeepsEveryColumn) {
     QByteArray bytes(3 * 1024 * 1024 + 7, '\0');
     for (qsizetype i = 0; i < bytes.size(); ++i)
         bytes[i] = char(QRandomGenerator::global()->bounded(256));
-    ItemRow picture{
-        7,    3,         QStringLiteral("海边 Sunset"),     QStringLiteral(".jpg"), bytes, ikPicture,
-        true, QString(), QStringLiteral("第一行\r\n第二行")};
+    ItemRow picture{7,
+                    3,
+                    QStringLiteral("海边 Sunset"),
+                    QStringLiteral(".jpg"),
+                    bytes,
+                    ikPicture,
+                    true,
+                    QString(),
+                    QStringLiteral("第一行\r\n第二行")};
     ItemRow locked{3,
                    0,
                    QStringLiteral("私人"),
@@ -92,7 +98,8 @@ TEST(Store, NextItemIdAndCounts) {
     EXPECT_EQ(CountItems(cat.db(), CountKind::Folders), 0);
 
     const qint32 folder = cat.addFolder(0, QStringLiteral("a"));
-    cat.addFolder(folder, QStringLiteral("locked"), ikLockedFolder, MakeStoredPassword(QStringLiteral("pw")));
+    cat.addFolder(folder, QStringLiteral("locked"), ikLockedFolder,
+                  MakeStoredPassword(QStringLiteral("pw")));
     cat.addPicture(folder, QStringLiteral("p1"));
     const qint32 last = cat.addPicture(folder, QStringLiteral("p2"));
     EXPECT_EQ(CountItems(cat.db(), CountKind::Pictures), 2);

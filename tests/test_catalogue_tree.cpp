@@ -109,7 +109,8 @@ private slots:
         QVERIFY(form->TreeView1()
                     ->findItems(QStringLiteral("orphan"), Qt::MatchExactly | Qt::MatchRecursive)
                     .isEmpty());
-        QCOMPARE(form->statusPanel(StatusPanel::Pictures)->text(), QStringLiteral("3")); // the orphan counts
+        QCOMPARE(form->statusPanel(StatusPanel::Pictures)->text(),
+                 QStringLiteral("3")); // the orphan counts
         QCOMPARE(form->statusPanel(StatusPanel::Folders)->text(), QStringLiteral("2"));
         // All nodes start collapsed.
         QVERIFY(!form->TreeView1()->topLevelItem(0)->isExpanded());
@@ -150,8 +151,8 @@ private slots:
     void bookmarkList() {
         TestCatalogue cat;
         const qint32 a = cat.addFolder(0, QStringLiteral("A"));
-        const qint32 b =
-            cat.addFolder(0, QStringLiteral("B"), ikLockedFolder, MakeStoredPassword(QStringLiteral("pw")));
+        const qint32 b = cat.addFolder(0, QStringLiteral("B"), ikLockedFolder,
+                                       MakeStoredPassword(QStringLiteral("pw")));
         cat.addPicture(0, QStringLiteral("top"), "x", QStringLiteral(".jpg"), true);
         cat.addPicture(b, QStringLiteral("in locked B"), "x", QStringLiteral(".jpg"), true);
         cat.addPicture(a, QStringLiteral("in A"), "x", QStringLiteral(".jpg"), true);

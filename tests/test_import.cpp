@@ -8,9 +8,9 @@
 #include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
 #include "ui/AviUnit.h"
-#include "ui/CopyAnimation.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
+#include "ui/CopyAnimation.h"
 #include "ui/ItemRec.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/PageControl.h"
@@ -336,7 +336,8 @@ private slots:
     void directoryTree() {
         const QString trip = makeTrip();
         // The tree is sorted afterwards: a folder made behind the pictures moves up.
-        form->catalogue().AppendItemNode(folderNode(), QStringLiteral("aaa"), QStringLiteral("aaa"), ikFolder);
+        form->catalogue().AppendItemNode(folderNode(), QStringLiteral("aaa"), QStringLiteral("aaa"),
+                                         ikFolder);
         const qint32 first = NextItemId(cat->db());
         AnswerDirectory(trip);
         importDirectory();
@@ -388,7 +389,8 @@ private slots:
         Write(file("None/b.jpeg"), "jpeg");
         Write(file("None/sub/c.gif"), "gif");
         QDir().mkpath(file("None/sub/d.jpg.d"));
-        form->catalogue().AppendItemNode(folderNode(), QStringLiteral("aaa"), QStringLiteral("aaa"), ikFolder);
+        form->catalogue().AppendItemNode(folderNode(), QStringLiteral("aaa"), QStringLiteral("aaa"),
+                                         ikFolder);
         // A row written behind the window's back: the refreshed counts show it.
         cat->addPicture(folderId, QStringLiteral("behind"));
         AnswerDirectory(file("None"));
@@ -459,7 +461,7 @@ private slots:
         const QString cut = longName.left(26 + 12);
         const qint32 first = NextItemId(cat->db());
         Drop(form->form(), {file("drop/dir"), file("drop/three.png"), file("drop/one.jpg"),
-                     file("drop/" + longName + ".JPG")});
+                            file("drop/" + longName + ".JPG")});
         checkCleanedUp();
         QVERIFY(Prompts::TakeShown().isEmpty());
         QCOMPARE(Texts(folderNode()), (QStringList{"older", "one", cut}));
@@ -582,7 +584,8 @@ private slots:
     // Meanwhile the window takes nothing but Cancel.
     void cancelDuringDirectoryImport() {
         const QString trip = makeTrip();
-        form->catalogue().AppendItemNode(folderNode(), QStringLiteral("aaa"), QStringLiteral("aaa"), ikFolder);
+        form->catalogue().AppendItemNode(folderNode(), QStringLiteral("aaa"), QStringLiteral("aaa"),
+                                         ikFolder);
         Write(file("other.jpg"), JpegBytes(23));
         const auto other = FileUrls({file("other.jpg")});
         bool checked = false;
@@ -637,9 +640,8 @@ private slots:
         QTest::addColumn<Way>("way");
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("drop: a directory named like a picture")
-            << Way::Drop << "half/x.jpg"
-            << "它是一个目录，不是图片文件";
+        QTest::newRow("drop: a directory named like a picture") << Way::Drop << "half/x.jpg"
+                                                                << "它是一个目录，不是图片文件";
         QTest::newRow("import: a dangling link") << Way::Import << "half/b.jpg"
                                                  << "文件不存在";
         QTest::newRow("add: a file that vanished") << Way::Add << "half/b.jpg"

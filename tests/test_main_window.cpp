@@ -6,8 +6,8 @@
 #include "ui/CurrentItem.h"
 #include "ui/PageControl.h"
 #include "ui/PictureView.h"
-#include "ui/WindowCommands.h"
 #include "ui/Prompts.h"
+#include "ui/WindowCommands.h"
 
 #include <QAction>
 #include <QDesktopServices>
@@ -91,12 +91,14 @@ private slots:
     void statusBar() {
         QCOMPARE(form->statusPanel(StatusPanel::FoldersLabel)->text(), QStringLiteral("目录数:"));
         QCOMPARE(form->statusPanel(StatusPanel::Folders)->text(), QStringLiteral("2"));
-        QCOMPARE(form->statusPanel(StatusPanel::PicturesLabel)->text(), QStringLiteral("共有图片:"));
+        QCOMPARE(form->statusPanel(StatusPanel::PicturesLabel)->text(),
+                 QStringLiteral("共有图片:"));
         QCOMPARE(form->statusPanel(StatusPanel::Pictures)->text(), QStringLiteral("1"));
         for (const int width : {761, 900}) {
             form->form().resize(width, 530);
             QCoreApplication::processEvents();
-            QCOMPARE(form->statusPanel(StatusPanel::Hint)->width(), form->form().statusBar()->width() - 240);
+            QCOMPARE(form->statusPanel(StatusPanel::Hint)->width(),
+                     form->form().statusBar()->width() - 240);
             QCOMPARE(form->statusPanel(StatusPanel::FoldersLabel)->width(), 50);
             QCOMPARE(form->statusPanel(StatusPanel::Folders)->width(), 60);
             QCOMPARE(form->statusPanel(StatusPanel::PicturesLabel)->width(), 50);
@@ -182,7 +184,8 @@ private slots:
         form->TreeView1()->setCurrentItem(folderNode());
         clickTab(2);
         QVERIFY(form->Memo1()->toPlainText().isEmpty());
-        form->current().MakeCatalogueTabActive(); // as rename does it: the pane keeps what it showed
+        form->current()
+            .MakeCatalogueTabActive(); // as rename does it: the pane keeps what it showed
         QCOMPARE(form->PageControl1()->currentIndex(), 0);
         QVERIFY(form->Memo1()->toPlainText().isEmpty());
         QVERIFY(form->Item("SearchMenu")->isChecked());

@@ -8,9 +8,9 @@
 #include "store/StoredPassword.h"
 #include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
-#include "ui/ViewerCommands.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
+#include "ui/ViewerCommands.h"
 
 #include <bit>
 #include <memory>
@@ -189,7 +189,8 @@ private slots:
         Viewer v;
         v.cat.addPicture(0, QStringLiteral("pic"), Jpeg(120, 80));
         v.cat.addFolder(0, QStringLiteral("folder"));
-        v.cat.addFolder(0, QStringLiteral("locked"), ikLockedFolder, MakeStoredPassword(QStringLiteral("pw")));
+        v.cat.addFolder(0, QStringLiteral("locked"), ikLockedFolder,
+                        MakeStoredPassword(QStringLiteral("pw")));
         QVERIFY(v.start());
         if (!selected.isEmpty()) {
             v.select(QStringLiteral("pic"));

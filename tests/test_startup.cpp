@@ -6,8 +6,8 @@
 #include "support/Answers.h"
 #include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
-#include "ui/LogonUnit.h"
 #include "ui/CommandContext.h"
+#include "ui/LogonUnit.h"
 #include "ui/SetupPassUnit.h"
 
 #include <QFile>
@@ -70,13 +70,15 @@ private slots:
         MainWindow form(cat.path());
         QCOMPARE(Start(form), admitted);
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
-        QCOMPARE(shown.size(), answer == Logon::NotAsked ? 0 : 1); // one attempt, no message after it
+        QCOMPARE(shown.size(),
+                 answer == Logon::NotAsked ? 0 : 1); // one attempt, no message after it
         if (answer != Logon::NotAsked)
             QCOMPARE(shown.first().caption, QStringLiteral("登陆"));
         // Refused: nothing loaded and nothing reachable; admitted: the catalogue is there.
         QCOMPARE(form.TreeView1()->topLevelItemCount(), admitted ? 1 : 0);
         QCOMPARE(form.context().store->isOpen(), admitted);
-        QCOMPARE(form.statusPanel(StatusPanel::Folders)->text(), admitted ? QStringLiteral("1") : QString());
+        QCOMPARE(form.statusPanel(StatusPanel::Folders)->text(),
+                 admitted ? QStringLiteral("1") : QString());
     }
 
     void emptyFirstRowMeansNoPassword() {

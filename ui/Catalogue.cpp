@@ -57,7 +57,7 @@ void Catalogue::ReloadTrees() {
 
 void Catalogue::LoadChildren(qint32 parentId, QTreeWidgetItem* parentNode,
                              const CatalogueChildren& children, QList<QTreeWidgetItem*>& topLevel,
-                          QList<QTreeWidgetItem*>& bookmarks) {
+                             QList<QTreeWidgetItem*>& bookmarks) {
     // Depth first with a stack of its own: a deeply nested catalogue must not
     // exhaust the call stack. A row's whole subtree is loaded before its next
     // sibling, which gives the bookmark list its order.

@@ -8,8 +8,7 @@
 
 CurrentItem::CurrentItem(CommandContext& context, TPageControl* pages, QTreeWidget* catalogue,
                          QTreeWidget* bookmarks, QTreeWidget* results)
-    : QObject(&context), context_(context), pages_(pages),
-      trees_{catalogue, bookmarks, results} {
+    : QObject(&context), context_(context), pages_(pages), trees_{catalogue, bookmarks, results} {
     setObjectName(QStringLiteral("CurrentItem"));
 }
 

@@ -35,8 +35,8 @@ void FolderCommands::AddFolderRow(qint32 parentId, const TItemNode* node) {
 
 void FolderCommands::PFolderMenuClick() {
     context_.current->take(ItemRole::Catalogue);
-    const std::optional<QString> name =
-        Prompts::TextPrompt(context_.window, QStringLiteral("新建"), QStringLiteral("根目录名称：："));
+    const std::optional<QString> name = Prompts::TextPrompt(context_.window, QStringLiteral("新建"),
+                                                            QStringLiteral("根目录名称：："));
     if (!name)
         return;
     TItemNode* node = context_.catalogue->AppendItemNode(nullptr, *name, *name, ikFolder);
@@ -56,8 +56,8 @@ void FolderCommands::SFolderMenuClick() {
     // picture at the top level has none, and the folder goes to the top level.
     QTreeWidgetItem* parent = selected->isFolder() ? selected : selected->parent();
     const qint32 parentId = parent ? AsItemNode(parent)->rec()->ID : 0;
-    const std::optional<QString> name =
-        Prompts::TextPrompt(context_.window, QStringLiteral("新建"), QStringLiteral("子目录名称：："));
+    const std::optional<QString> name = Prompts::TextPrompt(context_.window, QStringLiteral("新建"),
+                                                            QStringLiteral("子目录名称：："));
     if (!name)
         return;
     TItemNode* node = context_.catalogue->AppendItemNode(parent, *name, *name, ikFolder);
@@ -70,8 +70,8 @@ void FolderCommands::RenameMenuClick() {
     TItemNode* node = context_.current->take(ItemRole::Catalogue).node;
     if (!node)
         return;
-    const std::optional<QString> name =
-        Prompts::TextPrompt(context_.window, QStringLiteral("重命名"), QStringLiteral("输入新名称：："));
+    const std::optional<QString> name = Prompts::TextPrompt(
+        context_.window, QStringLiteral("重命名"), QStringLiteral("输入新名称：："));
     if (!name || name->isEmpty() || *name == node->rec()->Name)
         return;
     // The row first: a failure leaves record and node with the old name.

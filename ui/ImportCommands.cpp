@@ -69,8 +69,7 @@ bool IsAcceptedPicture(const QString& fileName) {
 // The folder that receives a command's pictures: the selected folder, or the
 // folder of the selected picture, which becomes selected. Null, after the
 // command's message, when there is none.
-TItemNode* ReceivingFolder(CommandContext& context, const QString& message,
-                           Prompts::BoxKind kind) {
+TItemNode* ReceivingFolder(CommandContext& context, const QString& message, Prompts::BoxKind kind) {
     TItemNode* node = context.current->take(ItemRole::Catalogue).node;
     if (node && !node->isFolder()) {
         // A picture at the top level has no folder to receive anything.
@@ -87,8 +86,7 @@ TItemNode* ReceivingFolder(CommandContext& context, const QString& message,
 // start of its work to its end, however it ends.
 class ImportRun {
 public:
-    ImportRun(CommandContext& context, const QString& caption)
-        : tree_(context.catalogue->tree()) {
+    ImportRun(CommandContext& context, const QString& caption) : tree_(context.catalogue->tree()) {
         dialog_ = std::make_unique<TAviForm>(context.window);
         AviForm = dialog_.get();
         AviForm->setWindowTitle(caption);
@@ -135,12 +133,13 @@ ImportCommands::ImportCommands(CommandContext& context, FolderCommands& folders)
     setObjectName(QStringLiteral("ImportCommands"));
 }
 
-void ImportCommands::AddPictureRow(qint32 parentId, const TItemNode* node, const QString& fileName) {
+void ImportCommands::AddPictureRow(qint32 parentId, const TItemNode* node,
+                                   const QString& fileName) {
     AddPictureRow(parentId, node, fileName, fileName);
 }
 
-void ImportCommands::AddPictureRow(qint32 parentId, const TItemNode* node,
-                                   const QString& fileName, const QString& note) {
+void ImportCommands::AddPictureRow(qint32 parentId, const TItemNode* node, const QString& fileName,
+                                   const QString& note) {
     const QString shown = QDir::toNativeSeparators(fileName);
     const QFileInfo info(fileName);
     const auto unreadable = [&](const QString& reason) {
@@ -237,7 +236,8 @@ void ImportCommands::InFolderMenuClick() {
     context_.ShowItemCounts();
 }
 
-void ImportCommands::ImportDirectory(TItemNode* target, const QString& path, DirectoryTrail& trail) {
+void ImportCommands::ImportDirectory(TItemNode* target, const QString& path,
+                                     DirectoryTrail& trail) {
     if (ImportCancelled())
         return;
     const QFileInfoList entries = ListDirectory(path);
@@ -252,11 +252,13 @@ void ImportCommands::ImportDirectory(TItemNode* target, const QString& path, Dir
         ShowImportedFile(entry.fileName());
         if (holder == target) {
             const QString dirName = QFileInfo(path).fileName();
-            holder = context_.catalogue->AppendItemNode(target, dirName, CutName(dirName), ikFolder);
+            holder =
+                context_.catalogue->AppendItemNode(target, dirName, CutName(dirName), ikFolder);
             folders_.AddFolderRow(target->rec()->ID, holder);
         }
         const QString name = ItemName(entry.fileName());
-        TItemNode* node = context_.catalogue->AppendItemNode(holder, name, CutName(name), ikPicture);
+        TItemNode* node =
+            context_.catalogue->AppendItemNode(holder, name, CutName(name), ikPicture);
         AddPictureRow(holder->rec()->ID, node, QDir::toNativeSeparators(entry.filePath()),
                       entry.fileName());
     }
@@ -288,7 +290,8 @@ void ImportCommands::WMDropFiles(const QStringList& paths) {
                 continue;
             ShowImportedFile(fileName);
             const QString name = ItemName(fileName);
-            TItemNode* node = context_.catalogue->AppendItemNode(folder, name, CutName(name), ikPicture);
+            TItemNode* node =
+                context_.catalogue->AppendItemNode(folder, name, CutName(name), ikPicture);
             AddPictureRow(folder->rec()->ID, node, path);
         }
     }

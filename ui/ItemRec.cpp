@@ -44,6 +44,5 @@ bool TItemNode::operator<(const QTreeWidgetItem& other) const {
 }
 
 TItemNode* AsItemNode(QTreeWidgetItem* item) {
-    return item && item->type() == TItemNode::Type ? static_cast<TItemNode*>(item)
-                                                             : nullptr;
+    return item && item->type() == TItemNode::Type ? static_cast<TItemNode*>(item) : nullptr;
 }

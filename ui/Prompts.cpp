@@ -1,11 +1,11 @@
 #include "ui/Prompts.h"
 
 #include <deque>
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QInputDialog>
 #include <QLineEdit>
-#include <QAbstractButton>
 
 namespace Prompts {
 namespace {

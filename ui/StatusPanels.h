@@ -9,11 +9,11 @@ class QString;
 
 // The status bar's five panels, by position.
 enum class StatusPanel {
-    Hint = 0,         // the hint of the control or menu item under the pointer
-    FoldersLabel = 1, // "目录数:"
-    Folders = 2,      // the number of folders
+    Hint = 0,          // the hint of the control or menu item under the pointer
+    FoldersLabel = 1,  // "目录数:"
+    Folders = 2,       // the number of folders
     PicturesLabel = 3, // "共有图片:"
-    Pictures = 4,     // the number of pictures
+    Pictures = 4,      // the number of pictures
 };
 
 // The main window's status bar: its panels, their widths, the hint and the counts.

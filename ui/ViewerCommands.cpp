@@ -27,8 +27,7 @@ void ViewerCommands::ShowItem(qint32 id) {
     FitScrollContent();
     const std::optional<ItemRow> row = ReadItemRow(*context_.store, id);
     if (!row) {
-        Prompts::Box(context_.window, Prompts::BoxKind::Warning,
-                     QStringLiteral("没有图片可显示!"));
+        Prompts::Box(context_.window, Prompts::BoxKind::Warning, QStringLiteral("没有图片可显示!"));
         return;
     }
     Memo1->setPlainText(row->note);

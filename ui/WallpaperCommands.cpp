@@ -2,7 +2,8 @@
 
 #include "ui/CommandContext.h"
 
-WallpaperCommands::WallpaperCommands(CommandContext& context) : QObject(&context), context_(context) {
+WallpaperCommands::WallpaperCommands(CommandContext& context)
+    : QObject(&context), context_(context) {
     setObjectName(QStringLiteral("WallpaperCommands"));
 }
 

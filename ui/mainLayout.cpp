@@ -82,7 +82,8 @@ void TForm1::BuildLeftColumn() {
     ui_->PageControl1 = Named(new TPageControl(ui_->Splitter2), "PageControl1");
     ui_->PageControl1->setMinimumSize(1, 1);
     ui_->TreeTab = Named(new QWidget, "TreeTab");
-    ui_->TreeView1 = MakeTree<TCatalogueTree>(ui_->TreeTab, "TreeView1", QStringLiteral("目录"), true);
+    ui_->TreeView1 =
+        MakeTree<TCatalogueTree>(ui_->TreeTab, "TreeView1", QStringLiteral("目录"), true);
     (new QVBoxLayout(ui_->TreeTab))->addWidget(ui_->TreeView1);
     ui_->BMarkTab = Named(new QWidget, "BMarkTab");
     ui_->TreeView2 = MakeTree(ui_->BMarkTab, "TreeView2", QStringLiteral("书签"), false);

@@ -120,59 +120,147 @@ void TForm1::ConnectHandlers() {
 
 // --- Handlers: each hands the work to its subsystem ---
 
-void TForm1::ReloadTrees() { catalogue_->ReloadTrees(); }
-void TForm1::TreeView1Change(QTreeWidgetItem* node) { catalogue_->TreeView1Change(node); }
+void TForm1::ReloadTrees() {
+    catalogue_->ReloadTrees();
+}
+void TForm1::TreeView1Change(QTreeWidgetItem* node) {
+    catalogue_->TreeView1Change(node);
+}
 
-void TForm1::PFolderMenuClick() { folders_->PFolderMenuClick(); }
-void TForm1::SFolderMenuClick() { folders_->SFolderMenuClick(); }
-void TForm1::RenameMenuClick() { folders_->RenameMenuClick(); }
-void TForm1::DelMenuClick() { folders_->DelMenuClick(); }
-void TForm1::TreeView1DragOver(const QPoint& pos) { folders_->TreeView1DragOver(pos); }
-void TForm1::TreeView1DragDrop(const QPoint& pos) { folders_->TreeView1DragDrop(pos); }
+void TForm1::PFolderMenuClick() {
+    folders_->PFolderMenuClick();
+}
+void TForm1::SFolderMenuClick() {
+    folders_->SFolderMenuClick();
+}
+void TForm1::RenameMenuClick() {
+    folders_->RenameMenuClick();
+}
+void TForm1::DelMenuClick() {
+    folders_->DelMenuClick();
+}
+void TForm1::TreeView1DragOver(const QPoint& pos) {
+    folders_->TreeView1DragOver(pos);
+}
+void TForm1::TreeView1DragDrop(const QPoint& pos) {
+    folders_->TreeView1DragDrop(pos);
+}
 
-void TForm1::SetPassMenuClick() { locks_->SetPassMenuClick(); }
+void TForm1::SetPassMenuClick() {
+    locks_->SetPassMenuClick();
+}
 
-void TForm1::ShowItem(qint32 id) { viewer_->ShowItem(id); }
-void TForm1::ZoomOutMenuClick() { viewer_->ZoomOutMenuClick(); }
-void TForm1::ZoomInMenuClick() { viewer_->ZoomInMenuClick(); }
-void TForm1::OldSizeMenuClick() { viewer_->OldSizeMenuClick(); }
+void TForm1::ShowItem(qint32 id) {
+    viewer_->ShowItem(id);
+}
+void TForm1::ZoomOutMenuClick() {
+    viewer_->ZoomOutMenuClick();
+}
+void TForm1::ZoomInMenuClick() {
+    viewer_->ZoomInMenuClick();
+}
+void TForm1::OldSizeMenuClick() {
+    viewer_->OldSizeMenuClick();
+}
 
-void TForm1::AddPicMenuClick() { import_->AddPicMenuClick(); }
-void TForm1::InFolderMenuClick() { import_->InFolderMenuClick(); }
-void TForm1::WMDropFiles(const QStringList& paths) { import_->WMDropFiles(paths); }
+void TForm1::AddPicMenuClick() {
+    import_->AddPicMenuClick();
+}
+void TForm1::InFolderMenuClick() {
+    import_->InFolderMenuClick();
+}
+void TForm1::WMDropFiles(const QStringList& paths) {
+    import_->WMDropFiles(paths);
+}
 
-void TForm1::SaveAsMenuClick() { export_->SaveAsMenuClick(); }
-void TForm1::Image1DblClick() { export_->Image1DblClick(); }
-void TForm1::CutMenuClick() { export_->CutMenuClick(); }
-void TForm1::CopyMenuClick() { export_->CopyMenuClick(); }
-void TForm1::PasteMenuClick() { export_->PasteMenuClick(); }
+void TForm1::SaveAsMenuClick() {
+    export_->SaveAsMenuClick();
+}
+void TForm1::Image1DblClick() {
+    export_->Image1DblClick();
+}
+void TForm1::CutMenuClick() {
+    export_->CutMenuClick();
+}
+void TForm1::CopyMenuClick() {
+    export_->CopyMenuClick();
+}
+void TForm1::PasteMenuClick() {
+    export_->PasteMenuClick();
+}
 
-void TForm1::N19Click(int tag) { wallpaper_->N19Click(tag); }
-void TForm1::PrintMenuClick() { wallpaper_->PrintMenuClick(); }
+void TForm1::N19Click(int tag) {
+    wallpaper_->N19Click(tag);
+}
+void TForm1::PrintMenuClick() {
+    wallpaper_->PrintMenuClick();
+}
 
-void TForm1::NoteMenuClick() { notes_->NoteMenuClick(); }
-void TForm1::ShowNoteMenuClick() { notes_->ShowNoteMenuClick(); }
+void TForm1::NoteMenuClick() {
+    notes_->NoteMenuClick();
+}
+void TForm1::ShowNoteMenuClick() {
+    notes_->ShowNoteMenuClick();
+}
 
-void TForm1::AddBookMarkMenuClick() { bookmarks_->AddBookMarkMenuClick(); }
-void TForm1::DelPMenuClick() { bookmarks_->DelPMenuClick(); }
-void TForm1::ShowListedItem(QTreeWidgetItem* node) { bookmarks_->ShowListedItem(node); }
+void TForm1::AddBookMarkMenuClick() {
+    bookmarks_->AddBookMarkMenuClick();
+}
+void TForm1::DelPMenuClick() {
+    bookmarks_->DelPMenuClick();
+}
+void TForm1::ShowListedItem(QTreeWidgetItem* node) {
+    bookmarks_->ShowListedItem(node);
+}
 
-void TForm1::LayoutStatusPanels() { status_->LayoutStatusPanels(); }
-void TForm1::ShowItemCounts() { context_->ShowItemCounts(); }
-void TForm1::ShowStatusHint(const QString& hint) { status_->ShowStatusHint(hint); }
-void TForm1::ActivateCatalogueTab() { current_->ActivateCatalogueTab(); }
-void TForm1::PageControl1Change(int tab) { windowCommands_->PageControl1Change(tab); }
-void TForm1::PageControl1MouseDown() { windowCommands_->PageControl1MouseDown(); }
-void TForm1::VFmenuClick() { windowCommands_->VFmenuClick(); }
-void TForm1::BMarkMenuClick() { windowCommands_->BMarkMenuClick(); }
-void TForm1::SearchMenuClick() { windowCommands_->SearchMenuClick(); }
-void TForm1::Splitter1Moved() { windowCommands_->Splitter1Moved(); }
-bool TForm1::TreeView1KeyDown(int key) { return windowCommands_->TreeView1KeyDown(key); }
-void TForm1::TreeView1MouseDown(Qt::MouseButton button, const QPoint& pos) { windowCommands_->TreeView1MouseDown(button, pos); }
-void TForm1::TreePopupMenuPopup() { windowCommands_->TreePopupMenuPopup(); }
-void TForm1::ImagePopupMenuPopup() { windowCommands_->ImagePopupMenuPopup(); }
-void TForm1::ExitMenuClick() { windowCommands_->ExitMenuClick(); }
-void TForm1::AboutMenuClick() { windowCommands_->AboutMenuClick(); }
+void TForm1::LayoutStatusPanels() {
+    status_->LayoutStatusPanels();
+}
+void TForm1::ShowItemCounts() {
+    context_->ShowItemCounts();
+}
+void TForm1::ShowStatusHint(const QString& hint) {
+    status_->ShowStatusHint(hint);
+}
+void TForm1::ActivateCatalogueTab() {
+    current_->ActivateCatalogueTab();
+}
+void TForm1::PageControl1Change(int tab) {
+    windowCommands_->PageControl1Change(tab);
+}
+void TForm1::PageControl1MouseDown() {
+    windowCommands_->PageControl1MouseDown();
+}
+void TForm1::VFmenuClick() {
+    windowCommands_->VFmenuClick();
+}
+void TForm1::BMarkMenuClick() {
+    windowCommands_->BMarkMenuClick();
+}
+void TForm1::SearchMenuClick() {
+    windowCommands_->SearchMenuClick();
+}
+void TForm1::Splitter1Moved() {
+    windowCommands_->Splitter1Moved();
+}
+bool TForm1::TreeView1KeyDown(int key) {
+    return windowCommands_->TreeView1KeyDown(key);
+}
+void TForm1::TreeView1MouseDown(Qt::MouseButton button, const QPoint& pos) {
+    windowCommands_->TreeView1MouseDown(button, pos);
+}
+void TForm1::TreePopupMenuPopup() {
+    windowCommands_->TreePopupMenuPopup();
+}
+void TForm1::ImagePopupMenuPopup() {
+    windowCommands_->ImagePopupMenuPopup();
+}
+void TForm1::ExitMenuClick() {
+    windowCommands_->ExitMenuClick();
+}
+void TForm1::AboutMenuClick() {
+    windowCommands_->AboutMenuClick();
+}
 
 // --- Events of the window ---
 

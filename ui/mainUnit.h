@@ -26,7 +26,7 @@ struct MainControls;
 // The main window: the catalogue tree, bookmark list and search page on the
 // left above the note pane, the picture pane on the right. Every command is
 // one of its handlers, named after its control and event; each hands the work
-// to the subsystem that owns it (see ui/README.md).
+// to the subsystem that owns it (README.md, "Where things go").
 class TForm1 : public QMainWindow {
     Q_OBJECT
 public:

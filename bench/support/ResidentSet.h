@@ -16,4 +16,6 @@ inline qint64 StatusKiB(const char* field) {
     return -1;
 }
 
-inline qint64 ResidentKiB() { return StatusKiB("VmRSS:"); }
+inline qint64 ResidentKiB() {
+    return StatusKiB("VmRSS:");
+}
