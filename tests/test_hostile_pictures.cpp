@@ -8,11 +8,12 @@
 #include "picture/Picture.h"
 #include "picture/PixelLimits.h"
 #include "picture/Zoom.h"
+#include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
-#include "ui/mainUnit.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
+#include "ui/ViewerCommands.h"
 
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstdlib>
@@ -269,25 +270,21 @@ QByteArray WithScans(const QByteArray& progressive, int scans) {
 
 struct Viewer {
     TestCatalogue cat;
-    std::unique_ptr<TForm1> form;
+    std::unique_ptr<MainWindow> form;
 
     bool start() {
-        form = std::make_unique<TForm1>(cat.path());
-        if (!form->FormCreate())
-            return false;
-        form->show();
-        return QTest::qWaitForWindowExposed(form.get());
+        form = std::make_unique<MainWindow>(cat.path());
+        return form->start();
     }
     void select(const QString& name) {
-        form->TreeView1->setCurrentItem(
-            form->TreeView1->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0));
+        form->select(form->node(name));
         QCoreApplication::processEvents();
     }
     void command(const char* name) {
-        form->Item(name)->trigger();
+        form->trigger(name);
         QCoreApplication::processEvents();
     }
-    QSize content() const { return form->ScrollBox1->widget()->size(); }
+    QSize content() const { return form->ScrollBox1()->widget()->size(); }
 };
 
 // The texts of the boxes shown since the last call.
@@ -341,16 +338,16 @@ private slots:
         v.cat.addPicture(0, QStringLiteral("indexed"), bytes, QStringLiteral(".bmp"));
         QVERIFY(v.start());
         v.select(QStringLiteral("indexed"));
-        const QImage shown = v.form->Image1->grab().toImage();
+        const QImage shown = v.form->Image1()->grab().toImage();
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < width; ++x)
                 QVERIFY2(shown.pixelColor(x, y) == Expected(c, x, y),
                          qPrintable(QStringLiteral("shown (%1, %2)").arg(x).arg(y)));
         v.command("ZoomOutMenu");
         v.command("ZoomOutMenu");
-        QVERIFY(v.form->Image2->isVisible());
-        const QImage zoomed = v.form->Image2->grab().toImage();
-        QCOMPARE(zoomed.size(), ZoomedSize(QSize(width, height), v.form->ZoomFactor));
+        QVERIFY(v.form->Image2()->isVisible());
+        const QImage zoomed = v.form->Image2()->grab().toImage();
+        QCOMPARE(zoomed.size(), ZoomedSize(QSize(width, height), v.form->viewer().ZoomFactor()));
         QVERIFY(ShownTexts().isEmpty());
     }
 
@@ -417,9 +414,9 @@ private slots:
         QVERIFY(ShownTexts().isEmpty());
         v.select(QStringLiteral("huge"));
         QCOMPARE(ShownTexts(), QStringList{Prompts::ErrorText(text)});
-        QCOMPARE(v.form->Image1->size(), QSize(120, 80));
+        QCOMPARE(v.form->Image1()->size(), QSize(120, 80));
         QCOMPARE(v.content(), QSize(120, 80));
-        QCOMPARE(v.form->Image1->picture().storedBytes(), good);
+        QCOMPARE(v.form->Image1()->picture().storedBytes(), good);
     }
 
     // 16384 x 16384 is within the limit; the data ends in the first row band.
@@ -472,7 +469,7 @@ private slots:
         v.cat.addPicture(0, QStringLiteral("scans"), bytes);
         QVERIFY(v.start());
         v.select(QStringLiteral("scans"));
-        v.form->Image1->grab(QRect(0, 0, 16, 16));
+        v.form->Image1()->grab(QRect(0, 0, 16, 16));
         QCoreApplication::processEvents();
         QCOMPARE(ShownTexts(), QStringList{Prompts::ErrorText(text)});
     }
@@ -518,10 +515,10 @@ private slots:
         v.select(QStringLiteral("wide"));
         v.command("ZoomInMenu");
         QVERIFY(ShownTexts().isEmpty());
-        QVERIFY(v.form->Image2->isVisible());
-        QCOMPARE(v.form->Image2->size(), QSize(36000, 14));
+        QVERIFY(v.form->Image2()->isVisible());
+        QCOMPARE(v.form->Image2()->size(), QSize(36000, 14));
         QCOMPARE(v.content(), QSize(36000, 14));
-        const QImage& rendering = v.form->Image2->picture().pixels();
+        const QImage& rendering = v.form->Image2()->picture().pixels();
         const auto near = [](QColor seen, QColor want) {
             return std::abs(seen.red() - want.red()) < 24 &&
                    std::abs(seen.blue() - want.blue()) < 24;
@@ -531,8 +528,8 @@ private slots:
         v.command("ZoomOutMenu");
         v.command("ZoomOutMenu");
         QVERIFY(ShownTexts().isEmpty());
-        QCOMPARE(v.form->Image2->size(), QSize(44000, 18));
-        const QImage far = v.form->Image2->grab(QRect(43900, 0, 100, 18)).toImage();
+        QCOMPARE(v.form->Image2()->size(), QSize(44000, 18));
+        const QImage far = v.form->Image2()->grab(QRect(43900, 0, 100, 18)).toImage();
         QVERIFY(near(far.pixelColor(50, 9), Qt::red));
     }
 };

@@ -5,8 +5,9 @@
 #include "store/ItemRows.h"
 #include "store/Statement.h"
 #include "store/StoreError.h"
+#include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
-#include "ui/mainUnit.h"
+#include "ui/CommandContext.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
 
@@ -189,19 +190,19 @@ private slots:
         OnePicture one(NoisyJpeg());
         QVERIFY(one.pages() >= 4);
         QVERIFY(WriteFile(one.cat.path(), Flipped(one.file, one.file.size() - PageSize / 2)));
-        TForm1 form(one.cat.path());
-        QVERIFY(form.FormCreate());
-        form.show();
+        MainWindow form(one.cat.path());
+        QVERIFY(form.create());
+        form.form().show();
         QVERIFY(Prompts::TakeShown().isEmpty());
-        QTreeWidgetItem* node = form.TreeView1->topLevelItem(0);
+        QTreeWidgetItem* node = form.TreeView1()->topLevelItem(0);
         node->setExpanded(true);
-        form.TreeView1->setCurrentItem(node->child(0));
+        form.TreeView1()->setCurrentItem(node->child(0));
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().caption, QStringLiteral("Vorlamo"));
         QVERIFY2(shown.first().text.contains(QStringLiteral("已损坏")),
                  qPrintable(shown.first().text));
-        QVERIFY(form.Image1->picture().isNull());
+        QVERIFY(form.Image1()->picture().isNull());
     }
 
     void secondCopyEnds_data() {
@@ -242,16 +243,16 @@ private slots:
         QVERIFY2(first->start({QStringLiteral("program"), cat.path()}, QStringLiteral("running")),
                  qPrintable(first->output));
         {
-            TForm1 second(path);
-            QVERIFY(!second.FormCreate());
+            MainWindow second(path);
+            QVERIFY(!second.create());
             const QList<Prompts::Shown> shown = Prompts::TakeShown();
             QCOMPARE(shown.size(), 1);
             QCOMPARE(shown.first().caption, QStringLiteral("Vorlamo"));
             QVERIFY2(shown.first().text.contains(QStringLiteral("“%1”").arg(path)),
                      qPrintable(shown.first().text));
             QVERIFY(shown.first().text.contains(QStringLiteral("另一个正在运行的本程序")));
-            QCOMPARE(second.TreeView1->topLevelItemCount(), 0);
-            QVERIFY(!second.ADOConnection1.isOpen());
+            QCOMPARE(second.TreeView1()->topLevelItemCount(), 0);
+            QVERIFY(!second.context().store->isOpen());
         }
         {
             Database reader;
@@ -263,18 +264,18 @@ private slots:
         QVERIFY(first->process.waitForFinished());
         QCOMPARE(first->process.exitStatus(), QProcess::CrashExit);
         first.reset();
-        TForm1 next(path);
-        QVERIFY(next.FormCreate());
+        MainWindow next(path);
+        QVERIFY(next.create());
         QVERIFY(Prompts::TakeShown().isEmpty());
-        QCOMPARE(next.TreeView1->topLevelItemCount(), 1);
+        QCOMPARE(next.TreeView1()->topLevelItemCount(), 1);
     }
 
     // The other way round: the second program is a process of its own, and it ends.
     void secondProcessEnds() {
         TestCatalogue cat;
         cat.addFolder(0, QStringLiteral("folder"));
-        TForm1 first(cat.path());
-        QVERIFY(first.FormCreate());
+        MainWindow first(cat.path());
+        QVERIFY(first.create());
         Helper second;
         QVERIFY2(second.start({QStringLiteral("program"), cat.path()}, QStringLiteral("ended")),
                  qPrintable(second.output));
@@ -287,7 +288,7 @@ private slots:
             qPrintable(second.output));
         QVERIFY(!second.output.contains(QStringLiteral("running")));
         // Closing the first copy frees the catalogue at once.
-        first.FormDestroy();
+        first.form().FormDestroy();
         Helper third;
         QVERIFY2(third.start({QStringLiteral("program"), cat.path()}, QStringLiteral("running")),
                  qPrintable(third.output));
@@ -302,11 +303,11 @@ private slots:
         QVERIFY2(writer.start({QStringLiteral("write"), cat.path(), QStringLiteral("800")},
                               QStringLiteral("holding")),
                  qPrintable(writer.output));
-        TForm1 form(cat.path());
-        QVERIFY(form.FormCreate());
+        MainWindow form(cat.path());
+        QVERIFY(form.create());
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
         QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).text));
-        QCOMPARE(form.TreeView1->topLevelItemCount(), 2);
+        QCOMPARE(form.TreeView1()->topLevelItemCount(), 2);
         QVERIFY(writer.process.waitForFinished());
         QCOMPARE(writer.process.exitCode(), 0);
     }

@@ -44,7 +44,7 @@ int HoldWrite(const QString& path, int ms) {
     ItemRow row;
     row.id = NextItemId(db);
     row.fname = QStringLiteral("written elsewhere");
-    row.folder = 1;
+    row.folder = ikFolder;
     InsertItemRow(db, row);
     Say(QStringLiteral("holding"));
     QThread::msleep(ms);
