@@ -1,0 +1,169 @@
+// Small hostile JPEG files through the show path (header, decode, first paint
+// of an 800 x 600 pane): CPU time and memory taken by each, against showing an
+// ordinary 12-megapixel photo measured in the same run. Each case runs in a
+// process of its own; its memory is how far the peak resident set rose.
+//
+//   build/bench/bench_hostile_pictures
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+#include <jpeglib.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QElapsedTimer>
+#include <QPainter>
+
+#include "picture/JpegCodec.h"
+#include "picture/Picture.h"
+#include "support/PhotoLike.h"
+#include "support/ResidentSet.h"
+
+namespace {
+
+QByteArray EncodeWith(int width, int height, bool cmyk, bool progressive) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = cmyk ? 4 : 3;
+    c.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
+    jpeg_set_defaults(&c);
+    if (progressive)
+        jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(size_t(width * c.input_components));
+    while (c.next_scanline < c.image_height) {
+        for (size_t i = 0; i < row.size(); ++i)
+            row[i] = JSAMPLE((i * 7 + c.next_scanline * 3) & 0xFF);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+QByteArray Claiming(QByteArray jpeg, int width, int height) {
+    qsizetype sof = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+    if (sof < 0)
+        sof = jpeg.indexOf(QByteArray("\xff\xc2", 2));
+    jpeg[sof + 5] = char(height >> 8);
+    jpeg[sof + 6] = char(height);
+    jpeg[sof + 7] = char(width >> 8);
+    jpeg[sof + 8] = char(width);
+    return jpeg;
+}
+
+// The file with its first scan (the DC scan, a few hundred bytes) repeated
+// until it holds that many scans.
+QByteArray WithScans(const QByteArray& progressive, int scans) {
+    const qsizetype first = progressive.indexOf(QByteArray("\xff\xda", 2));
+    const qsizetype next = progressive.indexOf(QByteArray("\xff\xda", 2), first + 2);
+    const QByteArray scan = progressive.mid(first, next - first);
+    const int has = int(progressive.count(QByteArray("\xff\xda", 2)));
+    return progressive.left(next) + scan.repeated(scans - has) + progressive.mid(next);
+}
+
+struct Figures {
+    double cpuMs = 0;
+    double wallMs = 0;
+    double risenMiB = 0;
+    bool error = false;
+};
+
+// Shows the bytes in a child process: header, pixels, first paint. The child
+// reports how far its resident memory rose above what it started with.
+Figures Show(const QByteArray& bytes) {
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0) {
+        std::perror("pipe");
+        std::exit(1);
+    }
+    QElapsedTimer wall;
+    wall.start();
+    const pid_t child = fork();
+    if (child == 0) {
+        const qint64 startKiB = ResidentKiB();
+        int code = 0;
+        try {
+            const Picture picture = Picture::FromStored(bytes, QStringLiteral(".jpg"));
+            const QImage& pixels = picture.pixels();
+            QImage pane(800, 600, QImage::Format_RGB32);
+            const QRect exposed = pane.rect() & pixels.rect();
+            QPainter(&pane).drawImage(exposed.topLeft(), pixels, exposed);
+        } catch (const PictureError&) {
+            code = 3;
+        }
+        const qint64 risenKiB = StatusKiB("VmHWM:") - startKiB;
+        if (write(pipeEnds[1], &risenKiB, sizeof risenKiB) != sizeof risenKiB)
+            code = 4;
+        _exit(code);
+    }
+    close(pipeEnds[1]);
+    qint64 risenKiB = -1;
+    if (read(pipeEnds[0], &risenKiB, sizeof risenKiB) != sizeof risenKiB)
+        risenKiB = -1;
+    close(pipeEnds[0]);
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    Figures f;
+    f.wallMs = double(wall.nsecsElapsed()) / 1e6;
+    f.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+              (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    f.risenMiB = double(risenKiB) / 1024.0;
+    f.error = WIFEXITED(status) && WEXITSTATUS(status) == 3;
+    if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && !f.error)) {
+        std::fprintf(stderr, "the show ended abnormally (status %d)\n", status);
+        std::exit(1);
+    }
+    return f;
+}
+
+} // namespace
+
+int main() {
+    const QByteArray photo = EncodeJpeg(PhotoLike(4000, 3000), 90);
+    const Figures reference = Show(photo);
+    std::printf("reference: 4000 x 3000 photo, %lld bytes: cpu %.0f ms, wall %.0f ms, "
+                "memory +%.0f MiB\n",
+                static_cast<long long>(photo.size()), reference.cpuMs, reference.wallMs,
+                reference.risenMiB);
+
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {
+        {"baseline claiming 16384 x 16384",
+         Claiming(EncodeWith(64, 64, false, false), 16384, 16384)},
+        {"progressive claiming 16384 x 16384",
+         Claiming(EncodeWith(64, 64, false, true), 16384, 16384)},
+        {"CMYK progressive claiming 16384 x 16384",
+         Claiming(EncodeWith(64, 64, true, true), 16384, 16384)},
+        {"progressive 256 x 256 with 3000 scans",
+         WithScans(EncodeWith(256, 256, false, true), 3000)},
+        {"progressive claiming 8000 x 8000 (within the limits)",
+         Claiming(EncodeWith(64, 64, false, true), 8000, 8000)},
+    };
+    for (const auto& c : cases) {
+        const Figures f = Show(c.bytes);
+        std::printf("%s, %lld bytes: %s; cpu %.0f ms (%.2f x reference), wall %.0f ms, "
+                    "memory +%.0f MiB (%.2f x reference)\n",
+                    c.name, static_cast<long long>(c.bytes.size()), f.error ? "error" : "shown",
+                    f.cpuMs, f.cpuMs / reference.cpuMs, f.wallMs, f.risenMiB,
+                    f.risenMiB / reference.risenMiB);
+    }
+    return 0;
+}
