@@ -1,5 +1,6 @@
 // Small hostile JPEG files through the show path (header, decode, first paint
-// of an 800 x 600 pane): CPU time and memory taken by each, against showing an
+// of an 800 x 600 pane) and the file dialog's preview: CPU time and memory
+// taken by each, against showing an
 // ordinary 12-megapixel photo measured in the same run. Each case runs in a
 // process of its own; its memory is how far the peak resident set rose.
 //
@@ -15,13 +16,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include "picture/JpegCodec.h"
 #include "picture/Picture.h"
+#include "support/Offscreen.h"
 #include "support/PhotoLike.h"
 #include "support/ResidentSet.h"
+#include "ui/OpenPictureDialog.h"
 
 namespace {
 
@@ -83,9 +90,39 @@ struct Figures {
     bool error = false;
 };
 
-// Shows the bytes in a child process: header, pixels, first paint. The child
-// reports how far its resident memory rose above what it started with.
-Figures Show(const QByteArray& bytes) {
+// Shows the bytes in the pane: header, pixels, first paint; false for an error.
+bool ShowInPane(const QByteArray& bytes) {
+    try {
+        const Picture picture = Picture::FromStored(bytes, QStringLiteral(".jpg"));
+        const QImage& pixels = picture.pixels();
+        QImage pane(800, 600, QImage::Format_RGB32);
+        const QRect exposed = pane.rect() & pixels.rect();
+        QPainter(&pane).drawImage(exposed.topLeft(), pixels, exposed);
+        return true;
+    } catch (const PictureError&) {
+        return false;
+    }
+}
+
+// The file dialog's preview of the bytes as a file; false when it has none.
+bool Preview(const QByteArray& bytes) {
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("picture.jpg")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return false;
+    file.close();
+    int argc = 1;
+    char name[] = "bench_hostile_pictures";
+    char* argv[] = {name, nullptr};
+    QApplication app(argc, argv);
+    TOpenPictureDialog dialog(nullptr);
+    dialog.ShowPreview(file.fileName());
+    return !dialog.Preview->pixmap().isNull();
+}
+
+// Runs work on the bytes in a child process. The child reports how far its
+// resident memory rose above what it started with.
+Figures Run(const std::function<bool(const QByteArray&)>& work, const QByteArray& bytes) {
     int pipeEnds[2];
     if (pipe(pipeEnds) != 0) {
         std::perror("pipe");
@@ -96,16 +133,7 @@ Figures Show(const QByteArray& bytes) {
     const pid_t child = fork();
     if (child == 0) {
         const qint64 startKiB = ResidentKiB();
-        int code = 0;
-        try {
-            const Picture picture = Picture::FromStored(bytes, QStringLiteral(".jpg"));
-            const QImage& pixels = picture.pixels();
-            QImage pane(800, 600, QImage::Format_RGB32);
-            const QRect exposed = pane.rect() & pixels.rect();
-            QPainter(&pane).drawImage(exposed.topLeft(), pixels, exposed);
-        } catch (const PictureError&) {
-            code = 3;
-        }
+        int code = work(bytes) ? 0 : 3;
         const qint64 risenKiB = StatusKiB("VmHWM:") - startKiB;
         if (write(pipeEnds[1], &risenKiB, sizeof risenKiB) != sizeof risenKiB)
             code = 4;
@@ -136,7 +164,8 @@ Figures Show(const QByteArray& bytes) {
 
 int main() {
     const QByteArray photo = EncodeJpeg(PhotoLike(4000, 3000), 90);
-    const Figures reference = Show(photo);
+    PreferOffscreenPlatform();
+    const Figures reference = Run(ShowInPane, photo);
     std::printf("reference: 4000 x 3000 photo, %lld bytes: cpu %.0f ms, wall %.0f ms, "
                 "memory +%.0f MiB\n",
                 static_cast<long long>(photo.size()), reference.cpuMs, reference.wallMs,
@@ -158,12 +187,21 @@ int main() {
          Claiming(EncodeWith(64, 64, false, true), 8000, 8000)},
     };
     for (const auto& c : cases) {
-        const Figures f = Show(c.bytes);
+        const Figures f = Run(ShowInPane, c.bytes);
         std::printf("%s, %lld bytes: %s; cpu %.0f ms (%.2f x reference), wall %.0f ms, "
                     "memory +%.0f MiB (%.2f x reference)\n",
                     c.name, static_cast<long long>(c.bytes.size()), f.error ? "error" : "shown",
                     f.cpuMs, f.cpuMs / reference.cpuMs, f.wallMs, f.risenMiB,
                     f.risenMiB / reference.risenMiB);
     }
+    // The preview scales the whole picture down; the 16384 x 16384 one is
+    // within the limits and shows in the preview too.
+    const Figures photoPreview = Run(Preview, photo);
+    const Figures claimPreview = Run(Preview, cases[0].bytes);
+    std::printf("file dialog preview: photo cpu %.0f ms, memory +%.0f MiB; %s: %s, cpu %.0f ms "
+                "(%.2f x the photo's), memory +%.0f MiB\n",
+                photoPreview.cpuMs, photoPreview.risenMiB, cases[0].name,
+                claimPreview.error ? "no preview" : "previewed", claimPreview.cpuMs,
+                claimPreview.cpuMs / photoPreview.cpuMs, claimPreview.risenMiB);
     return 0;
 }

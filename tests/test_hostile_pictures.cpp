@@ -475,7 +475,8 @@ private slots:
     }
 
     // The file dialog's preview decodes through the same path: each hostile
-    // file gets "无法预览" at once.
+    // file gets "无法预览" at once; a huge one within the limits is sampled
+    // down before it is smoothed, so its preview costs little.
     void previewOfHostileFiles() {
         QTemporaryDir dir;
         const QList<std::pair<QString, QByteArray>> files = {
@@ -494,12 +495,20 @@ private slots:
             dialog.ShowPreview(file.fileName());
             QCOMPARE(dialog.Preview->text(), QStringLiteral("无法预览"));
         }
-        QFile good(dir.filePath(QStringLiteral("good.jpg")));
-        QVERIFY(good.open(QIODevice::WriteOnly));
-        good.write(EncodeWith(120, 80, false, true));
-        good.close();
-        dialog.ShowPreview(good.fileName());
-        QVERIFY(!dialog.Preview->pixmap().isNull());
+        // Within the limits: previews, scaled into the preview's box.
+        for (const auto& [name, bytes] : QList<std::pair<QString, QByteArray>>{
+                 {"good.jpg", EncodeWith(120, 80, false, true)},
+                 {"claiming-16384.jpg",
+                  Claiming(EncodeWith(64, 64, false, false), 16384, 16384)}}) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+            file.close();
+            dialog.ShowPreview(file.fileName());
+            const QPixmap preview = dialog.Preview->pixmap();
+            QVERIFY(!preview.isNull());
+            QVERIFY(preview.width() <= TOpenPictureDialog::PreviewSide);
+        }
     }
 
     // A picture wider than 32767 pixels shrinks and grows like any other: the

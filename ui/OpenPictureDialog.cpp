@@ -48,8 +48,15 @@ void TOpenPictureDialog::ShowPreview(const QString& path) {
             Preview->setText(QStringLiteral("没有预览"));
             return;
         }
-        Preview->setPixmap(QPixmap::fromImage(picture.pixels().scaled(
-            Preview->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+        // Smooth scaling reads (and converts) every pixel: a large picture is
+        // first sampled down to twice the preview, which reads only those.
+        const QImage& pixels = picture.pixels();
+        const QSize box = Preview->contentsRect().size();
+        const bool large = pixels.width() > 2 * box.width() || pixels.height() > 2 * box.height();
+        const QImage sampled =
+            large ? pixels.scaled(2 * box, Qt::KeepAspectRatio, Qt::FastTransformation) : pixels;
+        Preview->setPixmap(
+            QPixmap::fromImage(sampled.scaled(box, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
     } catch (const std::exception&) {
         // A broken picture is still chosen as it is; it just has no preview.
         Preview->setText(QStringLiteral("无法预览"));
