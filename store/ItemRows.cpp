@@ -3,7 +3,6 @@
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "store/StoreError.h"
-#include "store/VerifiedRead.h"
 
 #include <algorithm>
 #include <limits>
@@ -26,9 +25,7 @@ int CountItems(Database& db, CountKind kind) {
     return int(count.integer(0));
 }
 
-namespace {
-
-std::optional<ItemRow> ReadRow(Database& db, qint32 id) {
+std::optional<ItemRow> ReadItemRow(Database& db, qint32 id) {
     Statement select(db, "SELECT ID, PID, FName, Ext, Folder, BMark, Pass, Note, Pic "
                          "FROM PData WHERE ID = ?");
     select.bind(1, id);
@@ -43,17 +40,8 @@ std::optional<ItemRow> ReadRow(Database& db, qint32 id) {
     row.bmark = select.integer(5) != 0;
     row.pass = select.text(6);
     row.note = select.text(7);
+    // Last: the page check of bytes() covers the note's pages read before it.
     row.pic = select.bytes(8);
-    return row;
-}
-
-} // namespace
-
-std::optional<ItemRow> ReadItemRow(Database& db, qint32 id) {
-    // The picture's and the note's last pages are checked too: their bytes or an error.
-    VerifiedRead read(db);
-    std::optional<ItemRow> row = ReadRow(db, id);
-    read.verify();
     return row;
 }
 

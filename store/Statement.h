@@ -29,11 +29,14 @@ public:
 
     qint64 integer(int column) const;
     QString text(int column) const;
-    QByteArray bytes(int column) const; // a null array for NULL
+    // A null array for NULL. Every page this row's columns were read from passed
+    // the cipher's page check, or this throws the "damaged" StoreError.
+    QByteArray bytes(int column) const;
     bool isNull(int column) const;
 
 private:
     [[nodiscard]] bool writes() const;
+    void checkPages() const;
 
     Database& db_;
     sqlite3_stmt* stmt_ = nullptr;

@@ -183,6 +183,28 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(StoreError, ReadItemRow(db, one.picture));
         Execute(db, "ROLLBACK");
         QCOMPARE(ReadItemRow(db, one.folder)->fname, QStringLiteral("folder"));
+        // Any statement that reads the bytes, not only the row read of the viewer.
+        Statement pic(db, "SELECT Pic FROM PData WHERE ID = ?");
+        pic.bind(1, one.picture);
+        QVERIFY(pic.step());
+        QVERIFY_THROWS_EXCEPTION(StoreError, pic.bytes(0));
+    }
+
+    // A long note spans pages as a picture does; its last page is checked too.
+    void damagedNoteFails() {
+        TestCatalogue cat;
+        ItemRow folder;
+        folder.id = 1;
+        folder.fname = QStringLiteral("folder");
+        folder.folder = 1;
+        folder.note = QString(int(PageSize), QChar(0x6CE8)); // three bytes each in UTF-8
+        cat.add(folder);
+        cat.db().close();
+        const QByteArray file = ReadFile(cat.path());
+        QVERIFY(WriteFile(cat.path(), Flipped(file, file.size() - PageSize / 2)));
+        Database db;
+        db.open(cat.path(), DatabasePassword());
+        QVERIFY_THROWS_EXCEPTION(StoreError, ReadItemRow(db, 1));
     }
 
     // Selecting the picture shows the error box instead of a picture with a grey band.
