@@ -17,7 +17,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
-#include <QLabel>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
@@ -213,12 +212,9 @@ private slots:
         QVERIFY(one.pages() >= 4);
         QVERIFY(WriteFile(one.cat.path(), Flipped(one.file, one.file.size() - PageSize / 2)));
         MainWindow form(one.cat.path());
-        QVERIFY(form.create());
-        form.form().show();
+        QVERIFY(form.start());
         QVERIFY(Prompts::TakeShown().isEmpty());
-        QTreeWidgetItem* node = form.TreeView1()->topLevelItem(0);
-        node->setExpanded(true);
-        form.TreeView1()->setCurrentItem(node->child(0));
+        form.select(form.node(QStringLiteral("picture")));
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().caption, QStringLiteral("Vorlamo"));
