@@ -195,7 +195,7 @@ private slots:
         ItemRow folder;
         folder.id = 1;
         folder.fname = QStringLiteral("folder");
-        folder.folder = 1;
+        folder.folder = ikFolder;
         folder.note = QString(int(PageSize), QChar(0x6CE8)); // three bytes each in UTF-8
         cat.add(folder);
         cat.db().close();
