@@ -113,6 +113,10 @@ TItemNode* Catalogue::AppendItemNode(QTreeWidgetItem* parent, const QString& nam
 }
 
 void Catalogue::SelectCatalogueNode(QTreeWidgetItem* node) {
+    // The folders above open first, a locked one only with its password; a
+    // node that stays hidden is not selected, so it is not shown either.
+    if (!TreeView1->RevealNode(node))
+        return;
     TreeView1->setCurrentItem(node);
     TreeView1->scrollToItem(node);
 }

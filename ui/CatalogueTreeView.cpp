@@ -1,9 +1,12 @@
 #include "ui/CatalogueTreeView.h"
 
+#include "ui/ItemRec.h"
+
 #include <QCoreApplication>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QMimeData>
+#include <QScopedValueRollback>
 
 TCatalogueTree::TCatalogueTree(QWidget* parent) : QTreeWidget(parent) {
     setDragEnabled(true);
@@ -12,6 +15,126 @@ TCatalogueTree::TCatalogueTree(QWidget* parent) : QTreeWidget(parent) {
     setDropIndicatorShown(false);
     // The window's drag-over handler scrolls near the edges itself.
     setAutoScroll(false);
+    connect(this, &QTreeView::expanded, this, &TCatalogueTree::gateExpanded);
+    // Any change of nodes (added, removed, moved, sorted, renamed) makes the order anew.
+    const auto changed = [this] {
+        orderValid_ = false;
+        order_.clear();
+    };
+    QAbstractItemModel* nodes = model();
+    connect(nodes, &QAbstractItemModel::rowsAboutToBeInserted, this, changed);
+    connect(nodes, &QAbstractItemModel::rowsAboutToBeRemoved, this, changed);
+    connect(nodes, &QAbstractItemModel::rowsAboutToBeMoved, this, changed);
+    connect(nodes, &QAbstractItemModel::layoutAboutToBeChanged, this, changed);
+    connect(nodes, &QAbstractItemModel::modelAboutToBeReset, this, changed);
+    connect(nodes, &QAbstractItemModel::dataChanged, this, changed);
+}
+
+TCatalogueTree::~TCatalogueTree() {
+    // The model outlives this part of the tree and tells of its nodes going.
+    model()->disconnect(this);
+}
+
+const std::vector<TCatalogueTree::ListedNode>& TCatalogueTree::nodesInOrder() const {
+    if (orderValid_)
+        return order_;
+    // child() asks the model for a pending sort at every call: cheap once,
+    // the larger part of a pass over 100,000 nodes.
+    struct Level {
+        QTreeWidgetItem* node;
+        int next;
+    };
+    std::vector<Level> stack{{invisibleRootItem(), 0}};
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.next == level.node->childCount()) {
+            stack.pop_back();
+            continue;
+        }
+        QTreeWidgetItem* child = level.node->child(level.next++);
+        const TItemNode* node = AsItemNode(child);
+        order_.push_back({child, child->text(0), node && node->isFolder()});
+        if (child->childCount() > 0)
+            stack.push_back({child, 0});
+    }
+    orderValid_ = true;
+    return order_;
+}
+
+bool TCatalogueTree::isGuarded(QTreeWidgetItem* item) {
+    const TItemNode* node = AsItemNode(item);
+    return node && HasPassword(*node->rec());
+}
+
+void TCatalogueTree::openUnasked(QTreeWidgetItem* item) {
+    const QScopedValueRollback opening(opening_, item);
+    item->setExpanded(true);
+}
+
+bool TCatalogueTree::openThroughGate(QTreeWidgetItem* item) {
+    if (item->isExpanded())
+        return true;
+    if (isGuarded(item) && (!onExpanding || !onExpanding(item)))
+        return false;
+    openUnasked(item);
+    return item->isExpanded();
+}
+
+void TCatalogueTree::gateExpanded(const QModelIndex& index) {
+    QTreeWidgetItem* item = itemFromIndex(index);
+    if (!item || item == opening_ || !isGuarded(item))
+        return;
+    collapse(index);
+    if (isExpanded(index)) {
+        // Inside a whole-tree layout (QTreeView::expandAll) the view does not
+        // take a collapse: shut it as soon as that layout is done.
+        QMetaObject::invokeMethod(
+            this,
+            [this, shut = QPersistentModelIndex(index)] {
+                if (shut.isValid() && isExpanded(shut))
+                    gateExpanded(shut);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    // An empty folder has nothing to show and asks nothing; it stays shut so
+    // that what is later moved into it is not shown unasked.
+    if (item->childCount() > 0)
+        openThroughGate(item);
+}
+
+bool TCatalogueTree::RevealNode(QTreeWidgetItem* node) {
+    QList<QTreeWidgetItem*> above;
+    for (QTreeWidgetItem* parent = node ? node->parent() : nullptr; parent;
+         parent = parent->parent())
+        above.prepend(parent);
+    for (QTreeWidgetItem* folder : above)
+        if (!openThroughGate(folder))
+            return false;
+    return true;
+}
+
+void TCatalogueTree::expandAll() {
+    // Expanding many nodes one by one lays the view out once, at the end.
+    scheduleDelayedItemsLayout();
+    QList<QTreeWidgetItem*> pending;
+    for (int i = topLevelItemCount() - 1; i >= 0; --i)
+        pending.append(topLevelItem(i));
+    while (!pending.isEmpty()) {
+        QTreeWidgetItem* item = pending.takeLast();
+        if (item->childCount() == 0 || !openThroughGate(item))
+            continue;
+        for (int i = item->childCount() - 1; i >= 0; --i)
+            pending.append(item->child(i));
+    }
+}
+
+void TCatalogueTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
+    // The stock view opens the folders above the node innermost first and
+    // unasked; here they open outermost first through the gate.
+    if (!RevealNode(itemFromIndex(index)))
+        return;
+    QTreeWidget::scrollTo(index, hint);
 }
 
 namespace {

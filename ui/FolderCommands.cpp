@@ -131,7 +131,8 @@ void FolderCommands::TreeView1DragOver(const QPoint& pos) {
     TItemNode* node = AsItemNode(TreeView1->itemAt(pos));
     if (!node)
         return;
-    if (node->kind() == ikFolder && !node->isExpanded())
+    // Passing over a folder never asks for a password: one that has one stays shut.
+    if (node->kind() == ikFolder && !HasPassword(*node->rec()) && !node->isExpanded())
         node->setExpanded(true);
     QScrollBar* scroll = TreeView1->verticalScrollBar();
     if (scroll->minimum() == scroll->maximum())

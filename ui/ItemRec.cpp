@@ -15,6 +15,13 @@ TItemNode::TItemNode(TItemRecPtr rec, const QString& text, TItemKind kind, bool 
     : QTreeWidgetItem(Type), rec_(std::move(rec)), kind_(kind), withIcon_(withIcon) {
     setText(0, text);
     setKind(kind);
+    if (withIcon_)
+        rec_->CatalogueNode = this;
+}
+
+TItemNode::~TItemNode() {
+    if (withIcon_ && rec_->CatalogueNode == this)
+        rec_->CatalogueNode = nullptr;
 }
 
 void TItemNode::setKind(TItemKind kind) {
@@ -33,7 +40,13 @@ QVariant TItemNode::data(int column, int role) const {
 void TItemNode::setData(int column, int role, const QVariant& value) {
     QTreeWidgetItem::setData(column, role, value);
     if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole))
-        sortKey_ = Collator().sortKey(value.toString());
+        sortKey_.reset();
+}
+
+const QCollatorSortKey& TItemNode::sortKey() const {
+    if (!sortKey_)
+        sortKey_ = Collator().sortKey(text(0));
+    return *sortKey_;
 }
 
 bool TItemNode::operator<(const QTreeWidgetItem& other) const {

@@ -3,17 +3,23 @@
 #include <QObject>
 
 class CommandContext;
+class QTreeWidgetItem;
 
-// Folder locks: a folder's password, and asking for it before a locked folder's items are shown.
-// Its commands' menu items and buttons are in place; their work is not built
-// yet, so choosing one does nothing.
+// Folder locks: setting, changing and removing a folder's password, and the
+// gate asked before a folder with a password opens in the catalogue tree.
 class LockCommands : public QObject {
     Q_OBJECT
 public:
     explicit LockCommands(CommandContext& context);
 
+    // The lock command on the catalogue's selected node.
     void SetPassMenuClick();
+    // True when the node may open: at once for a node without a password,
+    // otherwise only when its password has just been typed into "访问".
+    bool CheckFolderAccess(QTreeWidgetItem* node);
+    // The catalogue tree's expansion gate.
+    bool TreeView1Expanding(QTreeWidgetItem* node);
 
 private:
-    [[maybe_unused]] CommandContext& context_;
+    CommandContext& context_;
 };

@@ -1,15 +1,47 @@
 #pragma once
 
+#include <memory>
 #include <QObject>
 
+class BookmarkCommands;
 class CommandContext;
+class ListEvents;
+class QAction;
+class QLineEdit;
+class QMenu;
+class QPoint;
+class QPushButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
 
-// The search page: finding pictures by name and the commands of its results.
+// The search page: finds pictures of the catalogue tree by a piece of their
+// name and lists them; a result is shown, located and bookmarked through the
+// bookmark list's operations.
 class SearchCommands : public QObject {
     Q_OBJECT
 public:
-    explicit SearchCommands(CommandContext& context);
+    // page: the search tab, holding the search box, its button and the results.
+    SearchCommands(CommandContext& context, BookmarkCommands& bookmarks, QWidget* page,
+                   QLineEdit* edit, QPushButton* button, QTreeWidget* results);
+    ~SearchCommands() override;
+
+    void Button1Click();
+    void TreeView3Change(QTreeWidgetItem* entry);
+    void TreeView3DblClick();
+    void TreeView3MouseDown(const QPoint& pos);
+    void SearchToTreeTabPMenuClick();
+    void SearchToBMpmenuClick();
+
+    QMenu* SearchPopupMenu;
 
 private:
-    [[maybe_unused]] CommandContext& context_;
+    CommandContext& context_;
+    BookmarkCommands& bookmarks_;
+    QLineEdit* Edit1;
+    QPushButton* Button1;
+    QTreeWidget* TreeView3;
+    std::unique_ptr<ListEvents> events_;
+    QAction* toTreeItem_;
+    QAction* toBookmarksItem_;
 };

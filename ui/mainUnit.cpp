@@ -67,8 +67,9 @@ void TForm1::BuildSubsystems() {
     context_->current = current_ = new CurrentItem(*context_, ui_->PageControl1, ui_->TreeView1,
                                                    ui_->TreeView2, ui_->TreeView3);
     locks_ = new LockCommands(*context_);
-    bookmarks_ = new BookmarkCommands(*context_);
-    search_ = new SearchCommands(*context_);
+    bookmarks_ = new BookmarkCommands(*context_, *locks_);
+    search_ = new SearchCommands(*context_, *bookmarks_, ui_->SearchTab, ui_->Edit1, ui_->Button1,
+                                 ui_->TreeView3);
     notes_ = new NoteCommands(*context_);
     export_ = new ExportCommands(*context_);
     wallpaper_ = new WallpaperCommands(*context_);
@@ -93,6 +94,11 @@ void TForm1::ConnectHandlers() {
         RunCommand(this, [&] { TreeView1DragOver(pos); });
     };
     tree->onDrop = [this](const QPoint& pos) { RunCommand(this, [&] { TreeView1DragDrop(pos); }); };
+    tree->onExpanding = [this](QTreeWidgetItem* node) {
+        bool allowed = false;
+        RunCommand(this, [&] { allowed = TreeView1Expanding(node); });
+        return allowed;
+    };
     tree->installEventFilter(this);
     tree->viewport()->installEventFilter(this);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -149,6 +155,12 @@ void TForm1::TreeView1DragDrop(const QPoint& pos) {
 void TForm1::SetPassMenuClick() {
     locks_->SetPassMenuClick();
 }
+bool TForm1::CheckFolderAccess(QTreeWidgetItem* node) {
+    return locks_->CheckFolderAccess(node);
+}
+bool TForm1::TreeView1Expanding(QTreeWidgetItem* node) {
+    return locks_->TreeView1Expanding(node);
+}
 
 void TForm1::ShowItem(qint32 id) {
     viewer_->ShowItem(id);
@@ -203,14 +215,57 @@ void TForm1::ShowNoteMenuClick() {
     notes_->ShowNoteMenuClick();
 }
 
+void TForm1::AppendBookmark(QTreeWidgetItem* node) {
+    bookmarks_->AppendBookmark(node);
+}
+void TForm1::ShowListedItem(QTreeWidgetItem* node) {
+    bookmarks_->ShowListedItem(node);
+}
+void TForm1::LocateInCatalogue(QTreeWidgetItem* entry) {
+    bookmarks_->LocateInCatalogue(entry);
+}
 void TForm1::AddBookMarkMenuClick() {
     bookmarks_->AddBookMarkMenuClick();
 }
 void TForm1::DelPMenuClick() {
     bookmarks_->DelPMenuClick();
 }
-void TForm1::ShowListedItem(QTreeWidgetItem* node) {
-    bookmarks_->ShowListedItem(node);
+void TForm1::AllDelPMenuClick() {
+    bookmarks_->AllDelPMenuClick();
+}
+void TForm1::ToTreeTabPMenuClick() {
+    bookmarks_->ToTreeTabPMenuClick();
+}
+void TForm1::TreeView2DblClick() {
+    bookmarks_->TreeView2DblClick();
+}
+void TForm1::TreeView2Change(QTreeWidgetItem* entry) {
+    bookmarks_->TreeView2Change(entry);
+}
+void TForm1::TreeView2MouseDown(const QPoint& pos) {
+    bookmarks_->TreeView2MouseDown(pos);
+}
+bool TForm1::TreeView2KeyDown(int key) {
+    return bookmarks_->TreeView2KeyDown(key);
+}
+
+void TForm1::Button1Click() {
+    search_->Button1Click();
+}
+void TForm1::TreeView3Change(QTreeWidgetItem* entry) {
+    search_->TreeView3Change(entry);
+}
+void TForm1::TreeView3DblClick() {
+    search_->TreeView3DblClick();
+}
+void TForm1::TreeView3MouseDown(const QPoint& pos) {
+    search_->TreeView3MouseDown(pos);
+}
+void TForm1::SearchToTreeTabPMenuClick() {
+    search_->SearchToTreeTabPMenuClick();
+}
+void TForm1::SearchToBMpmenuClick() {
+    search_->SearchToBMpmenuClick();
 }
 
 void TForm1::LayoutStatusPanels() {

@@ -60,6 +60,8 @@ public:
 
     // Folder locks.
     void SetPassMenuClick();
+    bool CheckFolderAccess(QTreeWidgetItem* node);
+    bool TreeView1Expanding(QTreeWidgetItem* node);
 
     // Picture viewer.
     void ShowItem(qint32 id);
@@ -88,9 +90,25 @@ public:
     void ShowNoteMenuClick();
 
     // Bookmarks.
+    void AppendBookmark(QTreeWidgetItem* node);
+    void ShowListedItem(QTreeWidgetItem* node);
+    void LocateInCatalogue(QTreeWidgetItem* entry);
     void AddBookMarkMenuClick();
     void DelPMenuClick();
-    void ShowListedItem(QTreeWidgetItem* node);
+    void AllDelPMenuClick();
+    void ToTreeTabPMenuClick();
+    void TreeView2DblClick();
+    void TreeView2Change(QTreeWidgetItem* entry);
+    void TreeView2MouseDown(const QPoint& pos);
+    bool TreeView2KeyDown(int key);
+
+    // Search.
+    void Button1Click();
+    void TreeView3Change(QTreeWidgetItem* entry);
+    void TreeView3DblClick();
+    void TreeView3MouseDown(const QPoint& pos);
+    void SearchToTreeTabPMenuClick();
+    void SearchToBMpmenuClick();
 
     // The window itself.
     void LayoutStatusPanels();

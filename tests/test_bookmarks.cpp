@@ -1,0 +1,341 @@
+// The bookmark list: bookmarking, showing behind the folder lock, locating in
+// the catalogue, removing one or all, and entries of deleted items.
+#include "store/Statement.h"
+#include "store/StoredPassword.h"
+#include "support/Answers.h"
+#include "support/MainWindow.h"
+#include "support/TestCatalogue.h"
+#include "ui/Catalogue.h"
+#include "ui/mainUnit.h"
+#include "ui/PageControl.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+QTreeWidgetItem* Find(QTreeWidget* tree, const QString& text) {
+    return tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+}
+
+QStringList Texts(QTreeWidget* list) {
+    QStringList texts;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        texts << list->topLevelItem(i)->text(0);
+    return texts;
+}
+
+enum class Removal { Menu, PopupItem, DeleteKey, DeleteCommand, ToolButton };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Removal)
+
+class BookmarksTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestCatalogue> cat;
+    std::unique_ptr<MainWindow> form;
+    QString stored;
+    const QString password = QStringLiteral("pw");
+    qint32 lockedId = 0;
+
+    void start() {
+        form = std::make_unique<MainWindow>(cat->path());
+        QVERIFY(form->start());
+        Prompts::TakeShown();
+    }
+    QTreeWidgetItem* node(const QString& text) { return Find(form->TreeView1(), text); }
+    QTreeWidgetItem* entry(int i) { return form->TreeView2()->topLevelItem(i); }
+    QTreeWidgetItem* selectedEntry() {
+        QTreeWidgetItem* current = form->TreeView2()->currentItem();
+        return current && current->isSelected() ? current : nullptr;
+    }
+    ItemRow row(qint32 id) {
+        ItemRow missing;
+        missing.id = -1;
+        return ReadItemRow(cat->db(), id).value_or(missing);
+    }
+    qint32 idOf(const QString& name) { return AsItemNode(node(name))->rec()->ID; }
+    QStringList shown() {
+        QStringList texts;
+        for (const Prompts::Shown& s : Prompts::TakeShown())
+            texts << (s.text.isEmpty() ? s.caption : s.text);
+        return texts;
+    }
+    void rightClick(QTreeWidget* list, const QPoint& pos) {
+        QTest::mouseClick(list->viewport(), Qt::RightButton, {}, pos);
+        // The menu opened by the press is closed again.
+        if (QMenu* open = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+            open->close();
+    }
+
+private slots:
+    void initTestCase() {
+        Prompts::SetUnattended(true);
+        // One digest for every catalogue: each costs a deliberate moment.
+        stored = MakeStoredPassword(password);
+    }
+    void init() {
+        // Top level: folder Open (collapsed) with pictures, folder Locked with a
+        // bookmarked picture, a top-level picture; bookmarked: o1, l1, top.
+        cat = std::make_unique<TestCatalogue>();
+        const qint32 open = cat->addFolder(0, QStringLiteral("Open"));
+        cat->addPicture(open, QStringLiteral("o1"), "", ".x", true);
+        cat->addPicture(open, QStringLiteral("o2"), "", ".x");
+        lockedId = cat->addFolder(0, QStringLiteral("Locked"), ikLockedFolder, stored);
+        cat->addPicture(lockedId, QStringLiteral("l1"), "", ".x", true);
+        cat->addPicture(0, QStringLiteral("top"), "", ".x", true);
+        start();
+    }
+    void cleanup() {
+        QCOMPARE(Prompts::PendingAnswers(), 0);
+        form.reset();
+        cat.reset();
+    }
+
+    void loadedInDatabaseOrder() {
+        QCOMPARE(Texts(form->TreeView2()), (QStringList{"o1", "l1", "top"}));
+        QVERIFY(!selectedEntry());
+    }
+
+    void addAndDuplicate() {
+        form->PageControl1()->setCurrentIndex(1);
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("o2")));
+        form->Item("AddBookMarkMenu")->trigger();
+        QCOMPARE(form->PageControl1()->currentIndex(), 0);
+        QVERIFY(form->Item("BMarkMenu")->isChecked()); // a command's tab change moves no mark
+        QCOMPARE(Texts(form->TreeView2()), (QStringList{"o1", "l1", "top", "o2"}));
+        QVERIFY(!selectedEntry());
+        QVERIFY(row(idOf(QStringLiteral("o2"))).bmark);
+        // Again through the tree's menu: a second entry for the same record.
+        form->form().TreePopupMenuPopup();
+        QVERIFY(form->Item("BMPMenu")->isEnabled());
+        form->Item("BMPMenu")->trigger();
+        QCOMPARE(Texts(form->TreeView2()).count(QStringLiteral("o2")), 2);
+        QCOMPARE(AsItemNode(entry(3))->rec(), AsItemNode(entry(4))->rec());
+        // A folder or no selection adds nothing.
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("Open")));
+        form->Item("AddBookMarkMenu")->trigger();
+        form->TreeView1()->setCurrentItem(nullptr);
+        form->Item("AddBookMarkMenu")->trigger();
+        QCOMPARE(form->TreeView2()->topLevelItemCount(), 5);
+        // Removing either entry clears the flag; the other stays listed.
+        form->TreeView2()->setCurrentItem(entry(3));
+        Answers::Yes();
+        form->form().DelPMenuClick();
+        QVERIFY(!row(idOf(QStringLiteral("o2"))).bmark);
+        QCOMPARE(Texts(form->TreeView2()).count(QStringLiteral("o2")), 1);
+        QCOMPARE(shown(), (QStringList{"确认删除书签吗?"}));
+    }
+
+    void removeSelected_data() {
+        QTest::addColumn<Removal>("removal");
+        QTest::newRow("popup item 删除书签...") << Removal::PopupItem;
+        QTest::newRow("DelPMenuClick") << Removal::Menu;
+        QTest::newRow("Delete key in the list") << Removal::DeleteKey;
+        QTest::newRow("menu 删除(&D)... on the bookmark tab") << Removal::DeleteCommand;
+        QTest::newRow("tool button 删除 on the bookmark tab") << Removal::ToolButton;
+    }
+
+    void removeSelected() {
+        QFETCH(Removal, removal);
+        const auto remove = [&] {
+            switch (removal) {
+            case Removal::PopupItem:
+                form->Item("DelPMenu")->trigger();
+                break;
+            case Removal::Menu:
+                form->form().DelPMenuClick();
+                break;
+            case Removal::DeleteKey:
+                QTest::keyClick(form->TreeView2(), Qt::Key_Delete);
+                break;
+            case Removal::DeleteCommand:
+                form->Item("DelMenu")->trigger();
+                break;
+            case Removal::ToolButton:
+                QTest::mouseClick(form->control<QWidget>("ToolButton4"), Qt::LeftButton);
+                break;
+            }
+        };
+        form->form().BMarkMenuClick();
+        form->TreeView2()->setFocus();
+        form->TreeView2()->setCurrentItem(entry(0));
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("o1.x"));
+        // No: nothing goes.
+        Answers::Yes(false);
+        remove();
+        QCOMPARE(form->TreeView2()->topLevelItemCount(), 3);
+        // Yes: the entry that followed takes its place and is shown, behind its lock.
+        Prompts::TakeShown();
+        Answers::Yes();
+        Answers::Passwords({password}, {"Edit1"});
+        remove();
+        QCOMPARE(shown(), (QStringList{"确认删除书签吗?", "访问"}));
+        QCOMPARE(Texts(form->TreeView2()), (QStringList{"l1", "top"}));
+        QCOMPARE(selectedEntry(), entry(0));
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("l1.x"));
+        QVERIFY(!row(idOf(QStringLiteral("o1"))).bmark);
+        QVERIFY(row(idOf(QStringLiteral("o1"))).id > 0); // the picture stays
+        // The last one removed: the one before it is shown.
+        form->TreeView2()->setCurrentItem(entry(1));
+        Prompts::TakeShown();
+        Answers::Yes();
+        Answers::Cancel();
+        remove();
+        QCOMPARE(shown(), (QStringList{"确认删除书签吗?", "访问"}));
+        QCOMPARE(selectedEntry(), entry(0));
+        QCOMPARE(form->Memo1()->toPlainText(), QString()); // refused: the panes are emptied
+        Answers::Yes();
+        remove();
+        QCOMPARE(form->TreeView2()->topLevelItemCount(), 0);
+        QVERIFY(!selectedEntry());
+        // Nothing selected: nothing asked.
+        Prompts::TakeShown();
+        remove();
+        QCOMPARE(shown(), QStringList{});
+    }
+
+    void removeAll() {
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("top")));
+        form->TreeView2()->setCurrentItem(entry(2));
+        Answers::Yes(false);
+        form->Item("AllDelPMenu")->trigger();
+        QCOMPARE(form->TreeView2()->topLevelItemCount(), 3);
+        Answers::Yes();
+        form->Item("AllDelPMenu")->trigger();
+        QCOMPARE(shown(), (QStringList{"确认删除所有书签吗?", "确认删除所有书签吗?"}));
+        QCOMPARE(form->TreeView2()->topLevelItemCount(), 0);
+        Statement marked(cat->db(), "SELECT count(*) FROM PData WHERE BMark <> 0");
+        marked.step();
+        QCOMPARE(marked.integer(0), 0);
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("top.x")); // the pane keeps it
+        // An empty list asks nothing.
+        form->form().AllDelPMenuClick();
+        QCOMPARE(shown(), QStringList{});
+    }
+
+    void showingAsksForTheLockEveryTime() {
+        for (int round = 0; round < 2; ++round) {
+            form->TreeView2()->setCurrentItem(entry(0));
+            Answers::Passwords({password}, {"Edit1"});
+            form->TreeView2()->setCurrentItem(entry(1));
+            QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("l1.x"));
+        }
+        QCOMPARE(shown(), (QStringList{"访问", "访问"}));
+        form->TreeView2()->setCurrentItem(entry(0));
+        Answers::Passwords({QStringLiteral("PW")}, {"Edit1"});
+        form->TreeView2()->setCurrentItem(entry(1));
+        QCOMPARE(form->Memo1()->toPlainText(), QString());
+        QCOMPARE(selectedEntry(), entry(1)); // the entry stays selected
+    }
+
+    void locateThroughCollapsedAndLockedFolders() {
+        form->form().BMarkMenuClick();
+        form->TreeView2()->setCurrentItem(entry(0));
+        // Double-click anywhere, empty space included, locates the selected entry.
+        QTest::mouseDClick(form->TreeView2()->viewport(), Qt::LeftButton, {},
+                           QPoint(5, form->TreeView2()->viewport()->height() - 5));
+        QCOMPARE(form->PageControl1()->currentIndex(), 0);
+        QVERIFY(form->Item("BMarkMenu")->isChecked());
+        QVERIFY(node(QStringLiteral("Open"))->isExpanded());
+        QCOMPARE(form->selected(), node(QStringLiteral("o1")));
+        // Inside a locked folder: refused, nothing is selected.
+        form->TreeView2()->setCurrentItem(entry(1));
+        Prompts::TakeShown();
+        Answers::Cancel();
+        form->Item("ToTreeTabPMenu")->trigger();
+        QCOMPARE(shown(), QStringList{"访问"});
+        QCOMPARE(form->selected(), node(QStringLiteral("o1")));
+        QVERIFY(!node(QStringLiteral("Locked"))->isExpanded());
+        // Given: opened and selected.
+        Answers::Passwords({password}, {"Edit1"});
+        form->form().ToTreeTabPMenuClick();
+        QCOMPARE(form->selected(), node(QStringLiteral("l1")));
+        // Already open: nothing is asked.
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("top")));
+        Prompts::TakeShown();
+        form->form().TreeView2DblClick();
+        QCOMPARE(form->selected(), node(QStringLiteral("l1")));
+        QCOMPARE(shown(), QStringList{});
+    }
+
+    void rightClickEnablesTheMenu() {
+        form->form().BMarkMenuClick();
+        QTreeWidget* list = form->TreeView2();
+        rightClick(list, list->visualItemRect(entry(2)).center());
+        QCOMPARE(selectedEntry(), entry(2));
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("top.x"));
+        for (const char* name : {"DelPMenu", "AllDelPMenu", "ToTreeTabPMenu"})
+            QVERIFY(form->Item(name)->isEnabled());
+        rightClick(list, QPoint(5, list->viewport()->height() - 5));
+        QCOMPARE(selectedEntry(), entry(2)); // the selection stays
+        QVERIFY(!form->Item("DelPMenu")->isEnabled());
+        QVERIFY(!form->Item("ToTreeTabPMenu")->isEnabled());
+        QVERIFY(form->Item("AllDelPMenu")->isEnabled());
+    }
+
+    // The entry of a deleted picture keeps its text but never reaches the
+    // picture that later receives the same ID.
+    void entryOfADeletedItem() {
+        QTreeWidgetItem* top = node(QStringLiteral("top"));
+        const qint32 id = idOf(QStringLiteral("top"));
+        form->TreeView1()->setCurrentItem(top);
+        Answers::Yes();
+        form->form().DelMenuClick();
+        QVERIFY(!node(QStringLiteral("top")));
+        // The next new item receives the deleted one's ID.
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("Open")));
+        Answers::Text(QStringLiteral("newcomer"));
+        form->form().SFolderMenuClick();
+        QCOMPARE(idOf(QStringLiteral("newcomer")), id);
+        QTreeWidgetItem* newcomer = node(QStringLiteral("newcomer"));
+        Prompts::TakeShown();
+
+        QCOMPARE(entry(2)->text(0), QStringLiteral("top"));
+        form->TreeView2()->setCurrentItem(entry(2));
+        QCOMPARE(shown(), QStringList{"没有图片可显示!"});
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("newcomer")); // not shown anew
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("o2")));
+        form->form().TreeView2DblClick();
+        QCOMPARE(form->selected(), node(QStringLiteral("o2")));
+        // Removing it writes nothing: the new item's own flag stays.
+        form->TreeView1()->setCurrentItem(newcomer);
+        form->form().AddBookMarkMenuClick(); // a folder: nothing
+        Statement(cat->db(), "UPDATE PData SET BMark = 1 WHERE ID = ?").bind(1, id).run();
+        form->TreeView2()->setCurrentItem(entry(2));
+        Prompts::TakeShown();
+        Answers::Yes();
+        form->form().DelPMenuClick();
+        QCOMPARE(Texts(form->TreeView2()), (QStringList{"o1", "l1"}));
+        QVERIFY(row(id).bmark);
+    }
+
+    void bookmarkWhoseRowWentBehindTheProgramsBack() {
+        Statement(cat->db(), "DELETE FROM PData WHERE ID = ?").bind(1, idOf("top")).run();
+        form->TreeView2()->setCurrentItem(entry(2));
+        QCOMPARE(shown(), QStringList{"没有图片可显示!"});
+        Answers::Yes();
+        form->form().DelPMenuClick();
+        QCOMPARE(Texts(form->TreeView2()), (QStringList{"o1", "l1"}));
+    }
+
+    void reloadedFromTheFlags() {
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("o2")));
+        form->form().AddBookMarkMenuClick();
+        form->form().AddBookMarkMenuClick();
+        form->TreeView2()->setCurrentItem(entry(3));
+        Answers::Yes();
+        form->form().DelPMenuClick();
+        Prompts::TakeShown();
+        form.reset();
+        start();
+        QCOMPARE(Texts(form->TreeView2()), (QStringList{"o1", "l1", "top"}));
+    }
+};
+
+QTEST_MAIN(BookmarksTest)
+#include "test_bookmarks.moc"

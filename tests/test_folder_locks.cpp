@@ -1,0 +1,441 @@
+// Folder locks: the lock command and its rows, and the gate that every way
+// of opening a folder in the catalogue tree passes.
+#include "store/Statement.h"
+#include "store/StoredPassword.h"
+#include "support/Answers.h"
+#include "support/MainWindow.h"
+#include "support/TestCatalogue.h"
+#include "ui/Catalogue.h"
+#include "ui/mainUnit.h"
+#include "ui/PageControl.h"
+
+#include <QAction>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace {
+
+QTreeWidgetItem* Find(QTreeWidget* tree, const QString& text) {
+    return tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+}
+
+enum class Source {
+    ExpandButton,
+    DoubleClick,
+    KeyPlus,
+    KeyAsterisk,
+    KeyRight,
+    ExpandAll,
+    BaseExpandAll,
+    SetExpanded,
+    SelectInside,
+    ScrollToInside,
+    DragOver,
+    AfterDrop,
+    Locate,
+};
+
+enum class Lock { None, RightPassword, WrongPassword, Cancel };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Source)
+Q_DECLARE_METATYPE(Lock)
+
+class FolderLocksTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestCatalogue> cat;
+    std::unique_ptr<MainWindow> form;
+    QString stored;
+    const QString password = QStringLiteral("Pw-1");
+
+    void start() {
+        form = std::make_unique<MainWindow>(cat->path());
+        QVERIFY(form->start());
+        Prompts::TakeShown();
+    }
+    QTreeWidgetItem* node(const QString& text) { return Find(form->TreeView1(), text); }
+    TItemNode* item(const QString& text) { return AsItemNode(node(text)); }
+    ItemRow row(qint32 id) {
+        ItemRow missing;
+        missing.id = -1;
+        return ReadItemRow(cat->db(), id).value_or(missing);
+    }
+    QStringList captions() {
+        QStringList shown;
+        for (const Prompts::Shown& s : Prompts::TakeShown())
+            shown << s.caption + (s.text.isEmpty() ? QString() : QLatin1Char(':') + s.text);
+        return shown;
+    }
+    // Answers the next "访问" box as the case says; nothing for an unlocked folder.
+    void answerGate(Lock lock) {
+        switch (lock) {
+        case Lock::None:
+            break;
+        case Lock::RightPassword:
+            Answers::Passwords({password}, {"Edit1"});
+            break;
+        case Lock::WrongPassword:
+            Answers::Passwords({password.toLower()}, {"Edit1"});
+            break;
+        case Lock::Cancel:
+            Answers::Cancel();
+            break;
+        }
+    }
+    // Answers the lock command's dialog: old, new, confirmation.
+    void setPassword(const QString& old, const QString& now, const QString& confirm) {
+        Answers::Passwords({old, now, confirm});
+        form->form().SetPassMenuClick();
+    }
+    void sendDrag(QTreeWidgetItem* onto, bool drop) {
+        QWidget* viewport = form->TreeView1()->viewport();
+        const QPoint pos = form->TreeView1()->visualItemRect(onto).center();
+        std::unique_ptr<QMimeData> mime(form->TreeView1()->NodeMimeData());
+        QDragEnterEvent enter(pos, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDragMoveEvent move(pos, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(viewport, &move);
+        if (drop) {
+            QDropEvent dropped(pos, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
+            QCoreApplication::sendEvent(viewport, &dropped);
+        }
+    }
+
+private slots:
+    void initTestCase() {
+        Prompts::SetUnattended(true);
+        // One digest for every catalogue: each costs a deliberate moment.
+        stored = MakeStoredPassword(password);
+    }
+    void cleanup() {
+        QCOMPARE(Prompts::PendingAnswers(), 0);
+        form.reset();
+        cat.reset();
+    }
+
+    void expansionGate_data() {
+        QTest::addColumn<Source>("source");
+        QTest::addColumn<Lock>("lock");
+        const struct {
+            const char* name;
+            Source source;
+        } sources[] = {
+            {"expand button", Source::ExpandButton},
+            {"double-click", Source::DoubleClick},
+            {"key +", Source::KeyPlus},
+            {"key *", Source::KeyAsterisk},
+            {"key Right", Source::KeyRight},
+            {"expandAll", Source::ExpandAll},
+            {"QTreeView::expandAll", Source::BaseExpandAll},
+            {"setExpanded", Source::SetExpanded},
+            {"selecting a node inside", Source::SelectInside},
+            {"scrolling to a node inside", Source::ScrollToInside},
+            {"drag over", Source::DragOver},
+            {"after a drop", Source::AfterDrop},
+            {"LocateInCatalogue", Source::Locate},
+        };
+        const struct {
+            const char* name;
+            Lock lock;
+        } locks[] = {{"unlocked", Lock::None},
+                     {"locked, right password", Lock::RightPassword},
+                     {"locked, wrong password", Lock::WrongPassword},
+                     {"locked, Cancel", Lock::Cancel}};
+        for (const auto& s : sources)
+            for (const auto& l : locks)
+                QTest::addRow("%s, %s", s.name, l.name) << s.source << l.lock;
+    }
+
+    void expansionGate() {
+        QFETCH(Source, source);
+        QFETCH(Lock, lock);
+        cat = std::make_unique<TestCatalogue>();
+        const bool locked = lock != Lock::None;
+        const qint32 box =
+            cat->addFolder(0, QStringLiteral("Box"), locked ? ikLockedFolder : ikFolder,
+                           locked ? stored : QString());
+        const qint32 inner = cat->addPicture(box, QStringLiteral("inner"), "", ".x", true);
+        cat->addFolder(box, QStringLiteral("sub"));
+        cat->addPicture(0, QStringLiteral("loose"), "", ".x");
+        start();
+        QTreeWidgetItem* folder = node(QStringLiteral("Box"));
+        QTreeWidgetItem* innerNode = node(QStringLiteral("inner"));
+        QTreeWidget* tree = form->TreeView1();
+        QVERIFY(!folder->isExpanded());
+
+        // Passing over a folder in a drag opens a folder without a lock only,
+        // and never asks.
+        const bool asks = locked && source != Source::DragOver;
+        const bool opens = lock == Lock::None || (lock == Lock::RightPassword && asks);
+        if (asks)
+            answerGate(lock);
+
+        const QRect rect = tree->visualItemRect(folder);
+        switch (source) {
+        case Source::ExpandButton:
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                              QPoint(rect.left() - tree->indentation() / 2, rect.center().y()));
+            break;
+        case Source::DoubleClick:
+            QTest::mousePress(tree->viewport(), Qt::LeftButton, {}, rect.center());
+            QTest::mouseRelease(tree->viewport(), Qt::LeftButton, {}, rect.center());
+            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+            break;
+        case Source::KeyPlus:
+        case Source::KeyAsterisk:
+        case Source::KeyRight: {
+            tree->setCurrentItem(folder);
+            const Qt::Key key = source == Source::KeyPlus       ? Qt::Key_Plus
+                                : source == Source::KeyAsterisk ? Qt::Key_Asterisk
+                                                                : Qt::Key_Right;
+            QTest::keyClick(tree, key);
+            break;
+        }
+        case Source::ExpandAll:
+            form->TreeView1()->expandAll();
+            break;
+        case Source::BaseExpandAll:
+            static_cast<QTreeView*>(form->TreeView1())->expandAll();
+            QCoreApplication::processEvents();
+            break;
+        case Source::SetExpanded:
+            folder->setExpanded(true);
+            break;
+        case Source::SelectInside:
+            form->catalogue().SelectCatalogueNode(innerNode);
+            break;
+        case Source::ScrollToInside:
+            tree->scrollToItem(innerNode);
+            break;
+        case Source::DragOver:
+            tree->setCurrentItem(node(QStringLiteral("loose")));
+            sendDrag(folder, false);
+            break;
+        case Source::AfterDrop:
+            tree->setCurrentItem(node(QStringLiteral("loose")));
+            sendDrag(folder, true);
+            // The move stands whatever the answer.
+            QCOMPARE(node(QStringLiteral("loose"))->parent(), folder);
+            break;
+        case Source::Locate:
+            form->form().LocateInCatalogue(form->TreeView2()->topLevelItem(0));
+            QCOMPARE(form->PageControl1()->currentIndex(), 0);
+            break;
+        }
+
+        QCOMPARE(captions(), asks ? QStringList{QStringLiteral("访问")} : QStringList{});
+        QCOMPARE(folder->isExpanded(), opens);
+        // A node inside opens to be selected only with the folder.
+        if (source == Source::SelectInside || source == Source::Locate) {
+            QCOMPARE(form->selected() == innerNode, opens);
+            if (opens)
+                QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("inner.x"));
+        }
+        // Nothing of the lock changed on the way.
+        QCOMPARE(row(box).folder, locked ? ikLockedFolder : ikFolder);
+        QCOMPARE(row(inner).pid, box);
+    }
+
+    void everyOpeningAsksAgain() {
+        cat = std::make_unique<TestCatalogue>();
+        const qint32 outer = cat->addFolder(0, QStringLiteral("Outer"), ikLockedFolder, stored);
+        const qint32 inner = cat->addFolder(outer, QStringLiteral("Inner"), ikLockedFolder,
+                                            MakeStoredPassword(QStringLiteral("in")));
+        cat->addPicture(inner, QStringLiteral("deep"), "", ".x");
+        start();
+        QTreeWidgetItem* outerNode = node(QStringLiteral("Outer"));
+        QTreeWidgetItem* innerNode = node(QStringLiteral("Inner"));
+        for (int round = 0; round < 2; ++round) {
+            answerGate(Lock::RightPassword);
+            outerNode->setExpanded(true);
+            QVERIFY(outerNode->isExpanded());
+            outerNode->setExpanded(false); // collapsing is never guarded
+            QVERIFY(!outerNode->isExpanded());
+        }
+        QCOMPARE(captions(), (QStringList{QStringLiteral("访问"), QStringLiteral("访问")}));
+        // The inner lock asks on its own, with its own password.
+        answerGate(Lock::RightPassword);
+        outerNode->setExpanded(true);
+        Answers::Passwords({password}, {"Edit1"});
+        innerNode->setExpanded(true);
+        QVERIFY(!innerNode->isExpanded());
+        Answers::Passwords({QStringLiteral("in")}, {"Edit1"});
+        innerNode->setExpanded(true);
+        QVERIFY(innerNode->isExpanded());
+        // expandAll asks for each locked folder top down, and a refused outer
+        // one keeps what is inside it shut, unasked.
+        form->TreeView1()->collapseAll();
+        Prompts::TakeShown();
+        Answers::Cancel();
+        form->TreeView1()->expandAll();
+        QCOMPARE(captions(), QStringList{QStringLiteral("访问")});
+        QVERIFY(!outerNode->isExpanded());
+        QVERIFY(!innerNode->isExpanded());
+    }
+
+    void lockStates() {
+        cat = std::make_unique<TestCatalogue>();
+        const qint32 id = cat->addFolder(0, QStringLiteral("F"));
+        cat->addPicture(id, QStringLiteral("p"), "", ".x");
+        start();
+        TItemNode* folder = item(QStringLiteral("F"));
+        form->TreeView1()->setCurrentItem(folder);
+        const struct {
+            const char* step;
+            QString old, now, confirm;
+            QString message;  // the box shown, if any
+            QString password; // the lock afterwards; empty for none
+        } steps[] = {
+            {"something typed as the old password of an unlocked folder", "x", "a", "a",
+             "Error:密码不正确!", ""},
+            {"lock", "", "a", "a", "", "a"},
+            {"confirmation differs", "a", "b", "B", "Warning:新密码不匹配!", "a"},
+            {"both wrong: only the old password is reported", "z", "b", "c", "Error:密码不正确!",
+             "a"},
+            {"relock", "a", "b", "b", "", "b"},
+            {"wrong old password", "a", "", "", "Error:密码不正确!", "b"},
+            {"unlock", "b", "", "", "", ""},
+            {"unlock again writes the row again", "", "", "", "", ""},
+        };
+        for (const auto& s : steps) {
+            setPassword(s.old, s.now, s.confirm);
+            const QStringList shown = captions();
+            QCOMPARE(shown.value(0), QStringLiteral("密码设定"));
+            QVERIFY2(shown.value(1) == s.message, s.step);
+            const ItemRow written = row(id);
+            const bool locked = !s.password.isEmpty();
+            QVERIFY2(written.folder == (locked ? ikLockedFolder : ikFolder), s.step);
+            QVERIFY2(folder->kind() == (locked ? ikLockedFolder : ikFolder), s.step);
+            QVERIFY2(folder->rec()->Pass == written.pass, s.step);
+            if (locked) {
+                QVERIFY2(IsDigestForm(written.pass), s.step);
+                QVERIFY2(PasswordMatches(s.password, written.pass), s.step);
+            } else {
+                QVERIFY2(written.pass.isEmpty(), s.step);
+            }
+        }
+        // Cancel changes nothing.
+        Answers::Cancel();
+        form->form().SetPassMenuClick();
+        QCOMPARE(row(id).folder, ikFolder);
+    }
+
+    void lockCommandNeedsAFolder() {
+        cat = std::make_unique<TestCatalogue>();
+        const qint32 id = cat->addFolder(0, QStringLiteral("F"));
+        cat->addPicture(id, QStringLiteral("p"), "", ".x", true);
+        start();
+        // Nothing selected, then a picture: no dialog; the tree tab comes to the front.
+        form->PageControl1()->setCurrentIndex(1);
+        form->form().SetPassMenuClick();
+        QCOMPARE(form->PageControl1()->currentIndex(), 0);
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("p")));
+        form->Item("SetPassMenu")->trigger();
+        QCOMPARE(captions(), QStringList{});
+        // From the bookmark tab the command acts on the tree's selection.
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("F")));
+        form->PageControl1()->setCurrentIndex(1);
+        Prompts::TakeShown();
+        Answers::Passwords({"", "k", "k"});
+        form->form().TreePopupMenuPopup();
+        QVERIFY(form->Item("MLPassPMenu")->isEnabled());
+        form->Item("MLPassPMenu")->trigger();
+        QCOMPARE(form->PageControl1()->currentIndex(), 0);
+        QCOMPARE(row(id).folder, ikLockedFolder);
+        QCOMPARE(item(QStringLiteral("F"))->kind(), ikLockedFolder);
+    }
+
+    void lockingAnOpenFolderLeavesItOpen() {
+        cat = std::make_unique<TestCatalogue>();
+        cat->addPicture(cat->addFolder(0, QStringLiteral("F")), QStringLiteral("p"), "", ".x");
+        start();
+        QTreeWidgetItem* folder = node(QStringLiteral("F"));
+        folder->setExpanded(true);
+        form->TreeView1()->setCurrentItem(folder);
+        setPassword({}, password, password);
+        QVERIFY(folder->isExpanded());
+        folder->setExpanded(false);
+        answerGate(Lock::WrongPassword);
+        folder->setExpanded(true);
+        QVERIFY(!folder->isExpanded());
+    }
+
+    void legacyPlainPassword() {
+        cat = std::make_unique<TestCatalogue>();
+        const qint32 id =
+            cat->addFolder(0, QStringLiteral("Old"), ikLockedFolder, QStringLiteral("Secret"));
+        cat->addPicture(id, QStringLiteral("p"), "", ".x");
+        start();
+        QTreeWidgetItem* folder = node(QStringLiteral("Old"));
+        // Compared exactly, letter case included.
+        for (const char* typed : {"secret", "Secret "}) {
+            Answers::Passwords({QLatin1String(typed)}, {"Edit1"});
+            folder->setExpanded(true);
+            QVERIFY(!folder->isExpanded());
+        }
+        Answers::Passwords({QStringLiteral("Secret")}, {"Edit1"});
+        folder->setExpanded(true);
+        QVERIFY(folder->isExpanded());
+        // Set again, it is stored as a digest.
+        form->TreeView1()->setCurrentItem(folder);
+        setPassword(QStringLiteral("Secret"), QStringLiteral("Secret"), QStringLiteral("Secret"));
+        QVERIFY(IsDigestForm(row(id).pass));
+        QVERIFY(PasswordMatches(QStringLiteral("Secret"), row(id).pass));
+    }
+
+    // A row's Pass decides the gate, whatever its Folder value says; the icon
+    // shows the Folder value as loaded.
+    void passDecidesOverFolderValue() {
+        cat = std::make_unique<TestCatalogue>();
+        const qint32 kindOnly =
+            cat->addFolder(0, QStringLiteral("KindOnly"), ikLockedFolder, QString());
+        cat->addPicture(kindOnly, QStringLiteral("a"), "", ".x", true);
+        const qint32 passOnly = cat->addFolder(0, QStringLiteral("PassOnly"), ikFolder, stored);
+        cat->addPicture(passOnly, QStringLiteral("b"), "", ".x", true);
+        start();
+        QCOMPARE(item(QStringLiteral("KindOnly"))->kind(), ikLockedFolder);
+        QCOMPARE(item(QStringLiteral("PassOnly"))->kind(), ikFolder);
+        node(QStringLiteral("KindOnly"))->setExpanded(true);
+        QVERIFY(node(QStringLiteral("KindOnly"))->isExpanded());
+        QCOMPARE(captions(), QStringList{});
+        answerGate(Lock::Cancel);
+        node(QStringLiteral("PassOnly"))->setExpanded(true);
+        QVERIFY(!node(QStringLiteral("PassOnly"))->isExpanded());
+        // Passing over it in a drag neither opens it nor asks.
+        form->form().TreeView1DragOver(
+            form->TreeView1()->visualItemRect(node(QStringLiteral("PassOnly"))).center());
+        QVERIFY(!node(QStringLiteral("PassOnly"))->isExpanded());
+        QCOMPARE(captions(), QStringList{QStringLiteral("访问")});
+        // A listed picture inside asks too.
+        form->TreeView2()->setCurrentItem(form->TreeView2()->topLevelItem(1));
+        QCOMPARE(captions(), QStringList{QStringLiteral("访问")});
+        // The old password of the lock command is the row's Pass.
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("KindOnly")));
+        setPassword({}, {}, {});
+        QCOMPARE(row(kindOnly).folder, ikFolder);
+        QCOMPARE(item(QStringLiteral("KindOnly"))->kind(), ikFolder);
+    }
+
+    void failedRowWriteKeepsTheLockItHad() {
+        cat = std::make_unique<TestCatalogue>();
+        const qint32 id = cat->addFolder(0, QStringLiteral("F"));
+        start();
+        TItemNode* folder = item(QStringLiteral("F"));
+        form->TreeView1()->setCurrentItem(folder);
+        Statement(cat->db(), "DELETE FROM PData WHERE ID = ?").bind(1, id).run();
+        Answers::Passwords({"", "a", "a"});
+        form->Item("SetPassMenu")->trigger();
+        const QList<Prompts::Shown> shown = Prompts::TakeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.last().caption, QStringLiteral("Vorlamo"));
+        QVERIFY(shown.last().text.contains(QString::number(id)));
+        QVERIFY(folder->rec()->Pass.isEmpty());
+        QCOMPARE(folder->kind(), ikFolder);
+    }
+};
+
+QTEST_MAIN(FolderLocksTest)
+#include "test_folder_locks.moc"

@@ -1,0 +1,45 @@
+#include "ui/ListEvents.h"
+
+#include "ui/RunCommand.h"
+#include "ui/TreeSelection.h"
+
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTreeWidget>
+
+ListEvents::ListEvents(QWidget* window, QTreeWidget* list, QMenu* popup, ListHandlers handlers)
+    : window_(window), list_(list), handlers_(std::move(handlers)) {
+    connect(list, &QTreeWidget::itemSelectionChanged, this, [this] {
+        if (QTreeWidgetItem* entry = SelectedNode(list_))
+            RunCommand(window_, [&] { handlers_.change(entry); });
+    });
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(list, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint& pos) {
+        popup->popup(list_->viewport()->mapToGlobal(pos));
+    });
+    list->installEventFilter(this);
+    list->viewport()->installEventFilter(this);
+}
+
+bool ListEvents::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress && handlers_.keyDown) {
+        bool taken = false;
+        RunCommand(window_,
+                   [&] { taken = handlers_.keyDown(static_cast<QKeyEvent*>(event)->key()); });
+        return taken;
+    }
+    if (watched != list_->viewport())
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
+        // Taken here: a right press on empty space leaves the selection alone.
+        RunCommand(window_, [&] { handlers_.rightPress(mouse->position().toPoint()); });
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+        RunCommand(window_, [&] { handlers_.doubleClick(); });
+        return true;
+    }
+    return false;
+}

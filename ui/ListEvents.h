@@ -1,0 +1,35 @@
+#pragma once
+
+#include <functional>
+#include <QObject>
+#include <QPoint>
+
+class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+// The mouse and key handling shared by the bookmark list and the search
+// results: each event runs its handler as a command of the window (errors go
+// to the error box), and the context menu opens after a right-button press
+// has chosen the entry and enabled the menu's items.
+struct ListHandlers {
+    std::function<void(QTreeWidgetItem*)> change;  // selection moved
+    std::function<void()> doubleClick;             // anywhere in the list
+    std::function<void(const QPoint&)> rightPress; // before the menu opens
+    std::function<bool(int key)> keyDown;          // true: the key is taken
+};
+
+// Its owner keeps it no longer than the list and the handlers' objects live.
+class ListEvents : public QObject {
+public:
+    ListEvents(QWidget* window, QTreeWidget* list, QMenu* popup, ListHandlers handlers);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* window_;
+    QTreeWidget* list_;
+    ListHandlers handlers_;
+};
