@@ -1,13 +1,8 @@
 #include "picture/Zoom.h"
 
-#include <cfloat>
-#include <cmath>
-#include <QPainter>
+#include "picture/Extended80.h"
 
-// The step and size arithmetic is defined in the x87 80-bit format. A compiler
-// whose long double is another format needs an emulation here, not a silent
-// change of the factors.
-static_assert(LDBL_MANT_DIG == 64, "long double must be 80-bit extended precision");
+#include <QPainter>
 
 namespace {
 
@@ -22,19 +17,17 @@ float StepZoom(float factor, int direction) {
     if (direction == 0) {
         return factor;
     }
-    const long double sum = static_cast<long double>(factor) + (direction > 0 ? 0.1L : -0.1L);
-    const float stored = static_cast<float>(sum);
+    // The sum in the x87 80-bit format, stored back as a float.
+    const float stored = Extended80TenthStep(factor, direction > 0);
     return stored < 0.0f ? 0.0f : stored;
 }
 
 QSize ZoomedSize(QSize natural, float factor) {
-    const long double f = factor;
-    // nearbyint rounds in the default mode: to nearest, halves to even.
-    const long double width = std::nearbyint(static_cast<long double>(natural.width()) * f);
-    const long double height = std::nearbyint(f * static_cast<long double>(natural.height()));
-    if (!WithinPixelLimits(static_cast<double>(width), static_cast<double>(height))) {
-        throw PictureError(TooLargeText(Rendering(factor < 1.0f), static_cast<double>(width),
-                                        static_cast<double>(height)));
+    // Each product in the x87 80-bit format, rounded to the nearest integer, halves to even.
+    const double width = Extended80RoundedProduct(natural.width(), factor);
+    const double height = Extended80RoundedProduct(natural.height(), factor);
+    if (!WithinPixelLimits(width, height)) {
+        throw PictureError(TooLargeText(Rendering(factor < 1.0f), width, height));
     }
     if (width <= 0 || height <= 0) {
         return QSize(0, 0);

@@ -67,8 +67,11 @@ QMessageBox::StandardButton RunBox(QMessageBox& box) {
 } // namespace
 
 int Exec(QDialog& dialog) {
-    const auto* box = qobject_cast<const QMessageBox*>(&dialog);
-    Log().append({dialog.windowTitle(), box ? box->text() : QString()});
+    // Only a test run keeps a record of what was shown.
+    if (unattendedMode) {
+        const auto* box = qobject_cast<const QMessageBox*>(&dialog);
+        Log().append({dialog.windowTitle(), box ? box->text() : QString()});
+    }
     if (!Queue().empty()) {
         Answer answer = std::move(Queue().front());
         Queue().pop_front();

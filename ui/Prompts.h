@@ -39,13 +39,15 @@ using Answer = std::function<int(QDialog&)>;
 void AnswerNext(Answer answer);
 qsizetype PendingAnswers();
 // When set, a dialog that opens with no answer queued is not shown but
-// recorded and rejected, so that a test can never hang on it.
+// rejected, so that a test can never hang on it; and every dialog that opens
+// is recorded for TakeShown. The program itself records nothing.
 void SetUnattended(bool unattended);
 struct Shown {
     QString caption;
     QString text;
 };
-// What every dialog that opened showed (caption and, for message boxes, text).
+// What every dialog that opened while unattended showed (caption and, for
+// message boxes, text), since the last call.
 QList<Shown> TakeShown();
 
 } // namespace Prompts
