@@ -102,8 +102,12 @@ void Catalogue::TreeView1Change(QTreeWidgetItem* node) {
 
 TItemNode* Catalogue::AppendItemNode(QTreeWidgetItem* parent, const QString& name,
                                      const QString& text, TItemKind kind) {
-    auto rec = std::make_shared<TItemRec>(
-        TItemRec{NextItemId(*context_.store), CutToGbkBytes(name, ItemNameBytes), QString()});
+    return AppendItemNode(parent, NextItemId(*context_.store), name, text, kind);
+}
+
+TItemNode* Catalogue::AppendItemNode(QTreeWidgetItem* parent, qint32 id, const QString& name,
+                                     const QString& text, TItemKind kind) {
+    auto rec = std::make_shared<TItemRec>(TItemRec{id, CutToGbkBytes(name, ItemNameBytes), {}});
     auto* node = new TItemNode(std::move(rec), text, kind, true);
     if (parent)
         parent->addChild(node);

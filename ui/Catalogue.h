@@ -33,6 +33,9 @@ public:
     // (the last top-level node when parent is null).
     TItemNode* AppendItemNode(QTreeWidgetItem* parent, const QString& name, const QString& text,
                               TItemKind kind);
+    // The same for an item whose ID is already taken (the import's).
+    TItemNode* AppendItemNode(QTreeWidgetItem* parent, qint32 id, const QString& name,
+                              const QString& text, TItemKind kind);
     // Selects a node as a command does: the tree opens its parents to show
     // it, and the selection shows its item.
     void SelectCatalogueNode(QTreeWidgetItem* node);

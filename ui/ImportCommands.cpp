@@ -3,23 +3,19 @@
 // failure or Cancel keeps what was imported before it.
 #include "ui/ImportCommands.h"
 
-#include "platform/DirectoryWalk.h"
-#include "platform/GbkText.h"
-#include "store/ItemRows.h"
-#include "store/PictureRows.h"
-#include "store/StoreError.h"
 #include "ui/AviUnit.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
 #include "ui/CommandContext.h"
 #include "ui/CopyAnimation.h"
 #include "ui/CurrentItem.h"
-#include "ui/FolderCommands.h"
+#include "ui/ImportEngine.h"
 #include "ui/ItemRec.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/Prompts.h"
 #include "ui/RunCommand.h"
 
+#include <exception>
 #include <memory>
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +24,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHash>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
@@ -37,34 +34,6 @@ namespace {
 
 const QString NoFolderToAdd = QStringLiteral("必须先选择一个目录,以便添加图片!");
 const QString NoFolderToImport = QStringLiteral("必须先选择一个目录,以便导入图片!");
-
-// A picture's item name: its file name without the last four characters
-// (the dot and a three-letter extension), whatever they are.
-QString ItemName(const QString& fileName) {
-    return fileName.left(qMax<qsizetype>(0, fileName.size() - 4));
-}
-
-QString CutName(const QString& name) {
-    return CutToGbkBytes(name, ItemNameBytes);
-}
-
-// The extension with its dot, ASCII letters lower-cased; empty without a dot.
-QString FileExt(const QString& fileName) {
-    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
-    if (dot < 0)
-        return {};
-    QString ext = fileName.mid(dot);
-    for (QChar& c : ext)
-        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
-            c = QChar(c.unicode() + ('a' - 'A'));
-    return ext;
-}
-
-// Directory import and drops take JPEG and BMP files only, told by name.
-bool IsAcceptedPicture(const QString& fileName) {
-    const QString ext = FileExt(fileName);
-    return ext == QLatin1String(".jpg") || ext == QLatin1String(".bmp");
-}
 
 // The folder that receives a command's pictures: the selected folder, or the
 // folder of the selected picture, which becomes selected. Null, after the
@@ -115,67 +84,43 @@ private:
     std::unique_ptr<TAviForm> dialog_;
 };
 
-// Lets pending events through, so Cancel can be pressed and windows repaint;
-// true once it was pressed.
-bool ImportCancelled() {
-    QCoreApplication::processEvents();
-    return AviForm->Cancelled;
-}
+// Runs one import on the engine with the command's progress dialog: the file
+// being read in the dialog, Cancel stopping the engine, each new item as the
+// last node of its parent. A failure is raised again once the dialog is gone.
+class EngineRun {
+public:
+    EngineRun(CommandContext& context, TItemNode* folder, const QString& caption)
+        : context_(context), run_(context, caption), engine_(*context.store) {
+        nodes_.insert(folder->rec()->ID, folder);
+        QObject::connect(&engine_, &ImportEngine::fileStarted, AviForm->Label1, &QLabel::setText);
+        QObject::connect(AviForm->Button1, &QPushButton::clicked, &engine_, &ImportEngine::cancel);
+        QObject::connect(&engine_, &ImportEngine::itemAdded, &engine_,
+                         [this](const ImportedItem& item) { Append(item); });
+    }
+    ImportEngine& engine() { return engine_; }
+    // The last picture node made.
+    TItemNode* lastPicture() const { return lastPicture_; }
 
-void ShowImportedFile(const QString& fileName) {
-    AviForm->Label1->setText(fileName);
-}
+private:
+    void Append(const ImportedItem& item) {
+        TItemNode* node = context_.catalogue->AppendItemNode(nodes_.value(item.parentId), item.id,
+                                                             item.name, item.text, item.kind);
+        nodes_.insert(item.id, node);
+        if (item.kind == ikPicture)
+            lastPicture_ = node;
+    }
+
+    CommandContext& context_;
+    ImportRun run_;
+    ImportEngine engine_;
+    QHash<qint32, TItemNode*> nodes_;
+    TItemNode* lastPicture_ = nullptr;
+};
 
 } // namespace
 
-ImportCommands::ImportCommands(CommandContext& context, FolderCommands& folders)
-    : QObject(&context), context_(context), folders_(folders) {
+ImportCommands::ImportCommands(CommandContext& context) : QObject(&context), context_(context) {
     setObjectName(QStringLiteral("ImportCommands"));
-}
-
-void ImportCommands::AddPictureRow(qint32 parentId, const TItemNode* node,
-                                   const QString& fileName) {
-    AddPictureRow(parentId, node, fileName, fileName);
-}
-
-void ImportCommands::AddPictureRow(qint32 parentId, const TItemNode* node, const QString& fileName,
-                                   const QString& note) {
-    const QString shown = QDir::toNativeSeparators(fileName);
-    const QFileInfo info(fileName);
-    const auto unreadable = [&](const QString& reason) {
-        return FileError(QStringLiteral("无法读取文件“%1”：%2").arg(shown, reason));
-    };
-    if (info.isDir())
-        throw unreadable(QStringLiteral("它是一个目录，不是图片文件"));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw unreadable(info.exists() ? file.errorString() : QStringLiteral("文件不存在"));
-    const qint64 largest = LargestPictureBytes(*context_.store);
-    if (file.size() > largest)
-        throw FileError(
-            QStringLiteral("无法添加文件“%1”：它有 %2 字节，图片库的一张图片最多只能有 %3 字节")
-                .arg(shown)
-                .arg(file.size())
-                .arg(largest));
-
-    ItemRow row;
-    row.id = node->rec()->ID;
-    row.pid = parentId;
-    row.fname = node->rec()->Name;
-    row.ext = FileExt(info.fileName());
-    row.pic = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw unreadable(file.errorString());
-    // An empty file is an empty picture, not a missing one.
-    if (row.pic.isNull())
-        row.pic = QByteArray("");
-    row.folder = ikPicture;
-    row.note = note;
-    try {
-        InsertItemRow(*context_.store, row);
-    } catch (const StoreError& e) {
-        throw StoreError(QStringLiteral("无法把文件“%1”存入图片库：%2").arg(shown, e.text()));
-    }
 }
 
 void ImportCommands::AddPicMenuClick() {
@@ -188,23 +133,16 @@ void ImportCommands::AddPicMenuClick() {
     if (Prompts::Exec(dialog) != QDialog::Accepted)
         return;
     const QStringList files = dialog.selectedFiles();
+    std::exception_ptr failure;
     {
-        ImportRun run(context_, QStringLiteral("正在添加图片,请等待..."));
-        TItemNode* last = nullptr;
-        for (const QString& path : files) {
-            if (ImportCancelled())
-                break;
-            const QString fileName = QFileInfo(path).fileName();
-            ShowImportedFile(fileName);
-            // The node shows the whole name; the record holds it cut.
-            const QString name = ItemName(fileName);
-            TItemNode* node = context_.catalogue->AppendItemNode(folder, name, name, ikPicture);
-            AddPictureRow(folder->rec()->ID, node, QDir::toNativeSeparators(path));
-            last = node;
-        }
-        if (last)
-            context_.catalogue->SelectCatalogueNode(last);
+        EngineRun run(context_, folder, QStringLiteral("正在添加图片,请等待..."));
+        run.engine().AddFiles(folder->rec()->ID, files);
+        failure = run.engine().failure();
+        if (!failure && run.lastPicture())
+            context_.catalogue->SelectCatalogueNode(run.lastPicture());
     }
+    if (failure)
+        std::rethrow_exception(failure);
     context_.ShowItemCounts();
 }
 
@@ -225,51 +163,17 @@ void ImportCommands::InFolderMenuClick() {
     const QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty())
         return;
+    std::exception_ptr failure;
     {
-        ImportRun run(context_, QStringLiteral("正在导入图片,请等待..."));
-        const QString path = QDir::cleanPath(QFileInfo(chosen).absoluteFilePath());
-        DirectoryTrail trail;
-        trail.enter(path);
-        ImportDirectory(folder, path, trail);
-        context_.catalogue->SortTree();
+        EngineRun run(context_, folder, QStringLiteral("正在导入图片,请等待..."));
+        run.engine().ImportDirectory(folder->rec()->ID, chosen);
+        failure = run.engine().failure();
+        if (!failure)
+            context_.catalogue->SortTree();
     }
+    if (failure)
+        std::rethrow_exception(failure);
     context_.ShowItemCounts();
-}
-
-void ImportCommands::ImportDirectory(TItemNode* target, const QString& path,
-                                     DirectoryTrail& trail) {
-    if (ImportCancelled())
-        return;
-    const QFileInfoList entries = ListDirectory(path);
-    // Only a directory with an accepted file of its own gets a folder; the
-    // folders of its subdirectories otherwise go into the target.
-    TItemNode* holder = target;
-    for (const QFileInfo& entry : entries) {
-        if (ImportCancelled())
-            return;
-        if (entry.isDir() || !IsAcceptedPicture(entry.fileName()))
-            continue;
-        ShowImportedFile(entry.fileName());
-        if (holder == target) {
-            const QString dirName = QFileInfo(path).fileName();
-            holder =
-                context_.catalogue->AppendItemNode(target, dirName, CutName(dirName), ikFolder);
-            folders_.AddFolderRow(target->rec()->ID, holder);
-        }
-        const QString name = ItemName(entry.fileName());
-        TItemNode* node =
-            context_.catalogue->AppendItemNode(holder, name, CutName(name), ikPicture);
-        AddPictureRow(holder->rec()->ID, node, QDir::toNativeSeparators(entry.filePath()),
-                      entry.fileName());
-    }
-    for (const QFileInfo& entry : entries) {
-        if (ImportCancelled())
-            return;
-        if (!entry.isDir() || !trail.enter(entry.filePath()))
-            continue;
-        ImportDirectory(holder, entry.filePath(), trail);
-        trail.leave();
-    }
 }
 
 void ImportCommands::WMDropFiles(const QStringList& paths) {
@@ -278,23 +182,14 @@ void ImportCommands::WMDropFiles(const QStringList& paths) {
     TItemNode* folder = ReceivingFolder(context_, NoFolderToAdd, Prompts::BoxKind::Warning);
     if (!folder)
         return;
+    std::exception_ptr failure;
     {
-        ImportRun run(context_, QStringLiteral("正在添加图片,请等待..."));
-        for (const QString& path : paths) {
-            if (ImportCancelled())
-                break;
-            // By name only: a directory named like a picture is taken, and
-            // reading it fails with a message.
-            const QString fileName = QFileInfo(path).fileName();
-            if (!IsAcceptedPicture(fileName))
-                continue;
-            ShowImportedFile(fileName);
-            const QString name = ItemName(fileName);
-            TItemNode* node =
-                context_.catalogue->AppendItemNode(folder, name, CutName(name), ikPicture);
-            AddPictureRow(folder->rec()->ID, node, path);
-        }
+        EngineRun run(context_, folder, QStringLiteral("正在添加图片,请等待..."));
+        run.engine().AddDropped(folder->rec()->ID, paths);
+        failure = run.engine().failure();
     }
+    if (failure)
+        std::rethrow_exception(failure);
     context_.ShowItemCounts();
 }
 

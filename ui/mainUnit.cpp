@@ -74,7 +74,7 @@ void TForm1::BuildSubsystems() {
     export_ = new ExportCommands(*context_);
     wallpaper_ = new WallpaperCommands(*context_);
     folders_ = new FolderCommands(*context_, *bookmarks_);
-    import_ = new ImportCommands(*context_, *folders_);
+    import_ = new ImportCommands(*context_);
     windowCommands_ = new WindowCommands(*context_, *ui_, *folders_, *bookmarks_);
 }
 
