@@ -100,12 +100,15 @@ Rounded RoundToBits(const Wide& value, int exponent, int bits) {
     std::uint64_t kept = value.bits(dropped, bits);
     const bool half = value.bit(dropped - 1);
     const bool beyondHalf = value.anyBelow(dropped - 1);
-    if (half && (beyondHalf || (kept & 1) != 0))
-        ++kept;
     int shift = dropped;
-    if (kept >> bits != 0) { // carried into a new leading bit
-        kept >>= 1;
-        ++shift;
+    if (half && (beyondHalf || (kept & 1) != 0)) {
+        ++kept;
+        // Carried into a new leading bit; at 64 bits the carry wraps to zero.
+        const bool carried = bits == 64 ? kept == 0 : kept >> bits != 0;
+        if (carried) {
+            kept = bits == 64 ? std::uint64_t(1) << 63 : kept >> 1;
+            ++shift;
+        }
     }
     return {kept, exponent + shift};
 }

@@ -9,17 +9,16 @@
 #include <QTreeWidget>
 
 ListEvents::ListEvents(QWidget* window, QTreeWidget* list, QMenu* popup, ListHandlers handlers)
-    : window_(window), list_(list), handlers_(std::move(handlers)) {
+    : window_(window), list_(list), viewport_(list->viewport()), handlers_(std::move(handlers)) {
     connect(list, &QTreeWidget::itemSelectionChanged, this, [this] {
         if (QTreeWidgetItem* entry = SelectedNode(list_))
             RunCommand(window_, [&] { handlers_.change(entry); });
     });
     list->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(list, &QWidget::customContextMenuRequested, this, [this, popup](const QPoint& pos) {
-        popup->popup(list_->viewport()->mapToGlobal(pos));
-    });
+    connect(list, &QWidget::customContextMenuRequested, this,
+            [this, popup](const QPoint& pos) { popup->popup(viewport_->mapToGlobal(pos)); });
     list->installEventFilter(this);
-    list->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
 }
 
 bool ListEvents::eventFilter(QObject* watched, QEvent* event) {
@@ -29,15 +28,18 @@ bool ListEvents::eventFilter(QObject* watched, QEvent* event) {
                    [&] { taken = handlers_.keyDown(static_cast<QKeyEvent*>(event)->key()); });
         return taken;
     }
-    if (watched != list_->viewport())
+    if (watched != viewport_)
+        return false;
+    const bool press = event->type() == QEvent::MouseButtonPress;
+    if (!press && event->type() != QEvent::MouseButtonDblClick)
         return false;
     const auto* mouse = static_cast<QMouseEvent*>(event);
-    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
+    if (press && mouse->button() == Qt::RightButton) {
         // Taken here: a right press on empty space leaves the selection alone.
         RunCommand(window_, [&] { handlers_.rightPress(mouse->position().toPoint()); });
         return true;
     }
-    if (event->type() == QEvent::MouseButtonDblClick && mouse->button() == Qt::LeftButton) {
+    if (!press && mouse->button() == Qt::LeftButton) {
         RunCommand(window_, [&] { handlers_.doubleClick(); });
         return true;
     }

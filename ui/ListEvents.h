@@ -31,5 +31,8 @@ protected:
 private:
     QWidget* window_;
     QTreeWidget* list_;
+    // Kept from the start: while the list is being destroyed its events still
+    // come here, and it can no longer be asked for its viewport.
+    QWidget* viewport_;
     ListHandlers handlers_;
 };
