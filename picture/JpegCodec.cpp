@@ -286,7 +286,11 @@ QImage DecodeJpeg(const QByteArray& bytes) {
 }
 
 QByteArray EncodeJpeg(const QImage& image, int quality) {
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    // 32-bit pictures (screenshots, the clipboard's) go to libjpeg-turbo as
+    // they are; a converted copy would cost as much as a third of the encode.
+    const bool direct =
+        image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
+    const QImage rgb = direct ? image : image.convertToFormat(QImage::Format_RGB888);
     Compressor c;
     jpeg_compress_struct& cinfo = c.cinfo;
     unsigned char* buffer = nullptr; // malloc'ed by libjpeg's memory destination
@@ -296,8 +300,11 @@ QByteArray EncodeJpeg(const QImage& image, int quality) {
             jpeg_mem_dest(&cinfo, &buffer, &size);
             cinfo.image_width = static_cast<JDIMENSION>(rgb.width());
             cinfo.image_height = static_cast<JDIMENSION>(rgb.height());
-            cinfo.input_components = 3;
-            cinfo.in_color_space = JCS_RGB;
+            cinfo.input_components = direct ? 4 : 3;
+            // 0xAARRGGBB in memory order; the alpha byte is not encoded.
+            cinfo.in_color_space = !direct                           ? JCS_RGB
+                                   : Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX
+                                                                     : JCS_EXT_XRGB;
             jpeg_set_defaults(&cinfo);
             // Forced baseline keeps 8-bit quantisation tables at low qualities.
             jpeg_set_quality(&cinfo, quality, TRUE);

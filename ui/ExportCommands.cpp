@@ -1,13 +1,277 @@
+// Pictures out and in again: Save as, Replace picture, and Copy, Cut and
+// Paste through the system clipboard.
 #include "ui/ExportCommands.h"
 
+#include "picture/JpegCodec.h"
+#include "picture/MimePicture.h"
+#include "picture/PictureFile.h"
+#include "platform/FileError.h"
+#include "store/PictureBytes.h"
 #include "ui/CommandContext.h"
+#include "ui/CurrentItem.h"
+#include "ui/ItemRec.h"
+#include "ui/PictureView.h"
+#include "ui/Prompts.h"
+#include "ui/RunCommand.h"
+#include "ui/SavePictureDialog.h"
+#include "ui/ViewerCommands.h"
 
-ExportCommands::ExportCommands(CommandContext& context) : QObject(&context), context_(context) {
+#include <memory>
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QSaveFile>
+
+namespace {
+
+const QString Modified = QStringLiteral("图片已经修改,是否保存?");
+constexpr int CutQuality = 5;
+constexpr int PasteQuality = 70;
+
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// Leaves the watched boxes' shortcut override unclaimed for the given keys, so
+// that the window's shortcut runs instead of the box's own edit command.
+class KeysToCommands : public QObject {
+public:
+    KeysToCommands(QObject* parent, QList<QKeySequence> keys)
+        : QObject(parent), keys_(std::move(keys)) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::ShortcutOverride &&
+            keys_.contains(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()))) {
+            event->ignore();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QList<QKeySequence> keys_;
+};
+
+} // namespace
+
+ExportCommands::ExportCommands(CommandContext& context, PictureView* natural)
+    : QObject(&context), context_(context), Image1(natural) {
     setObjectName(QStringLiteral("ExportCommands"));
 }
 
-void ExportCommands::SaveAsMenuClick() {}
-void ExportCommands::Image1DblClick() {}
-void ExportCommands::CutMenuClick() {}
-void ExportCommands::CopyMenuClick() {}
-void ExportCommands::PasteMenuClick() {}
+void ExportCommands::GiveKeysToCommands(const QList<QAction*>& commands,
+                                        const QList<QWidget*>& boxes) {
+    QList<QKeySequence> keys;
+    for (const QAction* command : commands)
+        keys << command->shortcuts();
+    auto* filter = new KeysToCommands(this, keys);
+    for (QWidget* box : boxes)
+        box->installEventFilter(filter);
+}
+
+TItemNode* ExportCommands::TargetPicture() {
+    TItemNode* node = context_.current->take(ItemRole::CatalogueShown).node;
+    return node && !node->isFolder() ? node : nullptr;
+}
+
+// --- Save as ---
+
+void ExportCommands::SaveAsMenuClick() {
+    if (const TItemNode* node = TargetPicture())
+        ExportPicture(node->rec()->ID);
+}
+
+void ExportCommands::ExportPicture(qint32 id) {
+    const std::optional<QString> ext = ReadPictureExt(*context_.store, id);
+    if (!ext)
+        throw StoreError(QStringLiteral("编号为 %1 的图片已不在数据库中").arg(id));
+    TSavePictureDialog dialog(context_.window, *ext);
+    if (Prompts::Exec(dialog) != QDialog::Accepted)
+        return;
+    const QString chosen = dialog.selectedFiles().value(0);
+    if (chosen.isEmpty())
+        return;
+    const QString target = SaveTargetPath(chosen, *ext);
+    if (QFileInfo::exists(target) &&
+        !Prompts::Ask(context_.window, Prompts::BoxKind::Confirm,
+                      QStringLiteral("%1 已存在。\n要替换它吗?").arg(Native(target))))
+        return;
+    WaitCursor wait;
+    WritePictureFile(id, target);
+}
+
+// Replacing a file goes through a temporary file renamed over it, so a failed
+// write leaves the old file as it was; a new file is written in place, as cp
+// writes it, and removed again when the write fails.
+void ExportCommands::WritePictureFile(qint32 id, const QString& target) {
+    const bool replacing = QFileInfo::exists(target);
+    std::unique_ptr<QFileDevice> file;
+    if (replacing)
+        file = std::make_unique<QSaveFile>(target);
+    else
+        file = std::make_unique<QFile>(target);
+    // Unbuffered: a failed or short write shows at once, not lost in a final
+    // flush (QSaveFile of Qt 6.4 commits a file cut short by a failing flush).
+    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered |
+                                     (replacing ? QIODevice::NotOpen : QIODevice::NewOnly);
+    if (!file->open(mode))
+        throw FileError(
+            QStringLiteral("无法创建文件“%1”：%2").arg(Native(target), file->errorString()));
+    bool written = false;
+    QString reason;
+    try {
+        const bool whole = CopyPictureBytes(*context_.store, id, *file);
+        if (!whole)
+            reason = file->errorString(); // before a cancel words it otherwise
+        if (replacing) {
+            auto& saveFile = static_cast<QSaveFile&>(*file);
+            if (!whole)
+                saveFile.cancelWriting();
+            written = saveFile.commit();
+        } else {
+            file->close();
+            written = whole && file->error() == QFileDevice::NoError;
+        }
+    } catch (...) {
+        if (!replacing)
+            static_cast<QFile&>(*file).remove();
+        throw;
+    }
+    if (!written) {
+        if (reason.isEmpty())
+            reason = file->errorString();
+        if (!replacing)
+            static_cast<QFile&>(*file).remove();
+        throw FileError(QStringLiteral("无法写入文件“%1”：%2").arg(Native(target), reason));
+    }
+}
+
+// --- Replace picture ---
+
+void ExportCommands::Image1DblClick() {
+    if (TargetPicture())
+        ReplacePicture();
+}
+
+void ExportCommands::ReplacePicture() {
+    const TItemNode* node = context_.current->of(ItemRole::CatalogueShown).node;
+    if (!node || node->isFolder())
+        return;
+    TOpenPictureDialog dialog(context_.window);
+    dialog.setWindowTitle(QStringLiteral("更改图片"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (Prompts::Exec(dialog) != QDialog::Accepted)
+        return;
+    const QString chosen = dialog.selectedFiles().value(0);
+    if (chosen.isEmpty())
+        return;
+    context_.viewer->PresentPicture(StorePictureFile(node->rec()->ID, chosen));
+}
+
+Picture ExportCommands::StorePictureFile(qint32 id, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw FileError(
+            QStringLiteral("无法读取文件“%1”：%2").arg(Native(path), file.errorString()));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw FileError(
+            QStringLiteral("无法读取文件“%1”：%2").arg(Native(path), file.errorString()));
+    // Checked before anything is written: a file that would not show never
+    // takes the place of the stored picture.
+    StorablePicture checked = CheckPictureFile(bytes, path);
+    StorePicture(id, bytes, checked.ext);
+    return std::move(checked.picture);
+}
+
+void ExportCommands::StorePicture(qint32 id, const QByteArray& bytes, const QString& ext) {
+    if (!StorePictureBytes(*context_.store, id, bytes, ext))
+        throw StoreError(QStringLiteral("编号为 %1 的图片已不在数据库中，图片没有保存").arg(id));
+}
+
+// --- The clipboard ---
+
+QImage ExportCommands::ShownPixels() const {
+    const Picture& picture = Image1->picture();
+    if (picture.isNull())
+        throw PictureError(QStringLiteral("当前图片无法显示，剪贴板没有改变"));
+    try {
+        return picture.pixels();
+    } catch (const PictureError& error) {
+        throw PictureError(
+            QStringLiteral("当前图片无法解码，剪贴板没有改变：%1").arg(error.text()));
+    }
+}
+
+void ExportCommands::CopyMenuClick() {
+    if (!TargetPicture()) {
+        Prompts::Box(context_.window, Prompts::BoxKind::Warning,
+                     QStringLiteral("没有图片可以复制!"));
+        return;
+    }
+    CopyPicture();
+}
+
+void ExportCommands::CopyPicture() {
+    // The natural-size picture, whatever the zoom shows.
+    QGuiApplication::clipboard()->setImage(ShownPixels());
+}
+
+void ExportCommands::CutMenuClick() {
+    if (!TargetPicture()) {
+        Prompts::Box(context_.window, Prompts::BoxKind::Warning,
+                     QStringLiteral("没有图片可以剪贴!"));
+        return;
+    }
+    CutPicture();
+}
+
+void ExportCommands::CutPicture() {
+    const TItemNode* node = context_.current->of(ItemRole::CatalogueShown).node;
+    if (!node || node->isFolder())
+        return;
+    const qint32 id = node->rec()->ID;
+    const QImage old = ShownPixels();
+    QGuiApplication::clipboard()->setImage(old);
+    QImage white(old.size(), QImage::Format_RGB888);
+    white.fill(Qt::white);
+    context_.viewer->PresentPicture(Picture::FromImage(white));
+    if (!Prompts::Ask(context_.window, Prompts::BoxKind::Confirm, Modified))
+        return;
+    StorePicture(id, EncodeJpeg(white, CutQuality), QStringLiteral(".jpg"));
+}
+
+void ExportCommands::PasteMenuClick() {
+    if (TargetPicture())
+        PastePicture();
+}
+
+void ExportCommands::PastePicture() {
+    const TItemNode* node = context_.current->of(ItemRole::CatalogueShown).node;
+    if (!node || node->isFolder())
+        return;
+    const qint32 id = node->rec()->ID;
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    if (!data)
+        return;
+    const OfferedPicture offer = PictureFromMimeData(*data);
+    if (offer.picture.isNull()) {
+        if (offer.offered)
+            Prompts::Box(context_.window, Prompts::BoxKind::Warning,
+                         QStringLiteral("剪贴板中没有图片或者不是有效的图片格式!"));
+        return;
+    }
+    context_.viewer->PresentPicture(offer.picture);
+    if (!Prompts::Ask(context_.window, Prompts::BoxKind::Confirm, Modified))
+        return;
+    // A JPEG keeps its own bytes; a bitmap is encoded.
+    const QByteArray jpeg = offer.picture.isJpeg()
+                                ? offer.picture.storedBytes()
+                                : EncodeJpeg(offer.picture.pixels(), PasteQuality);
+    StorePicture(id, jpeg, QStringLiteral(".jpg"));
+}

@@ -1,10 +1,99 @@
+// Notes: the note editor command, and hiding, showing and dragging the note pane.
 #include "ui/NoteCommands.h"
 
+#include "store/NoteRows.h"
 #include "ui/CommandContext.h"
+#include "ui/CurrentItem.h"
+#include "ui/ItemRec.h"
+#include "ui/NoteUnit.h"
+#include "ui/Prompts.h"
 
-NoteCommands::NoteCommands(CommandContext& context) : QObject(&context), context_(context) {
+#include <QAction>
+#include <QEvent>
+#include <QPlainTextEdit>
+#include <QSplitter>
+
+namespace {
+
+constexpr int NotePaneMinimum = 180; // the splitter's minimum size, for both sides
+constexpr int ShownNotePane = 180;
+constexpr int HiddenNotePane = 1;
+constexpr int ShownFrom = 10; // a pane this high or more counts as shown
+
+// Reports double-clicks on the watched widget as the owner's signal.
+class DoubleClickWatch : public QObject {
+public:
+    DoubleClickWatch(NoteCommands* owner) : QObject(owner), owner_(owner) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonDblClick) {
+            emit owner_->noteDoubleClicked();
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    NoteCommands* owner_;
+};
+
+} // namespace
+
+NoteCommands::NoteCommands(CommandContext& context, QSplitter* splitter, QWidget* pane,
+                           QPlainTextEdit* note)
+    : QObject(&context), context_(context), Splitter2(splitter), Panel6(pane), Memo1(note) {
     setObjectName(QStringLiteral("NoteCommands"));
+    // The pane may be 1 pixel high (hidden by the menu) or 0 (snapped shut);
+    // the splitter then takes no minimum from the pane's contents.
+    Panel6->setSizePolicy(Panel6->sizePolicy().horizontalPolicy(), QSizePolicy::Ignored);
+    Splitter2->setChildrenCollapsible(true);
+    // The pane takes its new height when the drag ends, and the limits apply then.
+    Splitter2->setOpaqueResize(false);
+    Memo1->viewport()->installEventFilter(new DoubleClickWatch(this));
 }
 
-void NoteCommands::NoteMenuClick() {}
-void NoteCommands::ShowNoteMenuClick() {}
+int NoteCommands::NotePaneHeight() const {
+    return Splitter2->sizes().value(1);
+}
+
+void NoteCommands::SetNotePaneHeight(int height) {
+    const QList<int> sizes = Splitter2->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    Splitter2->setSizes({std::max(0, total - height), height});
+}
+
+void NoteCommands::NoteMenuClick() {
+    const TItemNode* node = context_.current->take(ItemRole::CatalogueShown).node;
+    if (!node)
+        return;
+    TForm2 editor(context_.window);
+    editor.Memo1->setPlainText(Memo1->toPlainText());
+    editor.setWindowTitle(editor.windowTitle() + QStringLiteral("--[") + node->text(0) +
+                          QLatin1Char(']'));
+    if (Prompts::Exec(editor) != QDialog::Accepted)
+        return;
+    const QString note = editor.Memo1->toPlainText();
+    // A row gone from under the program gets no new row; the pane keeps its text.
+    if (WriteItemNote(*context_.store, node->rec()->ID, note))
+        Memo1->setPlainText(note);
+}
+
+void NoteCommands::ShowNoteMenuClick() {
+    const QAction* item = context_.window->findChild<QAction*>(QStringLiteral("ShowNoteMenu"));
+    SetNotePaneHeight(item->isChecked() ? ShownNotePane : HiddenNotePane);
+}
+
+void NoteCommands::Splitter2Moved() {
+    const QList<int> sizes = Splitter2->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    int pane = sizes.value(1);
+    if (pane <= NotePaneMinimum)
+        pane = 0; // snaps shut
+    else if (total - pane < NotePaneMinimum)
+        pane = std::max(0, total - NotePaneMinimum); // the tabs keep their minimum
+    if (pane != sizes.value(1))
+        SetNotePaneHeight(pane);
+    context_.window->findChild<QAction*>(QStringLiteral("ShowNoteMenu"))
+        ->setChecked(NotePaneHeight() >= ShownFrom);
+}

@@ -3,18 +3,34 @@
 #include <QObject>
 
 class CommandContext;
+class QPlainTextEdit;
+class QSplitter;
+class QWidget;
 
-// Notes: editing an item's note and showing or hiding the note pane.
-// Its commands' menu items and buttons are in place; their work is not built
-// yet, so choosing one does nothing.
+// Notes: editing an item's note, and the note pane under the tabs: hiding and
+// showing it and its splitter.
 class NoteCommands : public QObject {
     Q_OBJECT
 public:
-    explicit NoteCommands(CommandContext& context);
+    NoteCommands(CommandContext& context, QSplitter* splitter, QWidget* pane, QPlainTextEdit* note);
 
     void NoteMenuClick();
+    // Runs after the menu item has reversed its check mark.
     void ShowNoteMenuClick();
+    void Splitter2Moved();
+
+    // The note pane's height; 0 when snapped shut.
+    int NotePaneHeight() const;
+
+signals:
+    // A double-click on the note pane, which edits the note.
+    void noteDoubleClicked();
 
 private:
-    [[maybe_unused]] CommandContext& context_;
+    void SetNotePaneHeight(int height);
+
+    CommandContext& context_;
+    QSplitter* Splitter2;
+    QWidget* Panel6;
+    QPlainTextEdit* Memo1;
 };

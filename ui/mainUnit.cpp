@@ -70,8 +70,8 @@ void TForm1::BuildSubsystems() {
     bookmarks_ = new BookmarkCommands(*context_, *locks_);
     search_ = new SearchCommands(*context_, *bookmarks_, ui_->SearchTab, ui_->Edit1, ui_->Button1,
                                  ui_->TreeView3);
-    notes_ = new NoteCommands(*context_);
-    export_ = new ExportCommands(*context_);
+    notes_ = new NoteCommands(*context_, ui_->Splitter2, ui_->Panel6, ui_->Memo1);
+    export_ = new ExportCommands(*context_, ui_->Image1);
     wallpaper_ = new WallpaperCommands(*context_);
     folders_ = new FolderCommands(*context_, *bookmarks_);
     import_ = new ImportCommands(*context_);
@@ -90,6 +90,12 @@ void TForm1::ConnectHandlers() {
             [this] { RunCommand(this, [&] { PageControl1MouseDown(); }); });
     connect(ui_->Splitter1, &QSplitter::splitterMoved, this,
             [this] { RunCommand(this, [&] { Splitter1Moved(); }); });
+    connect(ui_->Splitter2, &QSplitter::splitterMoved, this,
+            [this] { RunCommand(this, [&] { Splitter2Moved(); }); });
+    connect(notes_, &NoteCommands::noteDoubleClicked, this,
+            [this] { RunCommand(this, [&] { NoteMenuClick(); }); });
+    export_->GiveKeysToCommands({Item("CutMenu"), Item("CopyMenu"), Item("PasteMenu")},
+                                {ui_->Edit1, ui_->Memo1});
     tree->onDragOver = [this](const QPoint& pos) {
         RunCommand(this, [&] { TreeView1DragOver(pos); });
     };
@@ -213,6 +219,9 @@ void TForm1::NoteMenuClick() {
 }
 void TForm1::ShowNoteMenuClick() {
     notes_->ShowNoteMenuClick();
+}
+void TForm1::Splitter2Moved() {
+    notes_->Splitter2Moved();
 }
 
 void TForm1::AppendBookmark(QTreeWidgetItem* node) {

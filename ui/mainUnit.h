@@ -88,6 +88,7 @@ public:
     // Notes.
     void NoteMenuClick();
     void ShowNoteMenuClick();
+    void Splitter2Moved();
 
     // Bookmarks.
     void AppendBookmark(QTreeWidgetItem* node);

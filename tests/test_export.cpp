@@ -1,0 +1,767 @@
+// Pictures out and in again: Save as, Replace picture, Copy, Cut and Paste
+// through the real clipboard.
+#include "picture/BmpCodec.h"
+#include "picture/JpegCodec.h"
+#include "store/Statement.h"
+#include "support/MainWindow.h"
+#include "support/TestCatalogue.h"
+#include "ui/mainUnit.h"
+#include "ui/PageControl.h"
+#include "ui/PictureView.h"
+#include "ui/Prompts.h"
+#include "ui/SavePictureDialog.h"
+
+#include <QAction>
+#include <QBuffer>
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeWidget>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+const QString Modified = QStringLiteral("图片已经修改,是否保存?");
+
+// Four coloured quarters: a picture copied from the wrong source or at the
+// wrong size shows a wrong colour at the centre of some quarter.
+QImage Quarters(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    QPainter painter(&image);
+    const int w = width / 2;
+    const int h = height / 2;
+    painter.fillRect(0, 0, w, h, Qt::red);
+    painter.fillRect(w, 0, width - w, h, Qt::green);
+    painter.fillRect(0, h, w, height - h, Qt::blue);
+    painter.fillRect(w, h, width - w, height - h, Qt::yellow);
+    return image;
+}
+
+bool Near(QColor a, QColor b) {
+    return std::abs(a.red() - b.red()) <= 24 && std::abs(a.green() - b.green()) <= 24 &&
+           std::abs(a.blue() - b.blue()) <= 24;
+}
+
+bool IsQuarters(const QImage& image, QSize size) {
+    if (image.size() != size)
+        return false;
+    const int w = size.width();
+    const int h = size.height();
+    const QColor want[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
+    const QPoint at[4] = {
+        {w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+    for (int i = 0; i < 4; ++i)
+        if (!Near(image.pixelColor(at[i]), want[i]))
+            return false;
+    return true;
+}
+
+QByteArray Jpeg(int width, int height) {
+    return EncodeJpeg(Quarters(width, height), 90);
+}
+QByteArray Bmp(int width, int height) {
+    return EncodeBmp(Quarters(width, height));
+}
+QByteArray Encoded(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// The header reads; the pixels do not decode (a table no DQT defines).
+QByteArray UndecodableJpeg() {
+    QByteArray bytes = Jpeg(64, 48);
+    const qsizetype sof = bytes.indexOf(QByteArray("\xff\xc0", 2));
+    bytes[sof + 12] = 3;
+    return bytes;
+}
+
+// A PNG header claiming 30,000 × 30,000 pixels, with no pixel data.
+QByteArray HugePngHeader() {
+    QImage small(1, 1, QImage::Format_Mono);
+    small.fill(0);
+    QByteArray bytes = Encoded(small, "PNG");
+    // IHDR data starts after the 8-byte signature, 4-byte length and "IHDR".
+    const qsizetype ihdr = 16;
+    for (qsizetype at : {ihdr, ihdr + 4}) {
+        const quint32 side = 30000;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = char(side >> (24 - 8 * i));
+    }
+    // The chunk's CRC covers "IHDR" and its data.
+    const QByteArray covered = bytes.mid(12, 17);
+    quint32 crc = 0xFFFFFFFFu;
+    for (char c : covered) {
+        crc ^= quint8(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    crc ^= 0xFFFFFFFFu;
+    for (int i = 0; i < 4; ++i)
+        bytes[29 + i] = char(crc >> (24 - 8 * i));
+    return bytes;
+}
+
+QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Answers the next file dialog with a file name, typed in the dialog's directory.
+void AnswerFile(const QString& dir, const QString& name, QString* title = nullptr,
+                QStringList* filters = nullptr) {
+    Prompts::AnswerNext([=](QDialog& d) {
+        auto& dialog = static_cast<QFileDialog&>(d);
+        if (title)
+            *title = dialog.windowTitle();
+        if (filters)
+            *filters = dialog.nameFilters();
+        dialog.setDirectory(dir);
+        dialog.selectFile(name);
+        return int(QDialog::Accepted);
+    });
+}
+
+struct Row {
+    QString ext;
+    QByteArray pic;
+    QString fname;
+    QString note;
+    bool bmark = false;
+};
+
+Row ReadRow(Database& db, qint32 id) {
+    Statement select(db, "SELECT Ext, Pic, FName, Note, BMark FROM PData WHERE ID = ?");
+    select.bind(1, id);
+    if (!select.step())
+        return {QStringLiteral("<no row>"), {}, {}, {}, false};
+    return {select.text(0), select.bytes(1), select.text(2), select.text(3),
+            select.integer(4) != 0};
+}
+
+QClipboard* Clipboard() {
+    return QGuiApplication::clipboard();
+}
+
+// Something else on the clipboard, to see whether a command replaced it.
+void PutText(const QString& text) {
+    Clipboard()->setText(text);
+}
+
+bool IsBaselineJpeg(const QByteArray& bytes) {
+    return bytes.startsWith("\xff\xd8") && bytes.contains(QByteArray("\xff\xc0", 2)) &&
+           !bytes.contains(QByteArray("\xff\xc2", 2));
+}
+
+} // namespace
+
+class ExportTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestCatalogue> cat;
+    std::unique_ptr<MainWindow> w;
+    QTemporaryDir out;
+    qint32 folderId = 0;
+    qint32 jpegId = 0;
+    qint32 bmpId = 0;
+    QByteArray jpegBytes;
+    QByteArray bmpBytes;
+
+    void select(const QString& text) { w->select(w->node(text)); }
+    void trigger(const char* name) { w->trigger(name); }
+    QString outPath(const QString& name) const { return out.filePath(name); }
+    // The clipboard's picture, or a null image.
+    QImage clipboardImage() { return Clipboard()->image(); }
+    QList<Prompts::Shown> shown() { return Prompts::TakeShown(); }
+
+private slots:
+    void initTestCase() { Prompts::SetUnattended(true); }
+
+    void init() {
+        cat = std::make_unique<TestCatalogue>();
+        folderId = cat->addFolder(0, QStringLiteral("folder"));
+        jpegBytes = Jpeg(120, 80);
+        bmpBytes = Bmp(60, 40);
+        jpegId = cat->addPicture(folderId, QStringLiteral("photo"), jpegBytes);
+        bmpId = cat->addPicture(folderId, QStringLiteral("drawing"), bmpBytes,
+                                QStringLiteral(".bmp"), true);
+        w = std::make_unique<MainWindow>(cat->path());
+        QVERIFY(w->start());
+        QDir(out.path()).removeRecursively();
+        QDir().mkpath(out.path());
+        PutText(QStringLiteral("before"));
+        Prompts::TakeShown();
+    }
+    void cleanup() {
+        w.reset();
+        cat.reset();
+        QCOMPARE(Prompts::PendingAnswers(), 0);
+    }
+
+    // --- Save as ---
+
+    void saveAs_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("jpeg, bare name") << "photo"
+                                         << "holiday"
+                                         << "holiday.jpg";
+        QTest::newRow("jpeg, with extension") << "photo"
+                                              << "holiday.jpg"
+                                              << "holiday.jpg";
+        QTest::newRow("jpeg, extension in capitals") << "photo"
+                                                     << "holiday.JPG"
+                                                     << "holiday.JPG";
+        QTest::newRow("jpeg, other extension") << "photo"
+                                               << "holiday.png"
+                                               << "holiday.png.jpg";
+        QTest::newRow("bmp, bare name") << "drawing"
+                                        << "plan"
+                                        << "plan.bmp";
+        QTest::newRow("bmp, name outside GBK") << "drawing"
+                                               << "plan 😀"
+                                               << "plan 😀.bmp";
+    }
+
+    // The stored bytes, exactly, under the name with one extension.
+    void saveAs() {
+        QFETCH(QString, item);
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        select(item);
+        QString title;
+        QStringList filters;
+        AnswerFile(out.path(), typed, &title, &filters);
+        trigger("SaveAsMenu");
+        const QString ext = item == QLatin1String("photo") ? ".jpg" : ".bmp";
+        QCOMPARE(title, QStringLiteral("图片另存为:"));
+        QCOMPARE(filters, QStringList{QLatin1Char('*') + ext});
+        QCOMPARE(shown().size(), 1); // the dialog, no question
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files), QStringList{written});
+        QCOMPARE(ReadFile(outPath(written)), item == QLatin1String("photo") ? jpegBytes : bmpBytes);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    // Every place the command sits saves the catalogue's selected picture.
+    void saveAsPlaces() {
+        select(QStringLiteral("drawing"));
+        int n = 0;
+        for (const char* name : {"SaveAsMenu", "SaveASPMenu", "N20"}) {
+            AnswerFile(out.path(), QStringLiteral("via%1").arg(++n));
+            w->form().TreePopupMenuPopup();
+            w->form().ImagePopupMenuPopup();
+            trigger(name);
+        }
+        AnswerFile(out.path(), QStringLiteral("via%1").arg(++n));
+        QTest::mouseClick(w->form().findChild<QToolButton*>(QStringLiteral("ToolButton7")),
+                          Qt::LeftButton);
+        for (int i = 1; i <= n; ++i)
+            QCOMPARE(ReadFile(outPath(QStringLiteral("via%1.bmp").arg(i))), bmpBytes);
+    }
+
+    // An existing file is replaced only after Yes.
+    void saveAsAsksBeforeOverwriting() {
+        select(QStringLiteral("photo"));
+        WriteFile(outPath("holiday.jpg"), "old");
+        for (bool yes : {false, true}) {
+            AnswerFile(out.path(), QStringLiteral("holiday"));
+            Prompts::AnswerNext(
+                [yes](QDialog&) { return int(yes ? QMessageBox::Yes : QMessageBox::No); });
+            trigger("SaveAsMenu");
+            const QList<Prompts::Shown> s = shown();
+            QCOMPARE(s.size(), 2);
+            QCOMPARE(s[1].caption, QStringLiteral("Confirm"));
+            QCOMPARE(s[1].text, QStringLiteral("%1 已存在。\n要替换它吗?")
+                                    .arg(QDir::toNativeSeparators(outPath("holiday.jpg"))));
+            QCOMPARE(ReadFile(outPath("holiday.jpg")), yes ? jpegBytes : QByteArray("old"));
+        }
+    }
+
+    // A pasted picture answered No is only on screen: Save as writes the stored bytes.
+    void saveAsAfterPasteAnsweredNo() {
+        select(QStringLiteral("drawing"));
+        Clipboard()->setImage(Quarters(30, 30));
+        Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::No); });
+        trigger("PasteMenu");
+        QCOMPARE(w->Image1()->size(), QSize(30, 30));
+        AnswerFile(out.path(), QStringLiteral("plan"));
+        trigger("SaveAsMenu");
+        QCOMPARE(ReadFile(outPath("plan.bmp")), bmpBytes);
+    }
+
+    void saveAsCancelledOrNoPicture() {
+        select(QStringLiteral("photo"));
+        Prompts::AnswerNext([](QDialog&) { return int(QDialog::Rejected); });
+        trigger("SaveAsMenu");
+        select(QStringLiteral("folder"));
+        trigger("SaveAsMenu");
+        QCOMPARE(shown().size(), 1); // the cancelled dialog only
+        QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
+    }
+
+    // The real dialog: Qt's own, with the preview, asking for a file to save.
+    void saveDialog() {
+        TSavePictureDialog dialog(&w->form(), QStringLiteral(".bmp"));
+        QVERIFY(dialog.testOption(QFileDialog::DontUseNativeDialog));
+        QCOMPARE(dialog.acceptMode(), QFileDialog::AcceptSave);
+        QCOMPARE(dialog.fileMode(), QFileDialog::AnyFile);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("图片另存为:"));
+        QCOMPARE(dialog.nameFilters(), QStringList{QStringLiteral("*.bmp")});
+        WriteFile(outPath("seen.bmp"), bmpBytes);
+        dialog.ShowPreview(outPath("seen.bmp"));
+        QVERIFY(!dialog.Preview->pixmap().isNull());
+    }
+
+    // A directory that cannot be written: the error names the file; nothing is written.
+    void saveAsIntoALockedDirectory() {
+        const QString locked = outPath("locked");
+        QVERIFY(QDir().mkpath(locked));
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), locked}) != 0)
+            QSKIP("chattr +i is not available here");
+        select(QStringLiteral("photo"));
+        AnswerFile(locked, QStringLiteral("holiday"));
+        trigger("SaveAsMenu");
+        QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
+        const QList<Prompts::Shown> s = shown();
+        QCOMPARE(s.size(), 2);
+        QCOMPARE(s[1].caption, QStringLiteral("Vorlamo"));
+        QVERIFY2(s[1].text.contains(QDir::toNativeSeparators(locked + "/holiday.jpg")),
+                 qPrintable(s[1].text));
+        QVERIFY(QDir(locked).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+
+    // A write that fails half-way (the file size limit stands in for a full
+    // disk): a new file is not left behind, an existing one keeps its bytes.
+    void saveAsWhenTheDiskIsFull_data() {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("existing file") << true;
+    }
+    void saveAsWhenTheDiskIsFull() {
+        QFETCH(bool, existing);
+        select(QStringLiteral("photo"));
+        if (existing)
+            WriteFile(outPath("holiday.jpg"), "old");
+        AnswerFile(out.path(), QStringLiteral("holiday"));
+        if (existing)
+            Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
+        rlimit saved{};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = rlim_t(jpegBytes.size() / 2);
+        setrlimit(RLIMIT_FSIZE, &small);
+        trigger("SaveAsMenu");
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+        const QList<Prompts::Shown> s = shown();
+        QCOMPARE(s.last().caption, QStringLiteral("Vorlamo"));
+        QVERIFY2(s.last().text.contains(QDir::toNativeSeparators(outPath("holiday.jpg"))),
+                 qPrintable(s.last().text));
+        QVERIFY2(s.last().text.contains(QStringLiteral("File too large")),
+                 qPrintable(s.last().text));
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+                 existing ? QStringList{QStringLiteral("holiday.jpg")} : QStringList());
+        if (existing)
+            QCOMPARE(ReadFile(outPath("holiday.jpg")), QByteArray("old"));
+        QCOMPARE(ReadRow(cat->db(), jpegId).pic, jpegBytes);
+    }
+
+    // --- Replace picture ---
+
+    void replace_data() {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("ext"); // empty: refused
+        QTest::newRow("bmp over jpeg") << "photo"
+                                       << "new.bmp" << Bmp(50, 30) << ".bmp";
+        QTest::newRow("jpeg over bmp") << "drawing"
+                                       << "new.jpg" << Jpeg(50, 30) << ".jpg";
+        QTest::newRow(".jpeg file") << "photo"
+                                    << "new.jpeg" << Jpeg(50, 30) << ".jpg";
+        QTest::newRow("jpeg named .bmp") << "drawing"
+                                         << "odd.bmp" << Jpeg(50, 30) << ".jpg";
+        QTest::newRow("png") << "photo"
+                             << "new.png" << Encoded(Quarters(50, 30), "PNG") << "";
+        QTest::newRow("broken jpeg") << "photo"
+                                     << "broken.jpg" << UndecodableJpeg() << "";
+        QTest::newRow("truncated bmp") << "drawing"
+                                       << "short.bmp" << Bmp(50, 30).left(40) << "";
+        QTest::newRow("empty file") << "photo"
+                                    << "empty.jpg" << QByteArray() << "";
+    }
+
+    // A JPEG or BMP that decodes is stored and shown; anything else leaves
+    // the stored picture and the screen as they were, with an error naming the file.
+    void replace() {
+        QFETCH(QString, item);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, ext);
+        const qint32 id = item == QLatin1String("photo") ? jpegId : bmpId;
+        const Row before = ReadRow(cat->db(), id);
+        WriteFile(outPath(file), bytes);
+        select(item);
+        const QSize shownBefore = w->Image1()->size();
+        QString title;
+        AnswerFile(out.path(), file, &title);
+        QTest::mouseDClick(w->Image1(), Qt::LeftButton);
+        QCOMPARE(title, QStringLiteral("更改图片"));
+        const QList<Prompts::Shown> s = shown();
+        const Row after = ReadRow(cat->db(), id);
+        if (ext.isEmpty()) {
+            QCOMPARE(s.size(), 2);
+            QCOMPARE(s[1].caption, QStringLiteral("Vorlamo"));
+            QVERIFY2(s[1].text.contains(QDir::toNativeSeparators(outPath(file))),
+                     qPrintable(s[1].text));
+            QCOMPARE(after.pic, before.pic);
+            QCOMPARE(after.ext, before.ext);
+            QCOMPARE(w->Image1()->size(), shownBefore);
+            return;
+        }
+        QCOMPARE(s.size(), 1);
+        QCOMPARE(after.pic, bytes);
+        QCOMPARE(after.ext, ext);
+        QCOMPARE(after.fname, before.fname);
+        QCOMPARE(after.note, before.note);
+        QCOMPARE(after.bmark, before.bmark);
+        QVERIFY(IsQuarters(w->Image1()->picture().pixels(), QSize(50, 30)));
+        // Shown again later, the stored form decodes.
+        select(QStringLiteral("folder"));
+        select(item);
+        QVERIFY(shown().isEmpty());
+        QCOMPARE(w->Image1()->size(), QSize(50, 30));
+    }
+
+    void replaceCancelledOrNoPicture() {
+        select(QStringLiteral("photo"));
+        Prompts::AnswerNext([](QDialog&) { return int(QDialog::Rejected); });
+        trigger("ModifyPicMenu");
+        select(QStringLiteral("folder"));
+        trigger("ModifyPicMenu");
+        QCOMPARE(shown().size(), 1);
+        QCOMPARE(ReadRow(cat->db(), jpegId).pic, jpegBytes);
+    }
+
+    // The row went away behind the program's back: no row is made, and the error says so.
+    void replaceWhenTheRowIsGone() {
+        select(QStringLiteral("photo"));
+        Statement(cat->db(), "DELETE FROM PData WHERE ID = ?").bind(1, jpegId).run();
+        WriteFile(outPath("new.bmp"), Bmp(20, 20));
+        AnswerFile(out.path(), QStringLiteral("new.bmp"));
+        trigger("ModifyPicMenu");
+        const QList<Prompts::Shown> s = shown();
+        QCOMPARE(s.size(), 2);
+        QVERIFY2(s[1].text.contains(QString::number(jpegId)), qPrintable(s[1].text));
+        QCOMPARE(ReadRow(cat->db(), jpegId).ext, QStringLiteral("<no row>"));
+    }
+
+    // --- Copy, Cut, Paste ---
+
+    // The natural-size picture, whatever the zoom shows.
+    void copyWhileZoomed() {
+        select(QStringLiteral("photo"));
+        trigger("ZoomOutMenu");
+        trigger("ZoomOutMenu");
+        QVERIFY(w->Image2()->isVisible());
+        trigger("CopyMenu");
+        QVERIFY(IsQuarters(clipboardImage(), QSize(120, 80)));
+        QVERIFY(shown().isEmpty());
+    }
+
+    void copyOfABitmap() {
+        select(QStringLiteral("drawing"));
+        QTest::mouseClick(w->form().findChild<QToolButton*>(QStringLiteral("ToolButton15")),
+                          Qt::LeftButton);
+        QCOMPARE(clipboardImage().convertToFormat(QImage::Format_RGB32),
+                 DecodeBmp(bmpBytes).convertToFormat(QImage::Format_RGB32));
+    }
+
+    // A picture that does not decode: the clipboard keeps what it held, the
+    // store and the screen too, and the error says why.
+    void copyOrCutOfAnUndecodablePicture_data() {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("copy") << "CopyMenu";
+        QTest::newRow("cut") << "CutMenu";
+    }
+    void copyOrCutOfAnUndecodablePicture() {
+        QFETCH(QString, command);
+        const QByteArray bad = UndecodableJpeg();
+        const qint32 badId = cat->addPicture(folderId, QStringLiteral("bad"), bad);
+        w.reset();
+        w = std::make_unique<MainWindow>(cat->path());
+        QVERIFY(w->create());
+        select(QStringLiteral("bad"));
+        shown();
+        trigger(command.toLatin1().constData());
+        const QList<Prompts::Shown> s = shown();
+        QCOMPARE(s.size(), 1);
+        QCOMPARE(s[0].caption, QStringLiteral("Vorlamo"));
+        QVERIFY2(s[0].text.contains(QStringLiteral("JPEG error")), qPrintable(s[0].text));
+        QCOMPARE(Clipboard()->text(), QStringLiteral("before"));
+        QVERIFY(clipboardImage().isNull());
+        QCOMPARE(ReadRow(cat->db(), badId).pic, bad);
+        QCOMPARE(w->Image1()->picture().storedBytes(), bad);
+    }
+
+    void cutAnsweredNo() {
+        select(QStringLiteral("drawing"));
+        Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::No); });
+        trigger("CutMenu");
+        const QList<Prompts::Shown> s = shown();
+        QCOMPARE(s.size(), 1);
+        QCOMPARE(s[0].caption, QStringLiteral("Confirm"));
+        QCOMPARE(s[0].text, Modified);
+        QVERIFY(IsQuarters(clipboardImage(), QSize(60, 40)));
+        const QImage onScreen = w->Image1()->picture().pixels();
+        QCOMPARE(onScreen.size(), QSize(60, 40));
+        QCOMPARE(onScreen.pixelColor(5, 5), QColor(Qt::white));
+        QCOMPARE(onScreen.pixelColor(55, 35), QColor(Qt::white));
+        QCOMPARE(ReadRow(cat->db(), bmpId).pic, bmpBytes);
+        select(QStringLiteral("photo"));
+        select(QStringLiteral("drawing"));
+        QCOMPARE(w->Image1()->picture().storedBytes(), bmpBytes);
+    }
+
+    // Yes: a white quality-5 baseline JPEG of the old size, Ext ".jpg", the
+    // rest of the row unchanged; the clipboard holds the old picture.
+    void cutAnsweredYes() {
+        select(QStringLiteral("drawing"));
+        Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
+        trigger("CutMenu");
+        const Row row = ReadRow(cat->db(), bmpId);
+        QCOMPARE(row.ext, QStringLiteral(".jpg"));
+        QVERIFY(IsBaselineJpeg(row.pic));
+        QImage white(60, 40, QImage::Format_RGB888);
+        white.fill(Qt::white);
+        QCOMPARE(row.pic, EncodeJpeg(white, 5));
+        const QImage stored = DecodeJpeg(row.pic);
+        QCOMPARE(stored.size(), QSize(60, 40));
+        for (const QPoint p : {QPoint(0, 0), QPoint(30, 20), QPoint(59, 39)})
+            QVERIFY(Near(stored.pixelColor(p), Qt::white));
+        QCOMPARE(row.fname, QStringLiteral("drawing"));
+        QCOMPARE(row.note, QStringLiteral("drawing.bmp"));
+        QVERIFY(row.bmark);
+        QVERIFY(IsQuarters(clipboardImage(), QSize(60, 40)));
+        QVERIFY(QDir(cat->dirPath()).entryList({QStringLiteral("*.jpg")}).isEmpty());
+    }
+
+    // A bitmap on the clipboard: stored as a quality-70 baseline JPEG after Yes.
+    void pasteABitmap() {
+        select(QStringLiteral("photo"));
+        const QImage screenshot = Quarters(200, 100);
+        Clipboard()->setImage(screenshot);
+        Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
+        trigger("PasteMenu");
+        QCOMPARE(shown().value(0).text, Modified);
+        const Row row = ReadRow(cat->db(), jpegId);
+        QCOMPARE(row.ext, QStringLiteral(".jpg"));
+        QCOMPARE(row.pic, EncodeJpeg(screenshot, 70));
+        // The 32-bit bitmap is encoded as its 24-bit form would be.
+        QCOMPARE(row.pic, EncodeJpeg(screenshot.convertToFormat(QImage::Format_RGB888), 70));
+        QVERIFY(IsBaselineJpeg(row.pic));
+        QCOMPARE(row.fname, QStringLiteral("photo"));
+        QCOMPARE(row.note, QStringLiteral("photo.jpg"));
+        QCOMPARE(w->Image1()->size(), QSize(200, 100));
+        select(QStringLiteral("folder"));
+        select(QStringLiteral("photo"));
+        QVERIFY(IsQuarters(w->Image1()->picture().pixels(), QSize(200, 100)));
+    }
+
+    // A JPEG offered as such keeps its bytes; the clipboard's own order decides.
+    void pasteJpegBytes() {
+        select(QStringLiteral("drawing"));
+        const QByteArray offered = Jpeg(70, 50);
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/jpeg"), offered);
+        data->setData(QStringLiteral("image/png"), Encoded(Quarters(10, 10), "PNG"));
+        Clipboard()->setMimeData(data);
+        Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
+        trigger("PasteMenu");
+        const Row row = ReadRow(cat->db(), bmpId);
+        QCOMPARE(row.pic, offered);
+        QCOMPARE(row.ext, QStringLiteral(".jpg"));
+        QCOMPARE(w->Image1()->size(), QSize(70, 50));
+    }
+
+    // PNG data first: it is read and encoded.
+    void pasteEncodedData() {
+        select(QStringLiteral("drawing"));
+        auto* data = new QMimeData;
+        data->setData(QStringLiteral("image/png"), Encoded(Quarters(40, 20), "PNG"));
+        data->setData(QStringLiteral("image/jpeg"), Jpeg(70, 50));
+        Clipboard()->setMimeData(data);
+        Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
+        trigger("PasteMenu");
+        const Row row = ReadRow(cat->db(), bmpId);
+        QVERIFY(IsBaselineJpeg(row.pic));
+        QVERIFY(IsQuarters(DecodeJpeg(row.pic), QSize(40, 20)));
+    }
+
+    void pasteAnsweredNo() {
+        select(QStringLiteral("photo"));
+        Clipboard()->setImage(Quarters(30, 30));
+        Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::No); });
+        trigger("PasteMenu");
+        QCOMPARE(ReadRow(cat->db(), jpegId).pic, jpegBytes);
+        QVERIFY(IsQuarters(w->Image1()->picture().pixels(), QSize(30, 30)));
+    }
+
+    void pasteOfWhatIsNoPicture_data() {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message"); // empty: silence
+        QTest::newRow("text only") << "text/plain" << QByteArray("hello") << QString();
+        QTest::newRow("empty image/png")
+            << "image/png" << QByteArray()
+            << QStringLiteral("剪贴板中没有图片或者不是有效的图片格式!");
+        QTest::newRow("broken image/jpeg")
+            << "image/jpeg" << QByteArray("\xff\xd8junk")
+            << QStringLiteral("剪贴板中没有图片或者不是有效的图片格式!");
+        QTest::newRow("undecodable image/jpeg")
+            << "image/jpeg" << UndecodableJpeg() << QStringLiteral("JPEG error");
+        QTest::newRow("30000 x 30000 png")
+            << "image/png" << HugePngHeader() << QStringLiteral("30000 × 30000");
+    }
+
+    // Nothing is stored and nothing asked; the screen keeps the stored picture.
+    void pasteOfWhatIsNoPicture() {
+        QFETCH(QString, type);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        select(QStringLiteral("photo"));
+        auto* data = new QMimeData;
+        data->setData(type, bytes);
+        Clipboard()->setMimeData(data);
+        trigger("PasteMenu");
+        const QList<Prompts::Shown> s = shown();
+        if (message.isEmpty()) {
+            QVERIFY(s.isEmpty());
+        } else {
+            QCOMPARE(s.size(), 1);
+            QVERIFY2(s[0].text.contains(message), qPrintable(s[0].text));
+        }
+        QCOMPARE(ReadRow(cat->db(), jpegId).pic, jpegBytes);
+        QCOMPARE(w->Image1()->picture().storedBytes(), jpegBytes);
+    }
+
+    void pasteOfAnEmptyImage() {
+        select(QStringLiteral("photo"));
+        Clipboard()->setImage(QImage(0, 0, QImage::Format_RGB32));
+        trigger("PasteMenu");
+        // Qt offers no picture for a null image: the clipboard is then empty.
+        const QList<Prompts::Shown> s = shown();
+        QVERIFY(s.isEmpty() || s[0].caption == QLatin1String("Warning"));
+        QCOMPARE(ReadRow(cat->db(), jpegId).pic, jpegBytes);
+    }
+
+    // From the bookmark or search tab the catalogue comes to the front and its
+    // selected item is the target; without a selection Cut and Copy warn and
+    // Paste does nothing.
+    void fromTheOtherTabs_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<bool>("selection");
+        QTest::newRow("bookmarks, picture selected") << 1 << true;
+        QTest::newRow("search, picture selected") << 2 << true;
+        QTest::newRow("bookmarks, nothing selected") << 1 << false;
+        QTest::newRow("search, nothing selected") << 2 << false;
+    }
+    void fromTheOtherTabs() {
+        QFETCH(int, tab);
+        QFETCH(bool, selection);
+        if (selection)
+            select(QStringLiteral("drawing"));
+        const auto toTab = [&] {
+            w->PageControl1()->setCurrentIndex(tab);
+            shown();
+        };
+        toTab();
+        trigger("CopyMenu");
+        QCOMPARE(w->PageControl1()->currentIndex(), 0);
+        if (selection) {
+            QVERIFY(shown().isEmpty());
+            QVERIFY(IsQuarters(clipboardImage(), QSize(60, 40)));
+        } else {
+            QCOMPARE(shown().value(0).text, QStringLiteral("没有图片可以复制!"));
+            QCOMPARE(Clipboard()->text(), QStringLiteral("before"));
+        }
+        toTab();
+        Clipboard()->setImage(Quarters(30, 30));
+        if (selection)
+            Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
+        trigger("PasteMenu");
+        QCOMPARE(w->PageControl1()->currentIndex(), 0);
+        if (selection)
+            QCOMPARE(ReadRow(cat->db(), bmpId).pic, EncodeJpeg(Quarters(30, 30), 70));
+        else
+            QVERIFY(shown().isEmpty());
+        toTab();
+        if (selection)
+            Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::No); });
+        trigger("CutMenu");
+        QCOMPARE(w->PageControl1()->currentIndex(), 0);
+        if (!selection)
+            QCOMPARE(shown().value(0).text, QStringLiteral("没有图片可以剪贴!"));
+    }
+
+    void folderSelected() {
+        select(QStringLiteral("folder"));
+        trigger("CopyMenu");
+        trigger("CutMenu");
+        trigger("PasteMenu");
+        const QList<Prompts::Shown> s = shown();
+        QCOMPARE(s.size(), 2);
+        QCOMPARE(s[0].caption, QStringLiteral("Warning"));
+        QCOMPARE(s[0].text, QStringLiteral("没有图片可以复制!"));
+        QCOMPARE(s[1].text, QStringLiteral("没有图片可以剪贴!"));
+        QCOMPARE(Clipboard()->text(), QStringLiteral("before"));
+    }
+
+    // Ctrl+C and Ctrl+V act on the picture wherever the focus is in the window.
+    void shortcutsWhereverTheFocusIs_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("catalogue tree") << "TreeView1";
+        QTest::newRow("search box") << "Edit1";
+        QTest::newRow("note pane") << "Memo1";
+    }
+    void shortcutsWhereverTheFocusIs() {
+        QFETCH(QString, focus);
+        select(QStringLiteral("drawing"));
+        QWidget* widget = w->form().findChild<QWidget*>(focus);
+        w->form().activateWindow();
+        widget->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), widget);
+        QTest::keyClick(widget, Qt::Key_C, Qt::ControlModifier);
+        QVERIFY(IsQuarters(clipboardImage(), QSize(60, 40)));
+        Clipboard()->setImage(Quarters(30, 30));
+        Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::No); });
+        QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(Prompts::PendingAnswers(), 0);
+        QCOMPARE(w->Image1()->size(), QSize(30, 30));
+    }
+};
+
+QTEST_MAIN(ExportTest)
+#include "test_export.moc"
