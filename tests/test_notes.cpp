@@ -230,8 +230,9 @@ private slots:
         QCOMPARE(editor.font().pixelSize(), 13);
 
         QWidget* focus = nullptr;
+        bool exposed = false;
         QTimer::singleShot(0, &editor, [&] {
-            QTest::qWaitForWindowExposed(&editor);
+            exposed = QTest::qWaitForWindowExposed(&editor);
             focus = editor.focusWidget();
             QTest::keyClicks(editor.Memo1, QStringLiteral("ab"));
             QTest::keyClick(editor.Memo1, Qt::Key_Escape);
@@ -240,11 +241,12 @@ private slots:
         QCOMPARE(focus, editor.Memo1);
         QCOMPARE(editor.Memo1->toPlainText(), QStringLiteral("ab"));
         QTimer::singleShot(0, &editor, [&] {
-            QTest::qWaitForWindowExposed(&editor);
+            exposed = exposed && QTest::qWaitForWindowExposed(&editor);
             editor.Button1->setFocus();
             QTest::keyClick(editor.Button1, Qt::Key_Return);
         });
         QCOMPARE(editor.exec(), int(QDialog::Accepted));
+        QVERIFY(exposed);
     }
 
     // The menu item hides the pane to 1 pixel and shows it at 180 again.

@@ -7,6 +7,7 @@
 #include "picture/PictureFile.h"
 #include "platform/FileError.h"
 #include "store/PictureBytes.h"
+#include "store/StoreError.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
 #include "ui/ItemRec.h"
