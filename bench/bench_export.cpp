@@ -38,6 +38,8 @@
 #include "support/Offscreen.h"
 #include "support/PhotoLike.h"
 #include "support/ResidentSet.h"
+#include "ui/CommandContext.h"
+#include "ui/ExportCommands.h"
 #include "ui/ItemRec.h"
 #include "ui/mainUnit.h"
 #include "ui/PictureView.h"
@@ -67,9 +69,18 @@ void Insert(Database& db, qint32 id, const QString& name, const QByteArray& byte
     InsertItemRow(db, row);
 }
 
+QTreeWidget* Tree(const TForm1& form) {
+    return form.findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+}
+
+// The window's own connection, through what its commands share.
+Database& Store(const TForm1& form) {
+    return *form.findChild<CommandContext*>()->store;
+}
+
 QTreeWidgetItem* NodeOf(const TForm1& form, qint32 id) {
-    for (int i = 0; i < form.TreeView1->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = form.TreeView1->topLevelItem(i);
+    for (int i = 0; i < Tree(form)->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* item = Tree(form)->topLevelItem(i);
         if (AsItemNode(item)->rec()->ID == id)
             return item;
     }
@@ -77,13 +88,14 @@ QTreeWidgetItem* NodeOf(const TForm1& form, qint32 id) {
 }
 
 // Answers the save dialog with path; answered, when given, receives the
-// moment the answer is given, from which the command's own work is timed.
+// moment the dialog is gone, from which the command's own work is timed.
 void AnswerSaveAs(const QString& path, std::chrono::steady_clock::time_point* answered = nullptr) {
     Prompts::AnswerNext([path, answered](QDialog& d) {
         auto& dialog = static_cast<QFileDialog&>(d);
         dialog.selectFile(path);
         if (answered)
-            *answered = std::chrono::steady_clock::now();
+            QObject::connect(&dialog, &QObject::destroyed,
+                             [answered] { *answered = std::chrono::steady_clock::now(); });
         return int(QDialog::Accepted);
     });
 }
@@ -147,12 +159,12 @@ int Run(const QString& workDir) {
     // on the machine falls on both alike.
     std::vector<double> saveAs, cp, copy, decode, paste, encode, dialogOnly, writeOnly, readOnly,
         saveCommand, codecEncode, commit, cpSync;
-    form.TreeView1->setCurrentItem(photoNodes[0]);
+    Tree(form)->setCurrentItem(photoNodes[0]);
     QCoreApplication::processEvents();
     for (int round = 0; round < Rounds + 1; ++round) {
         QFile::remove(saved);
         QFile::remove(copied);
-        form.TreeView1->setCurrentItem(photoNodes[0]);
+        Tree(form)->setCurrentItem(photoNodes[0]);
         std::chrono::steady_clock::time_point answered;
         AnswerSaveAs(saved, &answered);
         const double commandMs = Milliseconds([&] { form.SaveAsMenuClick(); });
@@ -187,24 +199,24 @@ int Run(const QString& workDir) {
         writeOnly.push_back(Milliseconds([&] {
             QSaveFile file(saved);
             file.open(QIODevice::WriteOnly);
-            CopyPictureBytes(form.ADOConnection1, PhotoA, file);
+            CopyPictureBytes(Store(form), PhotoA, file);
             file.commit();
         }));
         readOnly.push_back(Milliseconds([&] {
             QFile sink(QStringLiteral("/dev/null"));
             sink.open(QIODevice::WriteOnly);
-            CopyPictureBytes(form.ADOConnection1, PhotoA, sink);
+            CopyPictureBytes(Store(form), PhotoA, sink);
         }));
 
         // Copy: the picture just selected is not decoded yet.
-        form.TreeView1->setCurrentItem(photoNodes[round % 2]);
+        Tree(form)->setCurrentItem(photoNodes[round % 2]);
         copy.push_back(Milliseconds([&] { form.CopyMenuClick(); }));
         if (QApplication::clipboard()->image().size() != QSize(4000, 3000))
             Fail(QStringLiteral("Copy did not put the picture on the clipboard"));
         decode.push_back(Milliseconds([&] { BareJpegDecode(photo); }));
 
         // Paste: presented, asked (answered at once), encoded and stored.
-        form.TreeView1->setCurrentItem(NodeOf(form, Target));
+        Tree(form)->setCurrentItem(NodeOf(form, Target));
         QApplication::clipboard()->setImage(screenshot);
         AnswerYes();
         paste.push_back(Milliseconds([&] { form.PasteMenuClick(); }));
@@ -212,10 +224,10 @@ int Run(const QString& workDir) {
         codecEncode.push_back(Milliseconds([&] { EncodeJpeg(screenshot, 70); }));
         // What any committed write costs in this store (a rollback journal with
         // full syncs), measured on a note of a few bytes.
-        commit.push_back(Milliseconds(
-            [&] { WriteItemNote(form.ADOConnection1, Target, QString::number(round)); }));
+        commit.push_back(
+            Milliseconds([&] { WriteItemNote(Store(form), Target, QString::number(round)); }));
     }
-    const auto row = ReadItemRow(form.ADOConnection1, Target);
+    const auto row = ReadItemRow(Store(form), Target);
     if (!row || row->pic != EncodeJpeg(screenshot, 70))
         Fail(QStringLiteral("Paste did not store the encoded bitmap"));
 
@@ -232,7 +244,8 @@ int Run(const QString& workDir) {
     const bool peakReset = ResetPeak();
     const qint64 before = ResidentKiB();
     AnswerSaveAs(bigSaved);
-    const double bigMs = Milliseconds([&] { form.ExportPicture(Big); });
+    const double bigMs =
+        Milliseconds([&] { form.findChild<ExportCommands*>()->ExportPicture(Big); });
     const qint64 peakGrowth = StatusKiB("VmHWM:") - before;
     if (QFileInfo(bigSaved).size() != BigBytes)
         Fail(QStringLiteral("the 200 MB picture was not written whole"));
@@ -249,9 +262,8 @@ int Run(const QString& workDir) {
     const double pasteMs = Median(paste);
     const double encodeMs = Median(encode);
     std::printf("median of %d runs each\n", Rounds);
-    std::printf(
-        "Save as (SaveAsMenuClick, from the dialog's answer to the file written): %.1f ms\n",
-        saveMs);
+    std::printf("Save as (SaveAsMenuClick, from the dialog closed to the file written): %.1f ms\n",
+                saveMs);
     std::printf("  the whole command, the file dialog made and answered: %.1f ms\n",
                 Median(saveCommand));
     std::printf("  of that, making the dialog: %.1f ms; the stored bytes to the file: %.1f ms, of "

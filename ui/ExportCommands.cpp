@@ -91,10 +91,14 @@ void ExportCommands::ExportPicture(qint32 id) {
     const std::optional<QString> ext = ReadPictureExt(*context_.store, id);
     if (!ext)
         throw StoreError(QStringLiteral("编号为 %1 的图片已不在数据库中").arg(id));
-    TSavePictureDialog dialog(context_.window, *ext);
-    if (Prompts::Exec(dialog) != QDialog::Accepted)
-        return;
-    const QString chosen = dialog.selectedFiles().value(0);
+    QString chosen;
+    {
+        // Gone before the writing starts.
+        TSavePictureDialog dialog(context_.window, *ext);
+        if (Prompts::Exec(dialog) != QDialog::Accepted)
+            return;
+        chosen = dialog.selectedFiles().value(0);
+    }
     if (chosen.isEmpty())
         return;
     const QString target = SaveTargetPath(chosen, *ext);
