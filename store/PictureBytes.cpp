@@ -48,6 +48,9 @@ bool CopyPictureBytes(Database& db, qint32 id, QIODevice& out) {
         }
         offset += n;
     }
+    // While the blob still holds the read open: a damaged last page is never
+    // written out as whole.
+    CheckReadPages(db);
     return true;
 }
 

@@ -76,21 +76,21 @@ QByteArray Statement::bytes(int column) const {
         const int size = sqlite3_column_bytes(stmt_, column);
         value = size ? QByteArray(static_cast<const char*>(data), size) : QByteArray("");
     }
-    checkPages();
+    CheckReadPages(db_);
     return value;
 }
 
-void Statement::checkPages() const {
+void CheckReadPages(Database& db) {
     // SQLCipher hands a page that fails its check back as zeros and only marks
     // the pager as failed; the statement reading it goes on, and the mark is
     // dropped when the read transaction ends. Nothing reads on after the last
-    // page of a large value, so ask for one more page while this statement
-    // still holds the transaction open: a marked pager refuses any page.
-    const int rc = sqlite3_exec(sqlite3_db_handle(stmt_), "SELECT count(*) FROM sqlite_master",
-                                nullptr, nullptr, nullptr);
+    // page of a large value, so ask for one more page while the reader still
+    // holds the transaction open: a marked pager refuses any page.
+    const int rc =
+        sqlite3_exec(db.handle(), "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK)
         // The mark carries no reason of its own (a plain SQLITE_ERROR): the page was damaged.
-        throw db_.failure(QStringLiteral("读取"), rc == SQLITE_ERROR ? SQLITE_CORRUPT : rc);
+        throw db.failure(QStringLiteral("读取"), rc == SQLITE_ERROR ? SQLITE_CORRUPT : rc);
 }
 
 bool Statement::isNull(int column) const {

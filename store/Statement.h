@@ -36,7 +36,6 @@ public:
 
 private:
     [[nodiscard]] bool writes() const;
-    void checkPages() const;
 
     Database& db_;
     sqlite3_stmt* stmt_ = nullptr;
@@ -44,6 +43,11 @@ private:
     // so SQLite can read a large picture straight from the caller's buffer.
     std::vector<QByteArray> held_;
 };
+
+// Throws the "damaged" StoreError when a page read since the open read
+// transaction began failed the cipher's check. Call it while the reading
+// statement or blob handle still holds that transaction open.
+void CheckReadPages(Database& db);
 
 // Runs one statement without parameters or results.
 void Execute(Database& db, const QByteArray& sql);

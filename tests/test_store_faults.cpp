@@ -3,6 +3,7 @@
 #include "picture/JpegCodec.h"
 #include "store/Database.h"
 #include "store/ItemRows.h"
+#include "store/PictureBytes.h"
 #include "store/Statement.h"
 #include "store/StoreError.h"
 #include "support/MainWindow.h"
@@ -14,6 +15,7 @@
 #include <memory>
 #include <random>
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QImage>
@@ -187,6 +189,10 @@ private slots:
         pic.bind(1, one.picture);
         QVERIFY(pic.step());
         QVERIFY_THROWS_EXCEPTION(StoreError, pic.bytes(0));
+        // Nor does Save as write a damaged picture out as whole.
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        QVERIFY_THROWS_EXCEPTION(StoreError, CopyPictureBytes(db, one.picture, out));
     }
 
     // A long note spans pages as a picture does; its last page is checked too.
