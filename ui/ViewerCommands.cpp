@@ -70,6 +70,10 @@ void ViewerCommands::ClearPane() {
     Memo1->clear();
 }
 
+const PictureView& ViewerCommands::PictureOnScreen() const {
+    return zoomFactor_ != 1.0f ? *Image2 : *Image1;
+}
+
 void ViewerCommands::ZoomStep(int direction) {
     if (!context_.current->of(ItemRole::PictureOnScreen).node)
         return;

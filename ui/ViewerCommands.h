@@ -31,6 +31,10 @@ public:
     // 1.0 is natural size; other subsystems treat the viewer as zoomed when it differs.
     float ZoomFactor() const { return zoomFactor_; }
     void SetZoomFactor(float factor) { zoomFactor_ = factor; }
+    // The picture on screen as other subsystems take it: the zoomed view while
+    // the viewer is zoomed, else the natural-size view (even when the zoomed
+    // view, back at 1.0, is the one in front).
+    const PictureView& PictureOnScreen() const;
 
 private:
     void ZoomStep(int direction);

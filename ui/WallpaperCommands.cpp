@@ -1,11 +1,68 @@
 #include "ui/WallpaperCommands.h"
 
+#include "platform/Wallpaper.h"
 #include "ui/CommandContext.h"
+#include "ui/CurrentItem.h"
+#include "ui/ItemRec.h"
+#include "ui/PicturePrint.h"
+#include "ui/PictureView.h"
+#include "ui/Prompts.h"
+#include "ui/ViewerCommands.h"
+#include "ui/WallpaperFile.h"
 
 WallpaperCommands::WallpaperCommands(CommandContext& context)
     : QObject(&context), context_(context) {
     setObjectName(QStringLiteral("WallpaperCommands"));
 }
 
-void WallpaperCommands::N19Click(int) {}
-void WallpaperCommands::PrintMenuClick() {}
+namespace {
+
+WallpaperMode ModeOfTag(int tag) {
+    switch (tag) {
+    case 1:
+        return WallpaperMode::Tile;
+    case 2:
+        return WallpaperMode::Stretch;
+    default:
+        return WallpaperMode::Centre;
+    }
+}
+
+} // namespace
+
+void WallpaperCommands::N19Click(int tag) {
+    if (!context_.current->of(ItemRole::PictureOnScreen).node)
+        return;
+    const ViewerCommands& viewer = *context_.viewer;
+    const PictureView& source = viewer.PictureOnScreen();
+    // An empty picture would blank the desktop: nothing is written or changed.
+    if (source.picture().isNull()) {
+        Prompts::Box(context_.window, Prompts::BoxKind::Warning,
+                     viewer.ZoomFactor() != 1.0f
+                         ? QStringLiteral("图片已缩小到 0×0 像素，不能设为墙纸；桌面墙纸没有更换。")
+                         : QStringLiteral("图片区没有图片，不能设为墙纸；桌面墙纸没有更换。"));
+        return;
+    }
+    const WallpaperMode mode = ModeOfTag(tag);
+    const QString path = WriteWallpaperBitmap(source);
+    ApplyWallpaper(path, WallpaperStyleNumber(mode), WallpaperTileNumber(mode));
+}
+
+void WallpaperCommands::PrintMenuClick() {
+    const CurrentItem& current = *context_.current;
+    const TItemNode* catalogue = current.selected(Tab::Catalogue);
+    const TItemNode* listed[] = {catalogue && !catalogue->isFolder() ? catalogue : nullptr,
+                                 current.selected(Tab::Bookmarks), current.selected(Tab::Search)};
+    if (!listed[0] && !listed[1] && !listed[2])
+        return;
+    const PictureView& source = context_.viewer->PictureOnScreen();
+    if (source.picture().isNull())
+        return;
+    // The job is titled with the item on screen: the selection of the tab in
+    // front when it counts, else the first list's that does.
+    const TItemNode* titled = listed[PageIndex(current.activeTab())];
+    for (const TItemNode* node : listed)
+        if (!titled)
+            titled = node;
+    PrintPicture(context_.window, source.picture(), titled->rec()->Name);
+}

@@ -1,0 +1,67 @@
+#include "ui/WallpaperFile.h"
+
+#include "platform/FileError.h"
+#include "platform/Wallpaper.h"
+#include "ui/PictureView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImageWriter>
+#include <QPainter>
+#include <QSaveFile>
+
+namespace {
+
+QString& DirectoryOverride() {
+    static QString directory;
+    return directory;
+}
+
+// Opaque pixels go to the file as they are; where the picture has
+// transparency, it shows over white, as the desktop would show a bitmap.
+QImage OverWhite(const QImage& pixels) {
+    if (!pixels.hasAlphaChannel())
+        return pixels;
+    QImage bitmap(pixels.size(), QImage::Format_RGB32);
+    bitmap.fill(Qt::white);
+    QPainter painter(&bitmap);
+    painter.drawImage(0, 0, pixels);
+    return bitmap;
+}
+
+} // namespace
+
+QString WallpaperFilePath() {
+    const QString directory = DirectoryOverride().isEmpty() ? QCoreApplication::applicationDirPath()
+                                                            : DirectoryOverride();
+    return QDir(directory).filePath(QStringLiteral("WallPaperByVrenq.bmp"));
+}
+
+void SetWallpaperDirectory(const QString& directory) {
+    DirectoryOverride() = directory;
+}
+
+QString WriteWallpaperBitmap(const PictureView& view) {
+    const QString path = WallpaperFilePath();
+    const QImage bitmap = OverWhite(view.picture().pixels());
+    const auto failed = [&](const QString& reason) {
+        return FileError(
+            QStringLiteral("无法写入墙纸文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason));
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw failed(file.errorString());
+    QImageWriter writer(&file, "bmp");
+    if (!writer.write(bitmap)) {
+        file.cancelWriting();
+        throw failed(file.error() != QFileDevice::NoError ? file.errorString()
+                                                          : writer.errorString());
+    }
+    if (!file.commit())
+        throw failed(file.errorString());
+    return path;
+}
+
+void ApplyWallpaper(const QString& path, qint32 style, qint32 tile) {
+    SessionWallpaper()->Apply(path, WallpaperModeOf(style, tile));
+}
