@@ -1,11 +1,13 @@
 #include "ui/Fonts.h"
 #include "ui/mainUnit.h"
+#include "ui/WindowIcon.h"
 
 #include <QApplication>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorlamo"));
+    QApplication::setWindowIcon(WindowIcon()); // the dialogs' too
     InstallFontSubstitutes();
     TForm1 form;
     if (!form.FormCreate())

@@ -10,15 +10,19 @@
 #include "ui/WindowCommands.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCursor>
 #include <QDesktopServices>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -47,6 +51,14 @@ class MainWindowTest : public QObject {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
     }
     bool enabled(const char* name) { return form->Item(name)->isEnabled(); }
+    // A press and release at a point of a control as the window system
+    // delivers it: to whatever widget lies there.
+    void clickAt(QWidget* control, QPoint at, Qt::MouseButton button = Qt::LeftButton) {
+        QWidget* window = control->window();
+        QTest::mouseClick(window->windowHandle(), button, {}, control->mapTo(window, at));
+        QCoreApplication::processEvents();
+    }
+    int columnWidth() { return form->windowCommands().LeftColumnWidth(); }
 
 private slots:
     void initTestCase() { Prompts::SetUnattended(true); }
@@ -168,6 +180,117 @@ private slots:
         QCOMPARE(form->Edit1()->width(), form->Panel4()->width() - 5);
     }
 
+    // Presses that must leave the catalogue selection as it is, through the
+    // viewport as a mouse gives them.
+    void selectionSurvivesPressesThatSelectNothing_data() {
+        QTest::addColumn<int>("button");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("where"); // "empty", "selected" or "other"
+        QTest::newRow("left on empty space") << int(Qt::LeftButton) << 0 << "empty";
+        QTest::newRow("right on empty space") << int(Qt::RightButton) << 0 << "empty";
+        QTest::newRow("ctrl+left on the selected node")
+            << int(Qt::LeftButton) << int(Qt::ControlModifier) << "selected";
+        QTest::newRow("middle on another node") << int(Qt::MiddleButton) << 0 << "other";
+        QTest::newRow("middle on empty space") << int(Qt::MiddleButton) << 0 << "empty";
+    }
+    void selectionSurvivesPressesThatSelectNothing() {
+        QFETCH(int, button);
+        QFETCH(int, modifiers);
+        QFETCH(QString, where);
+        QTreeWidget* tree = form->TreeView1();
+        QWidget* viewport = tree->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, {},
+                          tree->visualItemRect(folderNode()).center());
+        QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{folderNode()});
+        const QPoint at = where == QLatin1String("empty")
+                              ? QPoint(viewport->width() / 2, viewport->height() - 3)
+                          : where == QLatin1String("selected")
+                              ? tree->visualItemRect(folderNode()).center()
+                              : tree->visualItemRect(tree->topLevelItem(1)).center();
+        QVERIFY(where != QLatin1String("empty") || !tree->itemAt(at));
+        QTest::mouseClick(viewport, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers), at);
+        QCoreApplication::processEvents();
+        form->TreePopupMenu()->hide();
+        QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{folderNode()});
+        QCOMPARE(tree->currentItem(), folderNode());
+        QCOMPARE(static_cast<QTreeWidgetItem*>(form->selected()), folderNode());
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("folder"));
+        // The commands still find their item.
+        form->form().TreePopupMenuPopup();
+        QVERIFY(enabled("DelPopupMenu"));
+    }
+
+    // Collapsed, the column is a 20-pixel strip: a press anywhere in it opens it.
+    void collapsedStripOpensFromAnyPress() {
+        QWidget* column = form->control<QWidget>("Panel1");
+        QTabBar* bar = form->PageControl1()->pageTabBar();
+        QVERIFY(!bar->usesScrollButtons());
+        int presses = 0;
+        for (const int x : {0, 4, 9, 14, 19}) {
+            for (const int y : {2, bar->height() / 2, bar->height() + 3, 150, column->height() - 30,
+                                column->height() - 2}) {
+                clickTab(0);
+                QCOMPARE(columnWidth(), 20);
+                QCOMPARE(column->width(), 20);
+                clickAt(column, QPoint(x, y));
+                QVERIFY2(columnWidth() == 185, qPrintable(QStringLiteral("%1,%2").arg(x).arg(y)));
+                ++presses;
+            }
+        }
+        QCOMPARE(presses, 30);
+        QCOMPARE(form->PageControl1()->currentIndex(), 0);
+    }
+
+    // Open, the empty part of the tab row right of the tabs counts as the tab
+    // strip; the tabs stand whole, without scroll arrows.
+    void emptyTabRowCountsAsTheStrip() {
+        TPageControl* tabs = form->PageControl1();
+        QTabBar* bar = tabs->pageTabBar();
+        for (int i = 0; i < bar->count(); ++i) {
+            const QRect tab = bar->tabRect(i);
+            QVERIFY(tab.right() < tabs->width());
+            QVERIFY(tab.width() > bar->fontMetrics().horizontalAdvance(bar->tabText(i)));
+        }
+        for (QToolButton* arrow : bar->findChildren<QToolButton*>())
+            QVERIFY(!arrow->isVisible());
+        const QRect last = bar->tabRect(bar->count() - 1);
+        const QPoint rightOfTabs = bar->mapTo(tabs, QPoint(last.right() + 10, last.center().y()));
+        QVERIFY(rightOfTabs.x() < tabs->width());
+        clickAt(tabs, rightOfTabs);
+        QCOMPARE(columnWidth(), 20);
+        clickAt(tabs, QPoint(10, rightOfTabs.y()));
+        QCOMPARE(columnWidth(), 185);
+        // A press on the catalogue page itself does nothing to the open column.
+        clickAt(form->TreeView1()->viewport(), QPoint(40, 150));
+        QCOMPARE(columnWidth(), 185);
+    }
+
+    // The search box takes its width from the search page as laid out in the
+    // column, whichever page is in front.
+    void searchBoxFollowsTheStrip() {
+        QSplitterHandle* handle = form->Splitter1()->handle(1);
+        const QPoint grip(handle->width() / 2, handle->height() / 2);
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip + QPoint(60, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(60, 0));
+        QCOMPARE(columnWidth(), 245);
+        const int afterDrag = form->Edit1()->width();
+        form->trigger("SearchMenu"); // does not resize it: the width is shown as it was set
+        QCoreApplication::processEvents();
+        QCOMPARE(form->Edit1()->width(), afterDrag);
+        QCOMPARE(afterDrag, form->Panel4()->width() - 5);
+        QVERIFY(form->Panel4()->width() > 200);
+
+        form->trigger("VFmenu");
+        form->Splitter1()->setSizes({185, 571});
+        form->form().Splitter1Moved();
+        clickTab(1);
+        clickTab(2);
+        QCoreApplication::processEvents();
+        QCOMPARE(form->Edit1()->width(), form->Panel4()->width() - 5);
+        QVERIFY(form->Panel4()->width() > 150 && form->Panel4()->width() <= 185);
+    }
+
     void splitterLimits() {
         form->Splitter1()->setSizes({700, 56});
         form->form().Splitter1Moved();
@@ -266,28 +389,121 @@ private slots:
         form->TreePopupMenu()->hide();
     }
 
+    // Both links stand whole inside the panel, apart; a click at the centre of
+    // each opens its own address.
     void aboutBox() {
         UrlRecorder recorder;
         QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "open");
         QDesktopServices::setUrlHandler(QStringLiteral("mailto"), &recorder, "open");
         bool checked = false;
+        QList<QUrl> afterWeb;
         Prompts::AnswerNext([&](QDialog& dialog) {
             auto& box = static_cast<TAboutBox&>(dialog);
+            dialog.show();
+            if (!QTest::qWaitForWindowExposed(&dialog))
+                return int(QDialog::Rejected);
+            const QRect panel = box.Panel1->contentsRect();
+            const QRect web = box.Label3->geometry();
+            const QRect mail = box.lbl1->geometry();
             checked = box.windowTitle() == QStringLiteral("Vorlamo") &&
                       box.size() == QSize(314, 217) &&
                       box.Version->text() == QStringLiteral("版本 1.0") &&
-                      box.lbl2->text() == QStringLiteral("程序设计：Quellmar");
-            QTest::mouseClick(box.Label3, Qt::LeftButton);
-            QTest::mouseClick(box.lbl1, Qt::LeftButton);
+                      box.lbl2->text() == QStringLiteral("程序设计：Quellmar") &&
+                      !web.intersects(mail) && panel.contains(web) && panel.contains(mail) &&
+                      web.width() >= box.Label3->sizeHint().width() &&
+                      mail.width() >= box.lbl1->sizeHint().width() &&
+                      box.Label3->text().endsWith(QLatin1String("vorlamo.example.org")) &&
+                      box.lbl1->text().endsWith(QLatin1String("@vorlamo.example.org"));
+            clickAt(box.Label3, box.Label3->rect().center());
+            afterWeb = recorder.opened;
+            clickAt(box.lbl1, box.lbl1->rect().center());
             return int(QDialog::Accepted);
         });
         form->trigger("AboutMenu");
         QVERIFY(checked);
-        QCOMPARE(recorder.opened.size(), 2);
-        QCOMPARE(recorder.opened[0].scheme(), QStringLiteral("https"));
-        QCOMPARE(recorder.opened[1].scheme(), QStringLiteral("mailto"));
+        QCOMPARE(afterWeb, QList<QUrl>{QUrl(QStringLiteral("https://vorlamo.example.org"))});
+        QCOMPARE(recorder.opened,
+                 (QList<QUrl>{QUrl(QStringLiteral("https://vorlamo.example.org")),
+                              QUrl(QStringLiteral("mailto:quellmar@vorlamo.example.org"))}));
         QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
         QDesktopServices::unsetUrlHandler(QStringLiteral("mailto"));
+    }
+
+    // A menu that closes while the pointer rests on a control leaves that
+    // control's hint in the status bar.
+    void hintAfterAMenuCloses() {
+        QWidget* viewport = form->TreeView1()->viewport();
+        QCursor::setPos(viewport->mapToGlobal(QPoint(40, 150)));
+        QCOMPARE(QApplication::widgetAt(QCursor::pos()), viewport);
+        QMenu* menu = form->ImagePopupMenu();
+        menu->popup(form->ScrollBox1()->mapToGlobal(QPoint(10, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        menu->setActiveAction(form->Item("N34"));
+        QCOMPARE(form->statusPanel(StatusPanel::Hint)->text(), QStringLiteral("放大"));
+        menu->hide();
+        QCoreApplication::processEvents();
+        QCOMPARE(form->statusPanel(StatusPanel::Hint)->text(), QStringLiteral("目录"));
+    }
+
+    void windowIcon() {
+        const QIcon icon = form->form().windowIcon();
+        QVERIFY(!icon.isNull());
+        for (const int size : {16, 32, 48}) {
+            const QImage image = icon.pixmap(size).toImage();
+            QCOMPARE(image.size(), QSize(size, size));
+            int opaque = 0;
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x)
+                    opaque += qAlpha(image.pixel(x, y)) == 255;
+            QVERIFY2(opaque > size * size / 3, qPrintable(QString::number(size)));
+        }
+    }
+
+    // The panels sit side by side, each whole, panel 4 running to the right edge.
+    void statusPanelsDoNotOverlap() {
+        for (const int width : {761, 900}) {
+            form->form().resize(width, 530);
+            QCoreApplication::processEvents();
+            QStatusBar* bar = form->form().statusBar();
+            int left = -1;
+            for (const StatusPanel which :
+                 {StatusPanel::Hint, StatusPanel::FoldersLabel, StatusPanel::Folders,
+                  StatusPanel::PicturesLabel, StatusPanel::Pictures}) {
+                QLabel* panel = form->statusPanel(which);
+                const QRect r(panel->mapTo(bar, QPoint(0, 0)), panel->size());
+                QVERIFY2(r.left() > left, qPrintable(panel->objectName()));
+                QVERIFY2(r.right() < bar->width(), qPrintable(panel->objectName()));
+                left = r.right();
+            }
+            QCOMPARE(form->statusPanel(StatusPanel::Hint)->width(), bar->width() - 240);
+            QCOMPARE(form->statusPanel(StatusPanel::Pictures)->width(), 80);
+        }
+    }
+
+    void toolBarIs38High() {
+        auto* bar = form->control<QToolBar>("ToolBar1");
+        QCOMPARE(bar->height(), 38);
+        for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+            if (!button->isVisible())
+                continue;
+            QCOMPARE(button->size(), QSize(46, 36));
+            QVERIFY(bar->rect().contains(button->geometry()));
+        }
+    }
+
+    // Lines join the nodes of a level: beside a last node without children
+    // there is still a line, where a bare indentation would be blank.
+    void treeShowsBranchLines() {
+        QTreeWidget* tree = form->TreeView1();
+        const QRect item = tree->visualItemRect(tree->topLevelItem(1));
+        QVERIFY(item.left() >= 19);
+        const QImage shot = tree->viewport()->grab().toImage();
+        const QRgb base = tree->palette().color(QPalette::Base).rgb();
+        int drawn = 0;
+        for (int y = item.top(); y <= item.bottom(); ++y)
+            for (int x = 0; x < item.left(); ++x)
+                drawn += shot.pixel(x, y) != base;
+        QVERIFY2(drawn >= item.height() / 2, qPrintable(QString::number(drawn)));
     }
 
     void exitClosesTheWindow() {

@@ -82,17 +82,24 @@ TAboutBox::TAboutBox(QWidget* parent) : QDialog(parent) {
     Label1 = Title(Panel1, "Label1", QColor(192, 192, 192), {27, 7});
     Version = Text(Panel1, "Version", QStringLiteral("版本 1.0"), {16, 59});
     lbl2 = Text(Panel1, "lbl2", QStringLiteral("程序设计：Quellmar"), {16, 90});
+    // The two links stand one under the other, each whole: side by side at
+    // 16 and 136 the web address ran under the e-mail one.
     Label3 =
         new LinkLabel(QStringLiteral("网站：") + QString::fromUtf8(BuildSettings::MakerWebSite),
                       Panel1, [this] { Label3Click(); });
     Label3->setObjectName(QStringLiteral("Label3"));
-    Label3->move(16, 122);
-    Label3->adjustSize();
     lbl1 = new LinkLabel(QStringLiteral("E-Mail：") + QString::fromUtf8(BuildSettings::MakerEMail),
                          Panel1, [this] { lbl1Click(); });
     lbl1->setObjectName(QStringLiteral("lbl1"));
-    lbl1->move(136, 122);
-    lbl1->adjustSize();
+    const int linkWidth = Panel1->contentsRect().right() - 16;
+    int y = 114;
+    for (QLabel* link : {Label3, lbl1}) {
+        link->setToolTip(link->text());
+        link->setText(link->fontMetrics().elidedText(link->text(), Qt::ElideMiddle, linkWidth));
+        link->move(16, y);
+        link->adjustSize();
+        y += link->height() + 3;
+    }
 
     OKButton = new QPushButton(QStringLiteral("OK"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));

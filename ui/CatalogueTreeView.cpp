@@ -6,6 +6,7 @@
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QScopedValueRollback>
 
 TCatalogueTree::TCatalogueTree(QWidget* parent) : QTreeWidget(parent) {
@@ -146,6 +147,38 @@ QMimeData* TCatalogueTree::NodeMimeData() const {
     mime->setData(NodeMimeType, QByteArray::number(QCoreApplication::applicationPid()) + ':' +
                                     QByteArray::number(quintptr(this)));
     return mime;
+}
+
+QItemSelectionModel::SelectionFlags TCatalogueTree::selectionCommand(const QModelIndex& index,
+                                                                     const QEvent* event) const {
+    const auto command = QTreeWidget::selectionCommand(index, event);
+    // A press on empty space or Ctrl on the selected node would leave the
+    // picture on screen with nothing selected for the commands to act on.
+    if (event && (!index.isValid() || command.testFlag(QItemSelectionModel::Deselect)))
+        return QItemSelectionModel::NoUpdate;
+    return command;
+}
+
+bool TCatalogueTree::viewportEvent(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+        // Only the left and right buttons act on the tree.
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        const Qt::MouseButtons acting = Qt::LeftButton | Qt::RightButton;
+        const Qt::MouseButtons buttons = mouse->type() == QEvent::MouseMove
+                                             ? mouse->buttons()
+                                             : Qt::MouseButtons(mouse->button());
+        if (buttons && !(buttons & acting))
+            return true;
+        break;
+    }
+    default:
+        break;
+    }
+    return QTreeWidget::viewportEvent(event);
 }
 
 void TCatalogueTree::startDrag(Qt::DropActions) {

@@ -16,11 +16,22 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
 };
 
+// The tab control. Its tabs never scroll (at a 20-pixel strip the arrows
+// would take every click), and a press anywhere on it outside its pages, the
+// empty row right of the tabs included, is reported as a press on the strip.
 class TPageControl : public QTabWidget {
     Q_OBJECT
 public:
     explicit TPageControl(QWidget* parent);
     TPageTabBar* pageTabBar() const { return bar_; }
+    // The widget that holds the pages, as laid out in the control.
+    QWidget* pageArea() const;
+
+signals:
+    void pressed();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
 
 private:
     TPageTabBar* bar_;

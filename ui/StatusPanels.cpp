@@ -11,7 +11,9 @@ StatusPanels::StatusPanels(QStatusBar* bar) : QObject(bar), bar_(bar) {
     bar->setObjectName(QStringLiteral("StatusBar1"));
     bar->setSizeGripEnabled(false);
     bar->setFixedHeight(22);
-    auto* row = new QWidget;
+    // The row is the bar's child, laid over all of it: added as a status-bar
+    // item it would sit inside the bar's margins and overlap its own panels.
+    auto* row = row_ = new QWidget(bar);
     row->setObjectName(QStringLiteral("StatusBar1Panels"));
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -28,7 +30,6 @@ StatusPanels::StatusPanels(QStatusBar* bar) : QObject(bar), bar_(bar) {
         layout->addWidget(label, i == 4 ? 1 : 0);
         panels_[i] = label;
     }
-    bar->addWidget(row, 1);
 }
 
 QLabel* StatusPanels::panel(StatusPanel which) const {
@@ -42,6 +43,7 @@ void StatusPanels::LayoutStatusPanels() {
     for (int i = 1; i < 4; ++i)
         panels_[i]->setMaximumWidth(fixed[i]);
     panel(StatusPanel::Hint)->setFixedWidth(std::max(0, bar_->width() - 240));
+    row_->setGeometry(bar_->rect());
 }
 
 void StatusPanels::ShowStatusHint(const QString& hint) {

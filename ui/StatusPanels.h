@@ -6,6 +6,7 @@ class Database;
 class QLabel;
 class QStatusBar;
 class QString;
+class QWidget;
 
 // The status bar's five panels, by position.
 enum class StatusPanel {
@@ -33,5 +34,6 @@ public:
 
 private:
     QStatusBar* bar_;
+    QWidget* row_;
     QLabel* panels_[5];
 };

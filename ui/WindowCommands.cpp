@@ -15,9 +15,11 @@
 #include "ui/ViewerCommands.h"
 
 #include <QAction>
+#include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTreeWidget>
 
 namespace {
@@ -45,6 +47,25 @@ void WindowCommands::SetLeftColumnWidth(int width) {
     ui_.Splitter1->setSizes({width, std::max(0, total - width)});
 }
 
+bool WindowCommands::InCollapsedStrip(const QObject* target) const {
+    const auto* widget = qobject_cast<const QWidget*>(target);
+    if (!widget || LeftColumnWidth() > CollapsedColumnWidth)
+        return false;
+    QTabBar* bar = ui_.PageControl1->pageTabBar();
+    return (widget == ui_.Panel1 || ui_.Panel1->isAncestorOf(widget)) && widget != bar &&
+           !bar->isAncestorOf(widget);
+}
+
+void WindowCommands::FitSearchBox() {
+    QWidget* pages = ui_.PageControl1->pageArea();
+    ui_.SearchTab->setGeometry(pages->contentsRect());
+    for (QWidget* laidOut : {ui_.SearchTab, ui_.Panel2}) {
+        laidOut->layout()->invalidate();
+        laidOut->layout()->activate();
+    }
+    ui_.Edit1->resize(ui_.Panel4->width() - 5, ui_.Edit1->height());
+}
+
 void WindowCommands::ShowTabSelection(Tab tab) {
     TItemNode* selected = context_.current->selected(tab);
     if (selected && tab == Tab::Catalogue)
@@ -60,7 +81,7 @@ void WindowCommands::PageControl1Change(int tab) {
     TabJustChanged = true;
     if (LeftColumnWidth() <= CollapsedColumnWidth)
         SetLeftColumnWidth(OpenColumnWidth);
-    ui_.Edit1->resize(ui_.Panel4->width() - 5, ui_.Edit1->height());
+    FitSearchBox();
     Item(ViewItems[tab])->setChecked(true);
     if (TabAt(tab) == Tab::Search)
         ui_.Edit1->setFocus();
@@ -102,7 +123,7 @@ void WindowCommands::Splitter1Moved() {
     const QList<int> sizes = ui_.Splitter1->sizes();
     if (sizes.value(1) < 200)
         SetLeftColumnWidth(sizes.value(0) + sizes.value(1) - 200);
-    ui_.Edit1->resize(ui_.Panel4->width() - 5, ui_.Edit1->height());
+    FitSearchBox();
     // The splitter's minimum is 50: narrower snaps shut, and a shut column
     // stays a 20-pixel strip whose tabs still take clicks.
     if (LeftColumnWidth() <= 50)

@@ -27,6 +27,11 @@ public:
     int LeftColumnWidth() const;
     void SetLeftColumnWidth(int width);
 
+    // Whether a press on this object falls in the collapsed column's strip
+    // outside the tab bar (which reports its own presses): the whole strip
+    // counts as the tab strip.
+    bool InCollapsedStrip(const QObject* target) const;
+
     // Shows the selected node of a tab's tree, or empties the panes.
     void ShowTabSelection(Tab tab);
 
@@ -49,6 +54,9 @@ public:
 
 private:
     void ViewMenuCommand(Tab tab);
+    // Edit1 as wide as Panel4 less 5, the search page laid out in the column
+    // first: a page not in front keeps the size it last had in front.
+    void FitSearchBox();
     QAction* Item(const char* name) const;
 
     CommandContext& context_;

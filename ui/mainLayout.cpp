@@ -5,6 +5,7 @@
 #include "ui/MainControls.h"
 #include "ui/PageControl.h"
 #include "ui/PictureView.h"
+#include "ui/WindowStyle.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -84,6 +85,7 @@ void TForm1::BuildLeftColumn() {
     ui_->TreeTab = Named(new QWidget, "TreeTab");
     ui_->TreeView1 =
         MakeTree<TCatalogueTree>(ui_->TreeTab, "TreeView1", QStringLiteral("目录"), true);
+    ShowBranchLines(ui_->TreeView1);
     (new QVBoxLayout(ui_->TreeTab))->addWidget(ui_->TreeView1);
     ui_->BMarkTab = Named(new QWidget, "BMarkTab");
     ui_->TreeView2 = MakeTree(ui_->BMarkTab, "TreeView2", QStringLiteral("书签"), false);

@@ -3,6 +3,7 @@
 #include "ui/MainControls.h"
 #include "ui/mainUnit.h"
 #include "ui/RunCommand.h"
+#include "ui/WindowStyle.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -167,6 +168,7 @@ void TForm1::BuildToolBar() {
     ToolBar1->setFloatable(false);
     ToolBar1->toggleViewAction()->setVisible(false);
     ToolBar1->setIconSize(QSize(16, 16));
+    HugToolButtons(ToolBar1);
     const ToolButton buttons[] = {
         {"ToolButton1", "添加", "添加图片", 20, COMMAND(AddPicMenuClick())},
         {"ToolButton7", "另存", "图片另存", 24, COMMAND(SaveAsMenuClick())},

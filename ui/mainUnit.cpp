@@ -22,6 +22,7 @@
 #include "ui/ViewerCommands.h"
 #include "ui/WallpaperCommands.h"
 #include "ui/WindowCommands.h"
+#include "ui/WindowIcon.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,6 +44,7 @@ TForm1::TForm1(const QString& databasePath, QWidget* parent)
     : QMainWindow(parent), DatabasePath(databasePath), ui_(std::make_unique<MainControls>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vorlamo"));
+    setWindowIcon(WindowIcon());
     setFont(SongFont(13));
     BuildLayout();
     BuildSubsystems();
@@ -88,7 +90,7 @@ void TForm1::ConnectHandlers() {
         if (!current_->settingTab())
             RunCommand(this, [&] { PageControl1Change(tab); });
     });
-    connect(ui_->PageControl1->pageTabBar(), &TPageTabBar::pressed, this,
+    connect(ui_->PageControl1, &TPageControl::pressed, this,
             [this] { RunCommand(this, [&] { PageControl1MouseDown(); }); });
     connect(ui_->Splitter1, &QSplitter::splitterMoved, this,
             [this] { RunCommand(this, [&] { Splitter1Moved(); }); });
@@ -351,6 +353,10 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         RunCommand(this,
                    [&] { handled = TreeView1KeyDown(static_cast<QKeyEvent*>(event)->key()); });
         return handled;
+    }
+    if (event->type() == QEvent::MouseButtonPress && windowCommands_->InCollapsedStrip(watched)) {
+        RunCommand(this, [&] { PageControl1MouseDown(); });
+        return true;
     }
     if (watched == tree->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
