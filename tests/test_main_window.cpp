@@ -441,8 +441,7 @@ private slots:
         menu->setActiveAction(form->Item("N34"));
         QCOMPARE(form->statusPanel(StatusPanel::Hint)->text(), QStringLiteral("放大"));
         menu->hide();
-        QCoreApplication::processEvents();
-        QCOMPARE(form->statusPanel(StatusPanel::Hint)->text(), QStringLiteral("目录"));
+        QTRY_COMPARE(form->statusPanel(StatusPanel::Hint)->text(), QStringLiteral("目录"));
     }
 
     void windowIcon() {

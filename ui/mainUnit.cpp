@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QDir>
 #include <QDropEvent>
 #include <QLineEdit>
@@ -35,6 +36,7 @@
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
+#include <QTimer>
 
 QString TForm1::DefaultDatabasePath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("show.mdb"));
@@ -363,18 +365,28 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         RunCommand(this, [&] { TreeView1MouseDown(mouse->button(), mouse->position().toPoint()); });
         return false;
     }
-    if (event->type() == QEvent::Enter && watched->isWidgetType() &&
-        static_cast<QWidget*>(watched)->window() == this) {
-        // The hint of the control under the pointer, or of the nearest enclosing one.
-        for (auto* widget = qobject_cast<QWidget*>(watched); widget;
-             widget = widget->parentWidget()) {
-            if (!widget->statusTip().isEmpty() || widget == this) {
-                ShowStatusHint(widget->statusTip());
-                break;
-            }
-        }
+    if (event->type() == QEvent::Enter && watched->isWidgetType())
+        ShowControlHint(static_cast<QWidget*>(watched));
+    if (event->type() == QEvent::Hide && qobject_cast<QMenu*>(watched)) {
+        // A closing menu clears the hint, and the control under the pointer
+        // gets no new Enter: show its hint once the menu is gone.
+        QTimer::singleShot(0, this, [this] {
+            if (QWidget* under = QApplication::widgetAt(QCursor::pos()))
+                ShowControlHint(under);
+        });
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::ShowControlHint(QWidget* widget) {
+    if (!widget || widget->window() != this)
+        return;
+    for (; widget; widget = widget->parentWidget()) {
+        if (!widget->statusTip().isEmpty() || widget == this) {
+            ShowStatusHint(widget->statusTip());
+            return;
+        }
+    }
 }
 
 void TForm1::dragEnterEvent(QDragEnterEvent* event) {

@@ -139,6 +139,9 @@ protected:
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Shows the hint of a control of this window, or of the nearest enclosing
+    // control that has one; nothing for a widget of another window.
+    void ShowControlHint(QWidget* widget);
 
 private:
     void BuildLayout();
