@@ -1,17 +1,28 @@
 // Setting, changing and removing the program password.
 #include "store/ProgramPassword.h"
+#include "store/CatalogueKey.h"
+#include "store/KeyHeader.h"
+#include "store/Rekey.h"
+#include "store/Sodium.h"
 #include "store/StoredPassword.h"
 #include "ui/mainUnit.h"
 #include "ui/Prompts.h"
+#include "ui/RekeyProgress.h"
+#include "ui/RunCommand.h"
 #include "ui/SetupPassUnit.h"
 
 #include <QLineEdit>
+#include <QScopeGuard>
 
 void TForm1::PassMenuClick() {
     if (!ADOConnection1.isOpen())
         return;
     QString oldPassword;
     QString newPassword;
+    const auto wipe = qScopeGuard([&] {
+        WipeText(oldPassword);
+        WipeText(newPassword);
+    });
     {
         TPassForm form(this);
         if (Prompts::Exec(form) != QDialog::Accepted)
@@ -23,11 +34,34 @@ void TForm1::PassMenuClick() {
         }
         oldPassword = form.Edit1->text();
         newPassword = form.Edit2->text();
+        for (QLineEdit* box : {form.Edit1, form.Edit2, form.Edit3})
+            box->clear();
     }
     if (!PasswordMatches(oldPassword, ReadProgramPassword(ADOConnection1))) {
         Prompts::Box(this, Prompts::BoxKind::Error, QStringLiteral("密码不正确!"));
         return;
     }
-    StoreProgramPassword(ADOConnection1, MakeStoredPassword(newPassword));
+    StoreAndRekey(newPassword, MakeStoredPassword(newPassword));
     Prompts::Box(this, Prompts::BoxKind::Information, QStringLiteral("密码修改成功!"));
+}
+
+// The file follows the password: keyed from the new one, or from the build
+// key when the password is removed. The new PassW value is written into the
+// re-keyed copy before it replaces the file, so that a crash leaves the old
+// key with the old password or the new key with the new one, never a mix.
+void TForm1::StoreAndRekey(const QString& newPassword, const QString& stored) {
+    if (newPassword.isEmpty() && !ADOConnection1.keyedByPassword()) {
+        // Already under the build key: only the stored value changes.
+        StoreProgramPassword(ADOConnection1, stored);
+        return;
+    }
+    WaitCursor wait;
+    const CatalogueKey key = newPassword.isEmpty()
+                                 ? CatalogueKey::Build()
+                                 : CatalogueKey::FromPassword(newPassword, KeyHeader::Fresh());
+    RekeyProgress progress(this);
+    RekeyHooks hooks;
+    hooks.progress = [&](qint64 written, qint64 total) { progress.report(written, total); };
+    hooks.finish = [&](Database& copy) { StoreProgramPassword(copy, stored); };
+    RekeyCatalogue(ADOConnection1, key, hooks);
 }

@@ -1,5 +1,9 @@
 // Start-up and shut-down of the main window, and the sign-in.
+#include "store/CatalogueKey.h"
+#include "store/CipherSettings.h"
+#include "store/KeyHeader.h"
 #include "store/ProgramPassword.h"
+#include "store/Sodium.h"
 #include "store/StoredPassword.h"
 #include "store/StoreError.h"
 #include "ui/LogonUnit.h"
@@ -8,6 +12,7 @@
 #include "ui/RunCommand.h"
 #include "ui/ViewerCommands.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -30,6 +35,9 @@ bool TForm1::FormCreate() {
     bool admitted = false;
     try {
         admitted = SignIn();
+    } catch (const CatalogueInUse& e) {
+        Prompts::ErrorBox(this, e.text());
+        return false;
     } catch (const std::exception& e) {
         // The password could not be checked: nothing may be opened unchecked.
         ADOConnection1.close();
@@ -54,14 +62,63 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::OpenDatabase() {
-    ADOConnection1.open(DatabasePath, DatabasePassword(), Database::Opener::Program);
+    keyedFile_ = false;
+    try {
+        ADOConnection1.open(DatabasePath, CatalogueKey::Build(), Database::Opener::Program);
+    } catch (const WrongKey&) {
+        // Only a file with the header of a password-keyed one is worth a
+        // sign-in; anything else is reported as not opening, as before.
+        if (!KeyHeader::Read(DatabasePath))
+            throw;
+        // Shorter than its first page: no password could open it.
+        if (QFileInfo(DatabasePath).size() < CipherSettings::PageSize)
+            throw StoreError(
+                QStringLiteral("数据库文件“%1”已损坏（文件不完整），无法打开").arg(DatabasePath));
+        keyedFile_ = true;
+    }
 }
 
 bool TForm1::SignIn() {
+    if (keyedFile_)
+        return SignInToKeyedFile();
     const QString stored = ReadProgramPassword(ADOConnection1);
     if (stored.isEmpty())
         return true;
     TLogonForm form(this);
     form.setWindowTitle(QStringLiteral("登陆"));
     return Prompts::Exec(form) == QDialog::Accepted && PasswordMatches(form.Edit1->text(), stored);
+}
+
+// The password typed is the key: the file opens with the key derived from it,
+// or the sign-in is refused, one attempt and no message as for any sign-in.
+// A damaged first page cannot be told from a wrong password (the page's
+// authentication code fails either way) and is refused the same way.
+bool TForm1::SignInToKeyedFile() {
+    const std::optional<KeyHeader> header = KeyHeader::Read(DatabasePath);
+    if (!header)
+        return false;
+    QString typed;
+    {
+        TLogonForm form(this);
+        form.setWindowTitle(QStringLiteral("登陆"));
+        if (Prompts::Exec(form) != QDialog::Accepted)
+            return false;
+        typed = form.Edit1->text();
+        form.Edit1->clear();
+    }
+    // No key of a file is made from the empty password.
+    if (typed.isEmpty())
+        return false;
+    const CatalogueKey key = [&] {
+        WaitCursor wait;
+        CatalogueKey derived = CatalogueKey::FromPassword(typed, *header);
+        WipeText(typed);
+        return derived;
+    }();
+    try {
+        ADOConnection1.open(DatabasePath, key, Database::Opener::Program);
+    } catch (const WrongKey&) {
+        return false;
+    }
+    return true;
 }

@@ -5,9 +5,20 @@
 #include <QFile>
 #include <sys/file.h>
 #include <unistd.h>
+#include <utility>
 
 CatalogueLock::~CatalogueLock() {
     release();
+}
+
+CatalogueLock::CatalogueLock(CatalogueLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+CatalogueLock& CatalogueLock::operator=(CatalogueLock&& other) noexcept {
+    if (this != &other) {
+        release();
+        fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
 }
 
 bool CatalogueLock::acquire(const QString& path) {

@@ -14,12 +14,17 @@ public:
     ~CatalogueLock();
     CatalogueLock(const CatalogueLock&) = delete;
     CatalogueLock& operator=(const CatalogueLock&) = delete;
+    // The lock moves with its descriptor: re-keying takes it on the new file
+    // before that file replaces the old one, and hands it to the connection.
+    CatalogueLock(CatalogueLock&& other) noexcept;
+    CatalogueLock& operator=(CatalogueLock&& other) noexcept;
 
     // False when another holder has the file. A file that cannot be opened or
     // a file system without locks is not refused here: the open that follows
     // reports the first, and SQLite's own locking still guards the second.
     bool acquire(const QString& path);
     void release();
+    bool held() const { return fd_ >= 0; }
 
 private:
     int fd_ = -1;

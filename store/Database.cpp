@@ -1,6 +1,8 @@
 #include "store/Database.h"
 
 #include "BuildSettings.h"
+#include "store/CatalogueKey.h"
+#include "store/CipherSettings.h"
 #include "store/FileDiagnosis.h"
 #include "store/Schema.h"
 #include "store/Statement.h"
@@ -11,11 +13,6 @@
 
 namespace {
 
-// Cipher settings are not recorded in the file: they are fixed here for ever,
-// so that another SQLCipher version with other defaults still opens it.
-// 16 KiB pages read and write large pictures several times faster than 1 KiB.
-constexpr int CipherPageSize = 16384;
-constexpr int KdfIterations = 256000;
 constexpr int BusyTimeoutMs = 2000;
 
 } // namespace
@@ -34,7 +31,11 @@ sqlite3* Database::handle() const {
     return db_;
 }
 
-void Database::open(const QString& path, const QByteArray& key, Opener opener) {
+void Database::open(const QString& path, const QByteArray& passphrase, Opener opener) {
+    open(path, CatalogueKey::Passphrase(passphrase), opener);
+}
+
+void Database::open(const QString& path, const CatalogueKey& key, Opener opener) {
     close();
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (const QString problem = DiagnoseCatalogueFile(absolute); !problem.isEmpty())
@@ -47,6 +48,18 @@ void Database::open(const QString& path, const QByteArray& key, Opener opener) {
                            "同一个图片库一次只能由一个程序使用，请先关闭另一个程序")
                 .arg(absolute));
     connect(absolute, key, SQLITE_OPEN_READWRITE);
+    verify();
+}
+
+void Database::reopen(const CatalogueKey& key, CatalogueLock lock) {
+    const QString path = path_;
+    close();
+    lock_ = std::move(lock);
+    connect(path, key, SQLITE_OPEN_READWRITE);
+    verify();
+}
+
+void Database::verify() {
     try {
         VerifySchema(*this);
     } catch (...) {
@@ -55,7 +68,8 @@ void Database::open(const QString& path, const QByteArray& key, Opener opener) {
     }
 }
 
-void Database::create(const QString& path, const QByteArray& key) {
+void Database::create(const QString& path, const QByteArray& passphrase) {
+    const CatalogueKey key = CatalogueKey::Passphrase(passphrase);
     close();
     const QString absolute = QFileInfo(path).absoluteFilePath();
     if (QFileInfo::exists(absolute))
@@ -69,8 +83,9 @@ void Database::create(const QString& path, const QByteArray& key) {
     }
 }
 
-void Database::connect(const QString& path, const QByteArray& key, int flags) {
+void Database::connect(const QString& path, const CatalogueKey& key, int flags) {
     path_ = path;
+    keyedByPassword_ = key.fromPassword();
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const StoreError error = failure(QStringLiteral("打开"), rc);
@@ -88,17 +103,17 @@ void Database::connect(const QString& path, const QByteArray& key, int flags) {
     }
 }
 
-void Database::applyCipherSettings(const QByteArray& key) {
-    if (sqlite3_key(db_, key.constData(), int(key.size())) != SQLITE_OK)
+void Database::applyCipherSettings(const CatalogueKey& key) {
+    if (sqlite3_key(db_, key.data(), key.size()) != SQLITE_OK)
         throw StoreError(QStringLiteral("无法给数据库文件“%1”设置密钥").arg(path_));
-    Execute(*this, "PRAGMA cipher_page_size = " + QByteArray::number(CipherPageSize));
-    Execute(*this, "PRAGMA kdf_iter = " + QByteArray::number(KdfIterations));
+    Execute(*this, "PRAGMA cipher_page_size = " + QByteArray::number(CipherSettings::PageSize));
+    Execute(*this, "PRAGMA kdf_iter = " + QByteArray::number(CipherSettings::KdfIterations));
     Execute(*this, "PRAGMA cipher_use_hmac = ON");
     // The first read decrypts page 1: a wrong key or a foreign file fails here.
     const int rc =
         sqlite3_exec(db_, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
     if (rc == SQLITE_NOTADB)
-        throw StoreError(
+        throw WrongKey(
             QStringLiteral("无法打开数据库文件“%1”：数据库密码不对，或者它不是本程序的图片库")
                 .arg(path_));
     if (rc != SQLITE_OK)
@@ -115,6 +130,7 @@ void Database::close() {
         db_ = nullptr;
     }
     lock_.release();
+    keyedByPassword_ = false;
 }
 
 StoreError Database::failure(const QString& operation, int code) const {

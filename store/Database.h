@@ -7,6 +7,7 @@
 #include "store/StoreError.h"
 
 struct sqlite3;
+class CatalogueKey;
 
 // The one connection to show.mdb. Opening keys the file, pins every cipher
 // setting and proves the key with a first read, so a wrong key or a foreign
@@ -24,12 +25,22 @@ public:
 
     // Opens an existing catalogue; never creates one. Throws StoreError, and
     // CatalogueInUse when the program opens a catalogue another copy has open.
-    void open(const QString& path, const QByteArray& key, Opener opener = Opener::Other);
+    // A key that does not decrypt the first page throws WrongKey.
+    void open(const QString& path, const CatalogueKey& key, Opener opener = Opener::Other);
+    // The same with a passphrase (the build key, or another in tools and tests).
+    void open(const QString& path, const QByteArray& passphrase, Opener opener = Opener::Other);
     // Makes a new, empty catalogue at path and opens it; refuses an existing file.
     void create(const QString& path, const QByteArray& key);
     void close();
+    // Opens path again with key after the file there was replaced (re-keying),
+    // taking over lock, which the caller took on the new file before it moved in.
+    void reopen(const CatalogueKey& key, CatalogueLock lock);
 
     bool isOpen() const { return db_ != nullptr; }
+    // Whether the open file is keyed from the program password (not a passphrase).
+    bool keyedByPassword() const { return keyedByPassword_; }
+    // Whether this connection holds the program's lock on the file.
+    bool holdsLock() const { return lock_.held(); }
     const QString& path() const { return path_; }
     sqlite3* handle() const;
 
@@ -37,12 +48,20 @@ public:
     [[nodiscard]] StoreError failure(const QString& operation, int code) const;
 
 private:
-    void connect(const QString& path, const QByteArray& key, int flags);
-    void applyCipherSettings(const QByteArray& key);
+    void connect(const QString& path, const CatalogueKey& key, int flags);
+    void applyCipherSettings(const CatalogueKey& key);
+    void verify();
 
     sqlite3* db_ = nullptr;
     QString path_;
     CatalogueLock lock_;
+    bool keyedByPassword_ = false;
+};
+
+// The key does not decrypt the file: a wrong key, or a file that is no catalogue.
+class WrongKey : public StoreError {
+public:
+    using StoreError::StoreError;
 };
 
 // The key the program opens show.mdb with (a build setting).

@@ -1,5 +1,6 @@
 #include "store/StoredPassword.h"
 
+#include "store/Sodium.h"
 #include "store/StoreError.h"
 
 #include <sodium.h>
@@ -9,12 +10,6 @@ namespace {
 constexpr char DigestMarker[] = "$argon2id$";
 // The dialogs take at most 20 bytes, so a plain value is never longer.
 constexpr qsizetype LongestPlainPassword = 20;
-
-void InitSodium() {
-    static const bool ready = sodium_init() >= 0;
-    if (!ready)
-        throw StoreError(QStringLiteral("无法初始化密码库 libsodium"));
-}
 
 } // namespace
 
@@ -26,11 +21,13 @@ QString MakeStoredPassword(const QString& typed) {
     if (typed.isEmpty())
         return {};
     InitSodium();
-    const QByteArray utf8 = typed.toUtf8();
+    QByteArray utf8 = typed.toUtf8();
     char digest[crypto_pwhash_STRBYTES];
-    if (crypto_pwhash_str(digest, utf8.constData(), quint64(utf8.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE,
-                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+    const int rc =
+        crypto_pwhash_str(digest, utf8.constData(), quint64(utf8.size()),
+                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    sodium_memzero(utf8.data(), size_t(utf8.size()));
+    if (rc != 0)
         throw StoreError(QStringLiteral("内存不足，无法计算密码摘要"));
     return QString::fromLatin1(digest);
 }
@@ -42,7 +39,9 @@ bool PasswordMatches(const QString& typed, const QString& stored) {
         return typed == stored;
     InitSodium();
     const QByteArray digest = stored.toLatin1();
-    const QByteArray utf8 = typed.toUtf8();
-    return crypto_pwhash_str_verify(digest.constData(), utf8.constData(), quint64(utf8.size())) ==
-           0;
+    QByteArray utf8 = typed.toUtf8();
+    const bool matches =
+        crypto_pwhash_str_verify(digest.constData(), utf8.constData(), quint64(utf8.size())) == 0;
+    sodium_memzero(utf8.data(), size_t(utf8.size()));
+    return matches;
 }

@@ -1,6 +1,9 @@
 // Start-up with and without a program password, the password command, and
 // start-up on files that are not catalogues.
+#include "store/CipherSettings.h"
+#include "store/ItemRows.h"
 #include "store/ProgramPassword.h"
+#include "store/Rekey.h"
 #include "store/Statement.h"
 #include "store/StoredPassword.h"
 #include "support/Answers.h"
@@ -13,7 +16,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -28,6 +33,11 @@ class StartupTest : public QObject {
     static bool Start(MainWindow& form) { return form.create(); }
 
     // Types each character as a key press, as a person (or an input method) would.
+    static QByteArray ReadAll(const QString& path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
     static void Type(QWidget* box, const QString& text) {
         for (const QChar c : text)
             QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(c), Qt::NoModifier);
@@ -128,6 +138,7 @@ private slots:
 
     void passwordCommand_data() {
         QTest::addColumn<QString>("current");   // program password before, empty for none
+        QTest::addColumn<bool>("keyed");        // the file is keyed from it (else a legacy file)
         QTest::addColumn<QStringList>("typed"); // old, new, confirmation; empty list: cancel
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("caption");
@@ -135,38 +146,63 @@ private slots:
         const QString ok = QStringLiteral("密码修改成功!");
         const QString mismatch = QStringLiteral("新密码不匹配!");
         const QString wrong = QStringLiteral("密码不正确!");
+        const QString chinese(10, QChar(0x5BC6)); // 20 GBK bytes
         QTest::newRow("set while none")
-            << "" << QStringList{"", "neu", "neu"} << ok << "Information"
+            << "" << false << QStringList{"", "neu", "neu"} << ok << "Information"
             << "neu";
         QTest::newRow("old typed while none")
-            << "" << QStringList{"x", "neu", "neu"} << wrong << "Error"
+            << "" << false << QStringList{"x", "neu", "neu"} << wrong << "Error"
+            << "";
+        QTest::newRow("remove while none")
+            << "" << false << QStringList{"", "", ""} << ok << "Information"
             << "";
         QTest::newRow("both wrong: mismatch only")
-            << "alt" << QStringList{"bad", "n1", "n2"} << mismatch << "Warning"
+            << "alt" << false << QStringList{"bad", "n1", "n2"} << mismatch << "Warning"
             << "alt";
-        QTest::newRow("change") << "alt" << QStringList{"alt", "neu", "neu"} << ok << "Information"
-                                << "neu";
-        QTest::newRow("wrong old") << "alt" << QStringList{"ALT", "neu", "neu"} << wrong << "Error"
-                                   << "alt";
-        QTest::newRow("remove") << "alt" << QStringList{"alt", "", ""} << ok << "Information"
-                                << "";
+        QTest::newRow("change legacy")
+            << "alt" << false << QStringList{"alt", "neu", "neu"} << ok << "Information"
+            << "neu";
+        QTest::newRow("change keyed") << "alt" << true << QStringList{"alt", chinese, chinese} << ok
+                                      << "Information" << chinese;
+        QTest::newRow("wrong old, keyed")
+            << "alt" << true << QStringList{"ALT", "neu", "neu"} << wrong << "Error"
+            << "alt";
+        QTest::newRow("wrong old, legacy")
+            << "alt" << false << QStringList{"ALT", "neu", "neu"} << wrong << "Error"
+            << "alt";
+        QTest::newRow("remove legacy")
+            << "alt" << false << QStringList{"alt", "", ""} << ok << "Information"
+            << "";
+        QTest::newRow("remove keyed")
+            << "alt" << true << QStringList{"alt", "", ""} << ok << "Information"
+            << "";
         QTest::newRow("twenty bytes")
-            << "" << QStringList{"", "12345678901234567890", "12345678901234567890"} << ok
+            << "" << false << QStringList{"", "12345678901234567890", "12345678901234567890"} << ok
             << "Information"
             << "12345678901234567890";
-        QTest::newRow("cancelled") << "alt" << QStringList{} << ""
-                                   << ""
-                                   << "alt";
+        QTest::newRow("cancelled keyed") << "alt" << true << QStringList{} << ""
+                                         << ""
+                                         << "alt";
     }
+    // After the command the file is checked with the store's own open: keyed
+    // from the password now set (and closed to the build key), or under the
+    // build key when there is none, or unchanged when the command changed nothing.
     void passwordCommand() {
         QFETCH(QString, current);
+        QFETCH(bool, keyed);
         QFETCH(QStringList, typed);
         QFETCH(QString, message);
         QFETCH(QString, caption);
         QFETCH(QString, after);
         TestCatalogue cat;
-        StoreProgramPassword(cat.db(), MakeStoredPassword(current));
+        cat.addFolder(0, QStringLiteral("kept"));
+        if (keyed)
+            KeyWithPassword(cat.db(), current);
+        else
+            StoreProgramPassword(cat.db(), MakeStoredPassword(current));
         const QString before = ReadProgramPassword(cat.db());
+        // The window replaces the file; a connection kept open would stay on the old one.
+        cat.db().close();
         {
             if (!current.isEmpty())
                 Answers::Passwords({current}, {"Edit1"});
@@ -184,20 +220,129 @@ private slots:
             QCOMPARE(shown.size(), typed.isEmpty() ? 1 : 2);
             QCOMPARE(shown.first().caption, QStringLiteral("密码设定"));
             if (!typed.isEmpty()) {
-                QCOMPARE(shown.last().caption, caption);
+                QVERIFY2(shown.last().caption == caption, qPrintable(shown.last().text));
                 QCOMPARE(shown.last().text, message);
             }
+            // The window goes on with the file as it is now.
+            QCOMPARE(CountItems(*form.context().store, CountKind::Folders), 1);
         }
-        const QString stored = ReadProgramPassword(cat.db());
+        const bool keyedAfter =
+            message == QStringLiteral("密码修改成功!") ? !after.isEmpty() : keyed;
+        if (keyedAfter)
+            QVERIFY_THROWS_EXCEPTION(WrongKey, Database().open(cat.path(), DatabasePassword()));
+        Database db;
+        db.open(cat.path(), KeyFor(cat.path(), keyedAfter ? after : QString()));
+        const QString stored = ReadProgramPassword(db);
         if (after == current)
             QCOMPARE(stored, before); // nothing written
-        QVERIFY(after.isEmpty() ? stored.isEmpty() : IsDigestForm(stored));
+        QVERIFY(after.isEmpty() ? stored.isEmpty() : PasswordMatches(after, stored));
+        QVERIFY(!QFile::exists(RekeyCopyPath(cat.path())));
+        db.close();
         // The next start asks for the new password, or asks nothing.
         if (!after.isEmpty())
             Answers::Passwords({after}, {"Edit1"});
         MainWindow next(cat.path());
         QVERIFY(Start(next));
         QCOMPARE(Prompts::TakeShown().size(), after.isEmpty() ? 0 : 1);
+        QCOMPARE(next.TreeView1()->topLevelItemCount(), 1);
+    }
+
+    // A file keyed from the password: the sign-in's password opens it, or the
+    // program ends without a message, one attempt only.
+    void keyedSignIn_data() {
+        QTest::addColumn<Logon>("answer");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("admitted");
+        QTest::newRow("right") << Logon::Type << QString(10, QChar(0x5BC6)) << true;
+        QTest::newRow("wrong") << Logon::Type << QString(9, QChar(0x5BC6)) << false;
+        QTest::newRow("empty") << Logon::Type << QString() << false;
+        QTest::newRow("cancelled") << Logon::Cancel << QString() << false;
+    }
+    void keyedSignIn() {
+        QFETCH(Logon, answer);
+        QFETCH(QString, typed);
+        QFETCH(bool, admitted);
+        TestCatalogue cat;
+        cat.addPicture(cat.addFolder(0, QStringLiteral("folder")), QStringLiteral("pic"));
+        KeyWithPassword(cat.db(), QString(10, QChar(0x5BC6)));
+        cat.db().close();
+        if (answer == Logon::Cancel)
+            Answers::Cancel();
+        else
+            Answers::Passwords({typed}, {"Edit1"});
+        MainWindow form(cat.path());
+        QCOMPARE(Start(form), admitted);
+        const QList<Prompts::Shown> shown = Prompts::TakeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().caption, QStringLiteral("登陆"));
+        QCOMPARE(form.context().store->isOpen(), admitted);
+        QCOMPARE(form.TreeView1()->topLevelItemCount(), admitted ? 1 : 0);
+        QCOMPARE(form.statusPanel(StatusPanel::Pictures)->text(),
+                 admitted ? QStringLiteral("1") : QString());
+    }
+
+    // A damaged password-keyed file: what can be told apart is reported as
+    // damage, never taken for a wrong password.
+    void damagedKeyedFile_data() {
+        QTest::addColumn<int>("keptPages"); // the file cut after this many pages
+        QTest::addColumn<bool>("signIn");   // asked for the password first
+        QTest::newRow("shorter than its first page") << 0 << false;
+        QTest::newRow("only its first page") << 1 << true;
+    }
+    void damagedKeyedFile() {
+        QFETCH(int, keptPages);
+        QFETCH(bool, signIn);
+        TestCatalogue cat;
+        const qint32 folder = cat.addFolder(0, QStringLiteral("folder"));
+        for (int i = 0; i < 4; ++i)
+            cat.addPicture(folder, QStringLiteral("pic%1").arg(i),
+                           QByteArray(30000, char('a' + i)));
+        KeyWithPassword(cat.db(), QStringLiteral("pw"));
+        cat.db().close();
+        QFile file(cat.path());
+        QVERIFY(file.resize(keptPages == 0 ? 1000 : keptPages * CipherSettings::PageSize));
+        if (signIn)
+            Answers::Passwords({"pw"}, {"Edit1"});
+        MainWindow form(cat.path());
+        QVERIFY(Start(form)); // not ended silently: the window opens and tells
+        const QList<Prompts::Shown> shown = Prompts::TakeShown();
+        QCOMPARE(shown.size(), signIn ? 2 : 1);
+        if (signIn)
+            QCOMPARE(shown.first().caption, QStringLiteral("登陆"));
+        QCOMPARE(shown.last().caption, QStringLiteral("Vorlamo"));
+        QVERIFY2(shown.last().text.contains(QStringLiteral("损坏")), qPrintable(shown.last().text));
+        QVERIFY(shown.last().text.contains(cat.path()));
+    }
+
+    // Re-keying that cannot write beside the catalogue: the error says so, the
+    // password and the file stay as they were, and the window goes on.
+    void failedRekeyKeepsTheOldFile() {
+        TestCatalogue cat;
+        cat.addFolder(0, QStringLiteral("kept"));
+        KeyWithPassword(cat.db(), QStringLiteral("old"));
+        cat.db().close();
+        Answers::Passwords({"old"}, {"Edit1"});
+        MainWindow form(cat.path());
+        QVERIFY(Start(form));
+        Prompts::TakeShown();
+        // The immutable attribute stands in for read-only permissions, which do not stop root.
+        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), cat.dirPath()}) != 0)
+            QSKIP("chattr +i is not available here");
+        auto unlock = qScopeGuard([&] {
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), cat.dirPath()});
+        });
+        const QByteArray before = ReadAll(cat.path());
+        Answers::Passwords({"old", "new", "new"});
+        form.trigger("PassMenu");
+        const QList<Prompts::Shown> shown = Prompts::TakeShown();
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown.last().caption, QStringLiteral("Vorlamo"));
+        QVERIFY2(shown.last().text.contains(QStringLiteral("密码没有修改")),
+                 qPrintable(shown.last().text));
+        QVERIFY(shown.last().text.contains(QStringLiteral("不可写")));
+        QCOMPARE(ReadAll(cat.path()), before);
+        QVERIFY(PasswordMatches(QStringLiteral("old"), ReadProgramPassword(*form.context().store)));
+        QCOMPARE(CountItems(*form.context().store, CountKind::Folders), 1);
     }
 
     void olderPlainPasswordIsReplacedByDigest() {
@@ -209,8 +354,10 @@ private slots:
         Answers::Passwords({"plain", "plain", "plain"});
         Answers::Ok();
         form.trigger("PassMenu");
-        QVERIFY(IsDigestForm(ReadProgramPassword(cat.db())));
-        QVERIFY(PasswordMatches(QStringLiteral("plain"), ReadProgramPassword(cat.db())));
+        // The file was re-keyed under the program's connection.
+        Database& store = *form.context().store;
+        QVERIFY(IsDigestForm(ReadProgramPassword(store)));
+        QVERIFY(PasswordMatches(QStringLiteral("plain"), ReadProgramPassword(store)));
     }
 
     // A file that is not a catalogue: one error box naming it, then an empty

@@ -144,6 +144,10 @@ protected:
     void ShowControlHint(QWidget* widget);
 
 private:
+    // Start-up and the password command on a file keyed from the program password.
+    bool SignInToKeyedFile();
+    void StoreAndRekey(const QString& newPassword, const QString& stored);
+
     void BuildLayout();
     void BuildLeftColumn();
     void BuildPicturePane();
@@ -155,6 +159,9 @@ private:
 
     Database ADOConnection1;
     const QString DatabasePath;
+    // The file did not open with the build key and carries the header of a
+    // file keyed from the program password: SignIn opens it.
+    bool keyedFile_ = false;
     std::unique_ptr<MainControls> ui_;
 
     // Owned by the window as its children.

@@ -1,5 +1,10 @@
 #include "support/TestCatalogue.h"
 
+#include "store/KeyHeader.h"
+#include "store/ProgramPassword.h"
+#include "store/Rekey.h"
+#include "store/StoredPassword.h"
+
 TestCatalogue::TestCatalogue() {
     db_.create(path(), DatabasePassword());
 }
@@ -33,4 +38,23 @@ qint32 TestCatalogue::addPicture(qint32 pid, const QString& name, const QByteArr
     row.note = name + ext;
     add(row);
     return row.id;
+}
+
+CatalogueKey KeyFor(const QString& path, const QString& password) {
+    if (password.isEmpty())
+        return CatalogueKey::Build();
+    const std::optional<KeyHeader> header = KeyHeader::Read(path);
+    if (!header)
+        throw StoreError(QStringLiteral("“%1” has no header of a password-keyed file").arg(path));
+    return CatalogueKey::FromPassword(password, *header);
+}
+
+void KeyWithPassword(Database& db, const QString& password) {
+    const CatalogueKey key = password.isEmpty()
+                                 ? CatalogueKey::Build()
+                                 : CatalogueKey::FromPassword(password, KeyHeader::Fresh());
+    const QString stored = MakeStoredPassword(password);
+    RekeyHooks hooks;
+    hooks.finish = [&](Database& copy) { StoreProgramPassword(copy, stored); };
+    RekeyCatalogue(db, key, hooks);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/CatalogueKey.h"
 #include "store/Database.h"
 #include "store/ItemRows.h"
 
@@ -24,3 +25,10 @@ private:
     QTemporaryDir dir_;
     Database db_;
 };
+
+// The key the catalogue at path opens with for password, as start-up makes it:
+// the build key for the empty password, else derived from the file's header.
+CatalogueKey KeyFor(const QString& path, const QString& password);
+// Puts the catalogue under password's key (the build key for the empty one),
+// storing the password's digest with it, as the password command does.
+void KeyWithPassword(Database& db, const QString& password);

@@ -1,0 +1,194 @@
+// Crash harness for re-keying: a child process re-keys the catalogue and is
+// killed with SIGKILL at a random moment; afterwards the file must open with
+// the old or the new password, hold every row unchanged, and hold the password
+// that matches the key it opened with. Run by hand; prints the counts.
+//
+//   build/bench/rekey_crash [RUNS] [MB]     (50 runs of a 64 MB catalogue by default)
+
+#include "store/CatalogueKey.h"
+#include "store/Database.h"
+#include "store/ItemRows.h"
+#include "store/KeyHeader.h"
+#include "store/ProgramPassword.h"
+#include "store/Rekey.h"
+#include "store/Statement.h"
+#include "store/StoredPassword.h"
+#include "support/BenchTimer.h"
+#include "support/CatalogueGenerator.h"
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFile>
+#include <QTemporaryDir>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Every column of every row, in ID order.
+QByteArray Content(Database& db) {
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Statement all(db, "SELECT ID, PID, FName, Ext, Folder, BMark, Pass, Note, Pic FROM PData "
+                      "ORDER BY ID");
+    while (all.step()) {
+        for (int c = 0; c < 8; ++c)
+            hash.addData(all.text(c).toUtf8() + '\x1f');
+        hash.addData(all.bytes(8));
+    }
+    return hash.result();
+}
+
+CatalogueKey KeyOf(const QString& path, const QString& password) {
+    if (password.isEmpty())
+        return CatalogueKey::Build();
+    const std::optional<KeyHeader> header = KeyHeader::Read(path);
+    if (!header)
+        throw StoreError(QStringLiteral("no key header"));
+    return CatalogueKey::FromPassword(password, *header);
+}
+
+// Opens with password's key; nothing when the key does not open the file.
+std::optional<QByteArray> OpenedContent(const QString& path, const QString& password,
+                                        QString* stored) {
+    try {
+        Database db;
+        db.open(path, KeyOf(path, password));
+        *stored = ReadProgramPassword(db);
+        return Content(db);
+    } catch (const WrongKey&) {
+        return std::nullopt;
+    } catch (const StoreError& e) {
+        if (password.isEmpty() || KeyHeader::Read(path))
+            std::printf("  open with %s: %s\n", password.isEmpty() ? "build key" : "password",
+                        e.what());
+        return std::nullopt;
+    }
+}
+
+// The child: opens as the program does and re-keys, writing the new password with the new key.
+[[noreturn]] void Rekey(const QString& path, const CatalogueKey& from, const CatalogueKey& to,
+                        const QString& stored) {
+    try {
+        Database db;
+        db.open(path, from, Database::Opener::Program);
+        RekeyHooks hooks;
+        hooks.finish = [&](Database& copy) { StoreProgramPassword(copy, stored); };
+        RekeyCatalogue(db, to, hooks);
+        _exit(0);
+    } catch (const std::exception& e) {
+        std::printf("child failed: %s\n", e.what());
+        _exit(2);
+    }
+}
+
+int Run(int runs, qint64 megabytes) {
+    QTemporaryDir dir(QStringLiteral("/var/tmp/vorlamo-crash-XXXXXX"));
+    const QString path = dir.filePath(QStringLiteral("show.mdb"));
+    CatalogueShape shape;
+    shape.pictureBytes = 256 * 1024;
+    shape.items = int(megabytes * 4 / 0.9) + 1;
+    MakeCatalogue(path, shape);
+    QByteArray expected;
+    {
+        Database db;
+        db.open(path, CatalogueKey::Build());
+        expected = Content(db);
+    }
+    std::printf("catalogue: %lld MB, %d items\n",
+                static_cast<long long>(QFile(path).size() / 1048576), shape.items);
+
+    // The target of each run: a password, another password, back to the build key, ...
+    auto target = [](int run) {
+        return run % 3 == 2 ? QString() : QStringLiteral("密码%1").arg(run);
+    };
+    QString current;
+    auto launch = [&](const QString& next) {
+        const CatalogueKey from = KeyOf(path, current);
+        const CatalogueKey to = next.isEmpty()
+                                    ? CatalogueKey::Build()
+                                    : CatalogueKey::FromPassword(next, KeyHeader::Fresh());
+        const QString stored = MakeStoredPassword(next);
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0)
+            Rekey(path, from, to, stored);
+        return child;
+    };
+
+    // One run to the end tells how long a re-keying lasts.
+    double full = 0;
+    {
+        const QString next = QStringLiteral("calibration");
+        full = Milliseconds([&] {
+            const pid_t child = launch(next);
+            int status = 0;
+            waitpid(child, &status, 0);
+        });
+        current = next;
+    }
+    std::printf("one re-keying, open included: %.0f ms\n", full);
+
+    std::mt19937 random(20261215);
+    std::uniform_real_distribution<double> when(0.0, 1.1 * full);
+    int killed = 0, finished = 0, openedOld = 0, openedNew = 0, neither = 0, lost = 0,
+        mismatched = 0, leftovers = 0;
+    for (int run = 0; run < runs; ++run) {
+        const QString next = target(run);
+        const pid_t child = launch(next);
+        usleep(useconds_t(when(random) * 1000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        (WIFSIGNALED(status) ? killed : finished)++;
+        leftovers += QFile::exists(RekeyCopyPath(path));
+
+        QString stored;
+        std::optional<QByteArray> content = OpenedContent(path, next, &stored);
+        bool isNew = content.has_value();
+        if (!content)
+            content = OpenedContent(path, current, &stored);
+        if (!content) {
+            ++neither;
+            std::printf("run %d: opens with neither password\n", run);
+            break;
+        }
+        (isNew ? openedNew : openedOld)++;
+        if (*content != expected) {
+            ++lost;
+            std::printf("run %d: rows differ\n", run);
+        }
+        if (!PasswordMatches(isNew ? next : current, stored)) {
+            ++mismatched;
+            std::printf("run %d: the stored password is not the key's\n", run);
+        }
+        if (isNew)
+            current = next;
+    }
+    std::printf("runs %d: killed %d, finished before the kill %d\n", runs, killed, finished);
+    std::printf("opened with the old password %d, with the new %d, with neither %d\n", openedOld,
+                openedNew, neither);
+    std::printf("runs with rows lost or changed %d, stored password not the key's %d\n", lost,
+                mismatched);
+    std::printf("runs that left a copy beside the catalogue %d (removed by the next re-keying)\n",
+                leftovers);
+    return neither == 0 && lost == 0 && mismatched == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 50;
+    const qint64 megabytes = argc > 2 ? std::atoll(argv[2]) : 64;
+    try {
+        return Run(runs > 0 ? runs : 50, megabytes > 0 ? megabytes : 64);
+    } catch (const std::exception& e) {
+        std::printf("FAILED: %s\n", e.what());
+        return 1;
+    }
+}

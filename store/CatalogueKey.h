@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+struct KeyHeader;
+
+// The key show.mdb is opened with, as SQLCipher takes it: the build setting
+// DatabasePassword as a passphrase, or a raw key derived from the program
+// password with Argon2id together with the file's salt. It lives in memory
+// that is locked against swapping and wiped when the key goes; it is never
+// copied, logged or shown.
+class CatalogueKey {
+public:
+    // The build setting DatabasePassword.
+    static CatalogueKey Build();
+    // Any other passphrase (tools and tests).
+    static CatalogueKey Passphrase(const QByteArray& passphrase);
+    // Argon2id of the password's UTF-8 with the header's salt and limits.
+    // Throws StoreError when the memory for it cannot be had.
+    static CatalogueKey FromPassword(const QString& password, const KeyHeader& header);
+
+    CatalogueKey(CatalogueKey&& other) noexcept;
+    CatalogueKey& operator=(CatalogueKey&& other) noexcept;
+    CatalogueKey(const CatalogueKey&) = delete;
+    CatalogueKey& operator=(const CatalogueKey&) = delete;
+    ~CatalogueKey();
+
+    const char* data() const { return data_; }
+    int size() const { return size_; }
+    // Derived from a program password (not a passphrase).
+    bool fromPassword() const { return fromPassword_; }
+
+private:
+    CatalogueKey(int size, bool fromPassword);
+
+    char* data_ = nullptr;
+    int size_ = 0;
+    bool fromPassword_ = false;
+};

@@ -1,0 +1,201 @@
+#include "store/Rekey.h"
+
+#include "platform/DurableFile.h"
+#include "store/CatalogueKey.h"
+#include "store/CatalogueLock.h"
+#include "store/CipherSettings.h"
+#include "store/Database.h"
+#include "store/Statement.h"
+#include "store/StoreError.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QStorageInfo>
+#include <sqlite3.h>
+
+namespace {
+
+constexpr const char* CopySchema = "rekeyed";
+// The copy holds the same pages, less free ones; a little room for its
+// journal while it is finished, and for the file system's own blocks.
+constexpr qint64 SpareBytes = 4 * 1024 * 1024;
+// Virtual-machine steps between two looks at the clock during the copy.
+constexpr int StepsPerCheck = 100;
+constexpr qint64 ProgressEveryMs = 50;
+
+QString Megabytes(qint64 bytes) {
+    return QString::number((bytes + 1024 * 1024 - 1) / (1024 * 1024));
+}
+
+// Removes the copy and its journal, if there are any.
+void RemoveCopy(const QString& copy) {
+    QFile::remove(copy);
+    QFile::remove(copy + QStringLiteral("-journal"));
+}
+
+StoreError CopyFailure(const QString& copy, sqlite3* db, int code) {
+    QString reason;
+    switch (code & 0xff) {
+    case SQLITE_FULL:
+        reason = QStringLiteral("磁盘已满");
+        break;
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        reason = QStringLiteral("目录不可写");
+        break;
+    default:
+        reason = QString::fromUtf8(sqlite3_errmsg(db));
+    }
+    return StoreError(QStringLiteral("无法写入重新加密的图片库“%1”（%2）。"
+                                     "密码没有修改，原来的图片库没有改变")
+                          .arg(copy, reason));
+}
+
+struct ProgressContext {
+    const RekeyHooks* hooks;
+    QString copy;
+    qint64 total;
+    QElapsedTimer clock;
+    qint64 lastReport = -ProgressEveryMs;
+};
+
+int OnProgress(void* context) {
+    auto* p = static_cast<ProgressContext*>(context);
+    const qint64 now = p->clock.elapsed();
+    if (now - p->lastReport >= ProgressEveryMs) {
+        p->lastReport = now;
+        p->hooks->progress(QFileInfo(p->copy).size(), p->total);
+    }
+    return 0;
+}
+
+// Runs sql on the catalogue's connection, naming the copy when it fails.
+void Run(Database& db, const QString& copy, const QByteArray& sql) {
+    const int rc = sqlite3_exec(db.handle(), sql.constData(), nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        throw CopyFailure(copy, db.handle(), rc);
+}
+
+// Copies every row of the open catalogue into a new file under newKey.
+void WriteCopy(Database& db, const QString& copy, const CatalogueKey& newKey,
+               const RekeyHooks& hooks, qint64 total) {
+    sqlite3* handle = db.handle();
+    {
+        // The catalogue's connection may not create files, so ATTACH may not
+        // either: the copy starts as an empty file, which SQLite takes for an
+        // empty database.
+        QFile empty(copy);
+        if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            throw StoreError(QStringLiteral("无法在目录“%1”里建立重新加密的图片库“%2”："
+                                            "目录不可写或者不能访问（%3）。"
+                                            "密码没有修改，原来的图片库没有改变")
+                                 .arg(QFileInfo(copy).absolutePath(), copy, empty.errorString()));
+    }
+    {
+        // The key is bound, never part of the statement's text.
+        sqlite3_stmt* attach = nullptr;
+        int rc = sqlite3_prepare_v2(handle, "ATTACH DATABASE ?1 AS rekeyed KEY ?2", -1, &attach,
+                                    nullptr);
+        if (rc == SQLITE_OK) {
+            const QByteArray name = QFile::encodeName(copy);
+            sqlite3_bind_text(attach, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            sqlite3_bind_text(attach, 2, newKey.data(), newKey.size(), SQLITE_STATIC);
+            rc = sqlite3_step(attach);
+            rc = rc == SQLITE_DONE ? SQLITE_OK : rc;
+        }
+        sqlite3_finalize(attach);
+        if (rc != SQLITE_OK)
+            throw CopyFailure(copy, handle, rc);
+    }
+    try {
+        const QByteArray schema(CopySchema);
+        Run(db, copy,
+            "PRAGMA " + schema +
+                ".cipher_page_size = " + QByteArray::number(CipherSettings::PageSize));
+        Run(db, copy,
+            "PRAGMA " + schema +
+                ".kdf_iter = " + QByteArray::number(CipherSettings::KdfIterations));
+        Run(db, copy, "PRAGMA " + schema + ".cipher_use_hmac = ON");
+        // No journal and no syncs while the copy is written: until it is
+        // finished and renamed nothing depends on it, and one sync at the end
+        // makes it durable.
+        Run(db, copy, "PRAGMA " + schema + ".journal_mode = OFF");
+        Run(db, copy, "PRAGMA " + schema + ".synchronous = OFF");
+        ProgressContext context{&hooks, copy, total, {}};
+        context.clock.start();
+        if (hooks.progress)
+            sqlite3_progress_handler(handle, StepsPerCheck, OnProgress, &context);
+        const int rc =
+            sqlite3_exec(handle, "SELECT sqlcipher_export('rekeyed')", nullptr, nullptr, nullptr);
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            throw CopyFailure(copy, handle, rc);
+        if (hooks.progress)
+            hooks.progress(total, total);
+    } catch (...) {
+        sqlite3_exec(handle, "DETACH DATABASE rekeyed", nullptr, nullptr, nullptr);
+        throw;
+    }
+    Run(db, copy, "DETACH DATABASE rekeyed");
+}
+
+} // namespace
+
+void CheckFreeSpace(const QString& directory, qint64 needed) {
+    const QStorageInfo storage(directory);
+    if (!storage.isValid() || !storage.isReady())
+        return; // unknown: the copy itself will say when the disk is full
+    const qint64 available = storage.bytesAvailable();
+    if (available < needed)
+        throw StoreError(QStringLiteral("磁盘空间不足：更改密码要把图片库重新加密成一个新文件，"
+                                        "需要约 %1 MB 空余空间，而目录“%2”所在的磁盘只剩 %3 MB。"
+                                        "密码没有修改，原来的图片库没有改变")
+                             .arg(Megabytes(needed), directory, Megabytes(available)));
+}
+
+QString RekeyCopyPath(const QString& catalogue) {
+    return catalogue + QStringLiteral(".rekey");
+}
+
+void RekeyCatalogue(Database& db, const CatalogueKey& newKey, const RekeyHooks& hooks) {
+    const QString path = db.path();
+    const QString directory = QFileInfo(path).absolutePath();
+    const QString copy = RekeyCopyPath(path);
+    const qint64 total = QFileInfo(path).size();
+    CheckFreeSpace(directory, total + SpareBytes);
+    RemoveCopy(copy);
+
+    CatalogueLock lock;
+    try {
+        WriteCopy(db, copy, newKey, hooks, total);
+        {
+            // The copy is proven with the store's own open before it replaces anything.
+            Database finished;
+            finished.open(copy, newKey);
+            if (hooks.finish)
+                hooks.finish(finished);
+        }
+        if (const QString reason = SyncFile(copy); !reason.isEmpty())
+            throw StoreError(QStringLiteral("无法把重新加密的图片库“%1”写到磁盘上（%2）。"
+                                            "密码没有修改，原来的图片库没有改变")
+                                 .arg(copy, reason));
+        // Held from before the rename, so that no second copy of the program
+        // can take the new file between the rename and the reopening.
+        if (db.holdsLock())
+            lock.acquire(copy);
+        if (const QString reason = ReplaceFile(copy, path); !reason.isEmpty())
+            throw StoreError(QStringLiteral("无法用重新加密的图片库替换“%1”（%2）。"
+                                            "密码没有修改，原来的图片库没有改变")
+                                 .arg(path, reason));
+    } catch (...) {
+        lock.release();
+        RemoveCopy(copy);
+        throw;
+    }
+    // Makes the rename itself durable. Should this fail, the file under either
+    // name opens with its own key and the password in it: nothing to undo.
+    SyncDirectory(directory);
+    db.reopen(newKey, std::move(lock));
+}

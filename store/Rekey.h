@@ -1,0 +1,34 @@
+#pragma once
+
+#include <functional>
+#include <QString>
+
+class CatalogueKey;
+class Database;
+
+// What re-keying reports and asks on its way.
+struct RekeyHooks {
+    // Called now and then with the bytes written so far and the size of the old file.
+    std::function<void(qint64 written, qint64 total)> progress;
+    // Writes into the new copy, after the copy and before it replaces the old
+    // file, so that those writes land together with the new key or not at all.
+    std::function<void(Database& copy)> finish;
+};
+
+// Puts show.mdb under another key without a moment in which a crash could
+// lose it: every row is copied into a new file beside it under the new key,
+// the copy is opened with that key and finished, flushed to disk, and then
+// renamed over the old file in one step. Until the rename the old file is
+// untouched and opens as before; after it the new one opens with the new key.
+// Afterwards db is open on the new file (with the program's lock, if it held
+// it). Throws StoreError, with db still open on the old file, when there is
+// not enough free space beside it or when anything fails on the way.
+void RekeyCatalogue(Database& db, const CatalogueKey& newKey, const RekeyHooks& hooks = {});
+
+// Throws the "not enough space" StoreError when directory's disk has less than
+// needed bytes free; RekeyCatalogue asks for the old file's size and a little more.
+void CheckFreeSpace(const QString& directory, qint64 needed);
+
+// The name of the new copy while it is written; a leftover one (a crash
+// during an earlier re-keying) holds nothing that the catalogue needs.
+QString RekeyCopyPath(const QString& catalogue);
