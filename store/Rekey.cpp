@@ -132,6 +132,12 @@ void WriteCopy(Database& db, const QString& copy, const CatalogueKey& newKey,
         sqlite3_progress_handler(handle, 0, nullptr, nullptr);
         if (rc != SQLITE_OK)
             throw CopyFailure(copy, handle, rc);
+        // sqlcipher_export leaves the header's version numbers behind.
+        for (const char* field : {"user_version", "application_id"}) {
+            Statement read(db, (QByteArray("PRAGMA main.") + field).constData());
+            const qint64 value = read.step() ? read.integer(0) : 0;
+            Run(db, copy, "PRAGMA " + schema + '.' + field + " = " + QByteArray::number(value));
+        }
         if (hooks.progress)
             hooks.progress(total, total);
     } catch (...) {

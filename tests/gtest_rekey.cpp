@@ -6,6 +6,7 @@
 #include "store/KeyHeader.h"
 #include "store/ProgramPassword.h"
 #include "store/Rekey.h"
+#include "store/Statement.h"
 #include "store/StoreError.h"
 #include "support/TestCatalogue.h"
 
@@ -80,6 +81,14 @@ struct Keyed {
             EXPECT_EQ(now[i].pic, rows[i].pic);
         }
         EXPECT_EQ(ReadProgramPassword(db), stored);
+        // The schema came along whole: indexes and the format's version.
+        Statement schema(db, "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
+                             "WHERE type = 'index' ORDER BY name)");
+        ASSERT_TRUE(schema.step());
+        EXPECT_EQ(schema.text(0), QStringLiteral("PData_Folder,PData_PID"));
+        Statement version(db, "PRAGMA user_version");
+        ASSERT_TRUE(version.step());
+        EXPECT_EQ(version.integer(0), 1);
     }
 
     void rekey(const QString& password, const QString& stored = {}) {

@@ -11,15 +11,19 @@
 #include "support/TestCatalogue.h"
 #include "ui/CommandContext.h"
 #include "ui/LogonUnit.h"
+#include "ui/RekeyProgress.h"
 #include "ui/SetupPassUnit.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTest>
+#include <QThread>
 #include <QTreeWidget>
 
 // How the sign-in dialog is answered: not expected, cancelled, or the typed password given.
@@ -343,6 +347,25 @@ private slots:
         QCOMPARE(ReadAll(cat.path()), before);
         QVERIFY(PasswordMatches(QStringLiteral("old"), ReadProgramPassword(*form.context().store)));
         QCOMPARE(CountItems(*form.context().store, CountKind::Folders), 1);
+    }
+
+    // Re-keying runs without an event loop: its dialog stays away for half a
+    // second, then comes up modal over every window, with no Cancel.
+    void rekeyProgressAppearsAfterHalfASecond() {
+        QWidget window;
+        window.show();
+        RekeyProgress progress(&window);
+        auto* dialog = window.findChild<QProgressDialog*>(QStringLiteral("RekeyProgress"));
+        QVERIFY(dialog);
+        progress.report(10, 100);
+        QVERIFY(!dialog->isVisible());
+        QThread::msleep(600);
+        progress.report(50, 100);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
+        QCOMPARE(dialog->value(), dialog->maximum() / 2);
+        QVERIFY(dialog->findChildren<QPushButton*>().isEmpty());
+        QCOMPARE(QApplication::activeModalWidget(), dialog);
     }
 
     void olderPlainPasswordIsReplacedByDigest() {
