@@ -16,6 +16,7 @@
 #include "support/BenchTimer.h"
 #include "support/CatalogueGenerator.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -120,15 +121,17 @@ int Run(int runs, qint64 megabytes) {
         return child;
     };
 
-    // One run to the end tells how long a re-keying lasts.
+    // Runs to the end tell how long a re-keying lasts; the shortest of three,
+    // so that a slow one on a busy machine does not put most kills after the end.
     double full = 0;
-    {
-        const QString next = QStringLiteral("calibration");
-        full = Milliseconds([&] {
+    for (int i = 0; i < 3; ++i) {
+        const QString next = QStringLiteral("calibration%1").arg(i);
+        const double ms = Milliseconds([&] {
             const pid_t child = launch(next);
             int status = 0;
             waitpid(child, &status, 0);
         });
+        full = i == 0 ? ms : std::min(full, ms);
         current = next;
     }
     std::printf("one re-keying, open included: %.0f ms\n", full);
