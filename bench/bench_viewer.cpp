@@ -1,8 +1,11 @@
 // Showing a stored picture in the main window as a user does, by selecting its
-// node: the row read, the header, and the full decode at the first paint,
-// against a bare libjpeg-turbo decode of the same bytes measured in the same
-// run. Then resident memory while 1,000 pictures are shown one after another,
-// and one zoom step on the large picture.
+// node: the row read and the header, the first paint of the visible part, and
+// the rest of the decode until the whole picture is ready for zoom, copy,
+// wallpaper and print, against a bare libjpeg-turbo decode of the same bytes
+// measured in the same run. Once with the pane at the picture's top left, once
+// scrolled to its middle; a 50-megapixel picture too. Then resident memory
+// while 1,000 pictures are shown one after another, and one zoom step on the
+// large picture.
 //
 //   build/bench/bench_viewer
 
@@ -15,6 +18,8 @@
 #include <vector>
 
 #include <QApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
@@ -39,7 +44,14 @@ namespace {
 constexpr int Width = 4000;
 constexpr int Height = 3000;
 constexpr int Rounds = 9;
-constexpr qint32 PhotoIds[2] = {1, 2};
+// Three rows of the same photo: the one selected next is never the one on
+// screen, so every show decodes afresh.
+constexpr qint32 PhotoIds[3] = {1, 2, 3};
+// A camera picture of 50 megapixels, two rows of it.
+constexpr int LargeWidth = 8192;
+constexpr int LargeHeight = 6144;
+constexpr int LargeRounds = 3;
+constexpr qint32 LargeIds[2] = {4, 5};
 // The memory run: distinct moderate pictures shown round-robin.
 constexpr int ModerateCount = 50;
 constexpr int ModerateWidth = 1600;
@@ -69,12 +81,63 @@ QTreeWidgetItem* NodeOf(const TForm1& form, qint32 id) {
     Fail("a stored picture has no node in the catalogue tree");
 }
 
+PictureView* NaturalView(const TForm1& form) {
+    return ControlOf<PictureView>(form, "Image1");
+}
+
 // Selecting the node runs ShowItem (row read, header); the first paint then
-// decodes the pixels, and the pending updates of the window follow.
+// decodes the rows it shows, and the pending updates of the window follow.
 void ShowAndPaint(TForm1& form, QTreeWidgetItem* node) {
     ControlOf(form)->setCurrentItem(node);
-    ControlOf<PictureView>(form, "Image1")->repaint();
+    NaturalView(form)->repaint();
     QCoreApplication::processEvents();
+}
+
+struct ShowTimes {
+    double firstPaint = 0; // from the click until the visible part is on screen
+    double whole = 0;      // from the click until the whole picture is ready
+};
+
+// One show as a user sees it, then what zoom, copy, wallpaper and print ask
+// for: the whole picture, which waits for the rest of the decode.
+ShowTimes TimeShow(TForm1& form, QTreeWidgetItem* node, QSize size) {
+    using Clock = std::chrono::steady_clock;
+    const auto ms = [](Clock::duration d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+    };
+    const auto start = Clock::now();
+    ShowAndPaint(form, node);
+    const auto painted = Clock::now();
+    const QImage& whole = NaturalView(form)->picture().pixels();
+    const auto ready = Clock::now();
+    if (whole.size() != size)
+        Fail("the picture was not shown whole at its size");
+    return {ms(painted - start), ms(ready - start)};
+}
+
+void Scroll(TForm1& form, double fraction) {
+    auto* pane = ControlOf<QScrollArea>(form, "ScrollBox1");
+    for (QScrollBar* bar : {pane->horizontalScrollBar(), pane->verticalScrollBar()})
+        bar->setValue(int(bar->maximum() * fraction));
+    QCoreApplication::processEvents();
+}
+
+struct Figures {
+    std::vector<double> firstPaint, whole, bare;
+    void add(ShowTimes t) {
+        firstPaint.push_back(t.firstPaint);
+        whole.push_back(t.whole);
+    }
+};
+
+void Print(const char* what, const Figures& f, double bareMs, const char* targets) {
+    const double first = Median(f.firstPaint);
+    const double whole = Median(f.whole);
+    std::printf("%s: first paint %.1f ms, whole picture ready %.1f ms\n", what, first, whole);
+    std::printf("  first paint / decode: %.3f%s\n", first / bareMs,
+                targets ? " (target at most 0.35)" : "");
+    std::printf("  whole ready / decode: %.3f%s\n", whole / bareMs,
+                targets ? " (target at most 1.1)" : "");
 }
 
 double MiB(qint64 kib) {
@@ -85,18 +148,19 @@ int Run() {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("show.mdb"));
     const QByteArray photo = EncodeJpeg(PhotoLike(Width, Height), 90);
+    const QByteArray large = EncodeJpeg(PhotoLike(LargeWidth, LargeHeight, 7), 90);
     std::printf("picture: %d x %d JPEG at quality 90, %lld bytes\n", Width, Height,
                 static_cast<long long>(photo.size()));
     std::vector<qint32> moderateIds;
     {
         Database db;
         db.create(path, DatabasePassword());
-        // Two rows of the same photo: selecting one after the other shows a
-        // picture not yet decoded every time.
-        Insert(db, PhotoIds[0], QStringLiteral("photo A"), photo);
-        Insert(db, PhotoIds[1], QStringLiteral("photo B"), photo);
+        for (qint32 id : PhotoIds)
+            Insert(db, id, QStringLiteral("photo %1").arg(id), photo);
+        for (qint32 id : LargeIds)
+            Insert(db, id, QStringLiteral("large %1").arg(id), large);
         for (int i = 0; i < ModerateCount; ++i) {
-            const qint32 id = 3 + i;
+            const qint32 id = 10 + i;
             Insert(db, id, QStringLiteral("moderate %1").arg(i + 1, 2, 10, QLatin1Char('0')),
                    EncodeJpeg(PhotoLike(ModerateWidth, ModerateHeight, 100 + i), 90));
             moderateIds.push_back(id);
@@ -110,40 +174,54 @@ int Run() {
     form.show();
     QCoreApplication::processEvents();
 
-    QTreeWidgetItem* const photoNodes[2] = {NodeOf(form, PhotoIds[0]), NodeOf(form, PhotoIds[1])};
+    std::vector<QTreeWidgetItem*> photoNodes;
+    for (qint32 id : PhotoIds)
+        photoNodes.push_back(NodeOf(form, id));
+    const QSize photoSize(Width, Height);
     // Once each, so that first-time costs of the window fall outside the figures.
-    ShowAndPaint(form, photoNodes[0]);
-    ShowAndPaint(form, photoNodes[1]);
+    for (QTreeWidgetItem* node : photoNodes)
+        TimeShow(form, node, photoSize);
+    const QSize pane = ControlOf<QScrollArea>(form, "ScrollBox1")->viewport()->size();
 
     // Rounds interleave the measurements so that load from other work on the
-    // machine falls on all of them alike.
-    std::vector<double> show, decodedAfter, bare, read;
+    // machine falls on all of them alike. Each show waits for the whole
+    // picture, so no decode runs on while the next is timed.
+    Figures topLeft, middle;
+    std::vector<double> bare, read;
+    std::size_t next = 0;
+    const auto nextPhoto = [&] { return photoNodes[next++ % photoNodes.size()]; };
     for (int round = 0; round < Rounds; ++round) {
-        const int which = round % 2;
         const auto timeBare = [&] { bare.push_back(Milliseconds([&] { BareJpegDecode(photo); })); };
         // Each goes first in every other round: neither always meets the
         // memory the other has just released.
-        if (which == 1)
+        if (round % 2 == 1)
             timeBare();
-        show.push_back(Milliseconds([&] { ShowAndPaint(form, photoNodes[which]); }));
-        if (ControlOf<PictureView>(form, "Image1")->picture().size() != QSize(Width, Height))
-            Fail("the photo was not shown at its size");
-        // Nearly free when the paint above already decoded the pixels.
-        decodedAfter.push_back(
-            Milliseconds([&] { ControlOf<PictureView>(form, "Image1")->picture().pixels(); }));
-        if (which == 0)
+        Scroll(form, 0.0);
+        topLeft.add(TimeShow(form, nextPhoto(), photoSize));
+        Scroll(form, 0.5);
+        middle.add(TimeShow(form, nextPhoto(), photoSize));
+        if (round % 2 == 0)
             timeBare();
         read.push_back(Milliseconds([&] {
-            const auto row = ReadItemRow(StoreOf(form), PhotoIds[which]);
+            const auto row = ReadItemRow(StoreOf(form), PhotoIds[0]);
             if (!row || row->pic.size() != photo.size())
                 Fail("the stored row did not come back whole");
         }));
     }
-    const double showMs = Median(show);
     const double bareMs = Median(bare);
     const double readMs = Median(read);
-    if (Median(decodedAfter) > 0.05 * bareMs)
-        Fail("the paint did not decode the picture inside the timed show");
+
+    // The camera picture, fewer rounds.
+    Scroll(form, 0.0);
+    Figures largeFigures;
+    std::vector<double> largeBare;
+    const QSize largeSize(LargeWidth, LargeHeight);
+    for (int round = 0; round < LargeRounds; ++round) {
+        largeFigures.add(TimeShow(form, NodeOf(form, LargeIds[round % 2]), largeSize));
+        largeBare.push_back(Milliseconds([&] { BareJpegDecode(large); }));
+        Scroll(form, 0.0);
+    }
+    const double largeBareMs = Median(largeBare);
 
     // Memory: a leak of a picture per show would grow by megabytes per hundred shows.
     std::vector<QTreeWidgetItem*> moderateNodes;
@@ -185,13 +263,16 @@ int Run() {
         return 1;
     }
 
-    std::printf("median of %d runs each\n", Rounds);
-    std::printf("show (select the node: row read + header, first paint: full decode): %.1f ms\n",
-                showMs);
-    std::printf("store read of the row (ReadItemRow): %.1f ms\n", readMs);
+    std::printf("median of %d runs each; the pane shows %d x %d pixels\n", Rounds, pane.width(),
+                pane.height());
     std::printf("bare libjpeg-turbo decode: %.1f ms\n", bareMs);
-    std::printf("show / decode: %.3f (target at most 1.3)\n", showMs / bareMs);
+    Print("show, pane at the top left", topLeft, bareMs, "targets");
+    Print("show, pane scrolled to the middle", middle, bareMs, nullptr);
+    std::printf("store read of the row (ReadItemRow): %.1f ms\n", readMs);
     std::printf("store read / decode: %.3f\n", readMs / bareMs);
+    std::printf("%d x %d picture (%d runs): bare decode %.1f ms\n", LargeWidth, LargeHeight,
+                LargeRounds, largeBareMs);
+    Print("show, pane at the top left", largeFigures, largeBareMs, nullptr);
     std::printf("resident after %d shows of %d x %d pictures: %.1f MiB\n", ModerateCount,
                 ModerateWidth, ModerateHeight, MiB(rssAfterFirst));
     std::printf("resident after %d shows: %.1f MiB (growth %+.1f MiB)\n", ModerateShows,

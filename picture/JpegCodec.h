@@ -21,6 +21,11 @@ QSize ReadJpegSize(const QByteArray& bytes);
 // scans are bounded (PixelLimits.h).
 QImage DecodeJpeg(const QByteArray& bytes);
 
+// A bitmap of the picture's size for a decoder to write into (JpegRows.h):
+// Format_RGB888, every pixel black until written. PictureError when its
+// memory cannot be had.
+QImage NewJpegBitmap(QSize size);
+
 // A baseline (never progressive) 24-bit colour JPEG file at the given quality
 // (1..100), libjpeg's default settings otherwise.
 QByteArray EncodeJpeg(const QImage& image, int quality);

@@ -1,16 +1,17 @@
 #include "picture/Picture.h"
 
-#include <optional>
+#include <QPainter>
+#include <QPromise>
 
 #include "picture/BmpCodec.h"
 #include "picture/JpegCodec.h"
+#include "picture/StagedJpeg.h"
 
 struct Picture::State {
     QByteArray bytes;
-    bool jpeg = false;
     QSize size;
-    QImage image;                   // for a JPEG, null until first decoded
-    std::optional<QString> failure; // a JPEG decode that failed is not tried again
+    QImage image;                     // a BMP's or an image's pixels
+    std::unique_ptr<StagedJpeg> jpeg; // a JPEG's pixels, decoded when first wanted
 };
 
 Picture Picture::FromStored(const QByteArray& bytes, const QString& ext) {
@@ -18,8 +19,8 @@ Picture Picture::FromStored(const QByteArray& bytes, const QString& ext) {
     Picture picture;
     if (lower == QLatin1String(".jpg")) {
         picture.state_ = std::make_shared<State>();
-        picture.state_->jpeg = true;
         picture.state_->size = ReadJpegSize(bytes);
+        picture.state_->jpeg = std::make_unique<StagedJpeg>(bytes);
     } else if (lower == QLatin1String(".bmp")) {
         picture.state_ = std::make_shared<State>();
         picture.state_->image = DecodeBmp(bytes);
@@ -50,19 +51,38 @@ const QImage& Picture::pixels() const {
     if (!state_) {
         return none;
     }
-    State& state = *state_;
-    if (state.jpeg && state.image.isNull()) {
-        if (state.failure) {
-            throw PictureError(*state.failure);
-        }
-        try {
-            state.image = DecodeJpeg(state.bytes);
-        } catch (const PictureError& error) {
-            state.failure = error.text();
-            throw;
-        }
+    return state_->jpeg ? state_->jpeg->whole() : state_->image;
+}
+
+void Picture::draw(QPainter& painter, const QRect& area) const {
+    const QRect r = area & QRect(QPoint(0, 0), size());
+    if (r.isEmpty()) {
+        return;
     }
-    return state.image;
+    if (!state_->jpeg) {
+        painter.drawImage(r.topLeft(), state_->image, r);
+        return;
+    }
+    state_->jpeg->need(r.top(), r.bottom() + 1);
+    painter.drawImage(r.topLeft(), state_->jpeg->part(r));
+}
+
+QFuture<void> Picture::decoded() const {
+    if (state_ && state_->jpeg) {
+        return state_->jpeg->finished();
+    }
+    QPromise<void> ready;
+    ready.start();
+    ready.finish();
+    return ready.future();
+}
+
+QString Picture::unreportedFailure() const {
+    return state_ && state_->jpeg ? state_->jpeg->unreportedFailure() : QString();
+}
+
+bool Picture::failed() const {
+    return state_ && state_->jpeg && state_->jpeg->failed();
 }
 
 bool Picture::isJpeg() const {

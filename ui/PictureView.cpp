@@ -4,11 +4,14 @@
 #include <QPainter>
 #include <QPaintEvent>
 
-PictureView::PictureView(QWidget* parent) : QWidget(parent) {}
+PictureView::PictureView(QWidget* parent) : QWidget(parent) {
+    connect(&decoding_, &QFutureWatcher<void>::finished, this, &PictureView::decodeEnded);
+}
 
 void PictureView::setPicture(const Picture& picture) {
     picture_ = picture;
     failed_ = false;
+    decoding_.setFuture(picture_.decoded());
     if (!picture_.isNull())
         resize(picture_.size());
     update();
@@ -17,6 +20,7 @@ void PictureView::setPicture(const Picture& picture) {
 void PictureView::clear() {
     picture_ = Picture();
     failed_ = false;
+    decoding_.setFuture(QFuture<void>());
     update();
 }
 
@@ -24,14 +28,33 @@ void PictureView::paintEvent(QPaintEvent* event) {
     if (picture_.isNull() || failed_)
         return;
     try {
-        const QImage& pixels = picture_.pixels();
-        // Only the exposed part: a large picture in a small pane costs little to draw.
-        const QRect area = event->rect() & pixels.rect();
-        QPainter(this).drawImage(area.topLeft(), pixels, area);
+        // Only the exposed part: a large picture in a small pane costs little
+        // to draw, and is on screen before the rest of it is decoded.
+        QPainter painter(this);
+        picture_.draw(painter, event->rect());
+    } catch (const PictureError&) {
+        failed_ = true;
+        tellFailure();
     } catch (const std::exception& e) {
         failed_ = true;
         emit drawFailed(QString::fromUtf8(e.what()));
     }
+}
+
+// A failure in the background, after the first rows were drawn: they go.
+void PictureView::decodeEnded() {
+    if (picture_.failed()) {
+        failed_ = true;
+        update();
+        tellFailure();
+    }
+}
+
+// Once per picture: a command that wanted the whole picture may have told it.
+void PictureView::tellFailure() {
+    const QString failure = picture_.unreportedFailure();
+    if (!failure.isEmpty())
+        emit drawFailed(failure);
 }
 
 void PictureView::mouseDoubleClickEvent(QMouseEvent* event) {

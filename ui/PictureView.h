@@ -2,10 +2,13 @@
 
 #include "picture/Picture.h"
 
+#include <QFutureWatcher>
 #include <QWidget>
 
-// One view of the picture pane: draws its picture unscaled at the top left,
-// decoding a JPEG's pixels when it is first drawn. Emptied, it keeps its size.
+// One view of the picture pane: draws its picture unscaled at the top left.
+// A JPEG's pixels are decoded when it is first drawn, the exposed rows first
+// and the rest in the background; a part not decoded yet is waited for, never
+// drawn half-done. Emptied, it keeps its size.
 class PictureView : public QWidget {
     Q_OBJECT
 public:
@@ -18,7 +21,8 @@ public:
 
 signals:
     void doubleClicked();
-    // The pixels could not be decoded when drawn; reported once per picture.
+    // The pixels could not be decoded; reported once per picture, also when
+    // the decode failed in the background after the first paint.
     void drawFailed(const QString& reason);
 
 protected:
@@ -26,6 +30,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void decodeEnded();
+    void tellFailure();
+
     Picture picture_;
     bool failed_ = false;
+    QFutureWatcher<void> decoding_;
 };
