@@ -98,6 +98,47 @@ QByteArray UndefinedQuantTable() {
     return bytes;
 }
 
+// Detail everywhere, different for every seed: a part of the picture drawn
+// from the wrong rows or columns, or from another picture, shows.
+QImage Detailed(int width, int height, int seed) {
+    QImage image(width, height, QImage::Format_RGB888);
+    for (int y = 0; y < height; ++y) {
+        uchar* line = image.scanLine(y);
+        for (int x = 0; x < width; ++x) {
+            line[3 * x] = uchar(x * 255 / width + seed * 40);
+            line[3 * x + 1] = uchar((x * 7 + y * 13 + seed * 29) % 256);
+            line[3 * x + 2] = uchar(y * 255 / height ^ ((x + seed) & 0x1f));
+        }
+    }
+    return image;
+}
+
+// Large enough that the pane shows a part of it and its decode takes a while.
+constexpr int LargeWidth = 2400;
+constexpr int LargeHeight = 1800;
+
+QByteArray LargeJpeg(int seed) {
+    return EncodeJpeg(Detailed(LargeWidth, LargeHeight, seed), 90);
+}
+
+// What the pane shows of the picture, as the screen has it.
+QImage Shown(QScrollArea* pane) {
+    return pane->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// The part of a decoded picture the pane shows at its scroll position.
+QImage PartInPane(const QImage& picture, QScrollArea* pane) {
+    const QRect visible(
+        QPoint(pane->horizontalScrollBar()->value(), pane->verticalScrollBar()->value()),
+        pane->viewport()->size());
+    return picture.copy(visible).convertToFormat(QImage::Format_RGB32);
+}
+
+void ScrollTo(QScrollArea* pane, double x, double y) {
+    pane->horizontalScrollBar()->setValue(int(pane->horizontalScrollBar()->maximum() * x));
+    pane->verticalScrollBar()->setValue(int(pane->verticalScrollBar()->maximum() * y));
+}
+
 // Exact comparison: QCOMPARE on floats is fuzzy, the factors are not.
 quint32 Bits(float value) {
     return std::bit_cast<quint32>(value);
@@ -443,6 +484,114 @@ private slots:
         QCOMPARE(form.Image2()->size(), QSize(2200, 2200));
         QCOMPARE(form.Image2()->picture().pixels().constBits(), rendering);
         QCOMPARE(v.content(), QSize(2200, 2200));
+    }
+
+    void firstPaintIsTheWholeDecodesPart_data() {
+        QTest::addColumn<double>("x"); // the pane's scroll position, 0..1 of its range
+        QTest::addColumn<double>("y");
+        QTest::newRow("top left") << 0.0 << 0.0;
+        QTest::newRow("middle") << 0.5 << 0.5;
+        QTest::newRow("bottom right") << 1.0 << 1.0;
+    }
+
+    // The pane's first paint shows exactly what a whole decode has there,
+    // wherever the pane was scrolled to (the scroll position stays when the
+    // next picture has the same size). Scrolling on at once shows the rows
+    // the background has not reached yet, waited for, not half drawn; and
+    // the picture once whole is the whole decode, pixel for pixel.
+    void firstPaintIsTheWholeDecodesPart() {
+        QFETCH(double, x);
+        QFETCH(double, y);
+        Viewer v;
+        const QByteArray second = LargeJpeg(2);
+        v.cat.addPicture(0, QStringLiteral("first"), LargeJpeg(1));
+        v.cat.addPicture(0, QStringLiteral("second"), second);
+        QVERIFY(v.start());
+        QScrollArea* pane = v.form->ScrollBox1();
+        v.select(QStringLiteral("first"));
+        ScrollTo(pane, x, y);
+        const QImage whole = DecodeJpeg(second);
+
+        v.select(QStringLiteral("second"));
+        QCOMPARE(Shown(pane), PartInPane(whole, pane));
+        ScrollTo(pane, 1.0 - x, 1.0 - y);
+        QCOMPARE(Shown(pane), PartInPane(whole, pane));
+        QCOMPARE(v.form->Image1()->picture().pixels(), whole);
+        QCoreApplication::processEvents();
+        QVERIFY(Prompts::TakeShown().isEmpty());
+    }
+
+    void wholePictureRightAfterSelection_data() {
+        QTest::addColumn<bool>("painted");
+        QTest::newRow("before the first paint") << false;
+        QTest::newRow("after the first paint") << true;
+    }
+
+    // Zoom (and copy, wallpaper, print, which take the same pixels) acts on
+    // the whole picture even while its decode is still under way.
+    void wholePictureRightAfterSelection() {
+        QFETCH(bool, painted);
+        Viewer v;
+        const QByteArray bytes = LargeJpeg(3);
+        v.cat.addPicture(0, QStringLiteral("large"), bytes);
+        QVERIFY(v.start());
+        v.select(QStringLiteral("large"));
+        if (painted)
+            Shown(v.form->ScrollBox1());
+        v.zoom(QStringLiteral("-"));
+
+        const QImage whole = DecodeJpeg(bytes);
+        const float factor = StepZoom(1.0f, -1);
+        QCOMPARE(v.form->Image2()->picture().pixels(),
+                 RenderZoomed(whole, ZoomedSize(whole.size(), factor)));
+        QCOMPARE(v.form->Image1()->picture().pixels(), whole);
+        QVERIFY(Prompts::TakeShown().isEmpty());
+    }
+
+    // Going through large pictures faster than they decode: each one given up
+    // is dropped (no crash, nothing of it shown), the last one chosen is on
+    // screen and whole; closing the window in the middle of a decode is safe.
+    void quickSwitchingShowsTheLastChosen() {
+        Viewer v;
+        QList<QByteArray> pictures;
+        for (int i = 0; i < 4; ++i) {
+            pictures << LargeJpeg(10 + i);
+            v.cat.addPicture(0, QStringLiteral("p%1").arg(i), pictures.last());
+        }
+        QVERIFY(v.start());
+        QScrollArea* pane = v.form->ScrollBox1();
+        for (int round = 0; round < 2; ++round) {
+            for (int i = 0; i < 4; ++i) {
+                v.select(QStringLiteral("p%1").arg(i));
+                Shown(pane);
+                ScrollTo(pane, 0.1 * i, 0.2 * i);
+            }
+        }
+        const QImage last = DecodeJpeg(pictures.last());
+        QCOMPARE(v.form->Image1()->picture().storedBytes(), pictures.last());
+        QCOMPARE(Shown(pane), PartInPane(last, pane));
+        QTest::qWait(50);
+        QCOMPARE(v.form->Image1()->picture().pixels(), last);
+        QCOMPARE(Shown(pane), PartInPane(last, pane));
+        QVERIFY(Prompts::TakeShown().isEmpty());
+
+        v.select(QStringLiteral("p0"));
+        Shown(pane);
+        v.form.reset();
+    }
+
+    // A decode that fails is told once, whether the pane or a command wanting
+    // the whole picture meets the failure first.
+    void failureToldOnce() {
+        Viewer v;
+        v.cat.addPicture(0, QStringLiteral("bad"), UndefinedQuantTable());
+        QVERIFY(v.start());
+        v.select(QStringLiteral("bad"));
+        v.zoom(QStringLiteral("+"));
+        QCOMPARE(Prompts::TakeShown().size(), 1);
+        Shown(v.form->ScrollBox1());
+        QCoreApplication::processEvents();
+        QVERIFY(Prompts::TakeShown().isEmpty());
     }
 
     // A picture larger than the pane scrolls; a smaller one sits at the top left.
