@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
+#include <new>
 #include <optional>
 
 #include <QPromise>
@@ -12,6 +13,7 @@
 
 #include "picture/JpegCodec.h"
 #include "picture/JpegRows.h"
+#include "picture/PixelLimits.h"
 
 namespace {
 
@@ -24,6 +26,14 @@ QThreadPool& DecodePool() {
     };
     static OneThread pool;
     return pool;
+}
+
+// What a failure says: the decoder's words, or that memory ran out.
+QString Reason(const std::exception& e, QSize size) {
+    if (dynamic_cast<const std::bad_alloc*>(&e)) {
+        return OutOfMemoryText(QStringLiteral("JPEG 图片"), size.width(), size.height());
+    }
+    return QString::fromUtf8(e.what());
 }
 
 // Rows between two reports of the worker's progress: a paint waiting for
@@ -110,12 +120,15 @@ struct StagedJpeg::Shared {
                 rest.reset();
             }
             if (bandTop > 0 && !abandoned) {
+                // The rows below: all there (those past where the data ended
+                // stay black), whatever the rows above still take.
+                report(below, height);
                 JpegRows top(bytes);
                 // The rows below bandTop may be on screen: not written again.
                 top.read(bits, stride, bandTop, bandTop, rows(above));
             }
-        } catch (const PictureError& e) {
-            error = e.text();
+        } catch (const std::exception& e) {
+            error = Reason(e, image.size());
         }
         end(std::move(error));
     }
@@ -184,12 +197,13 @@ void StagedJpeg::need(int top, int bottom) {
         begun_ = true;
         try {
             begin(top, bottom);
-        } catch (const PictureError& e) {
-            s->end(e.text());
+        } catch (const std::exception& e) {
+            s->end(Reason(e, s->image.size()));
             throw;
         }
     }
-    wait(top, std::min(bottom, s->height));
+    const int first = std::clamp(top, 0, s->height);
+    wait(first, std::clamp(bottom, first, s->height));
 }
 
 QImage StagedJpeg::part(const QRect& area) const {
