@@ -96,6 +96,10 @@ void ShowAndPaint(TForm1& form, QTreeWidgetItem* node) {
 struct ShowTimes {
     double firstPaint = 0; // from the click until the visible part is on screen
     double whole = 0;      // from the click until the whole picture is ready
+    // CPU time of the same: the user-interface thread's until the first
+    // paint, every thread's until the whole picture.
+    double firstPaintCpu = 0;
+    double wholeCpu = 0;
 };
 
 // One show as a user sees it, then what zoom, copy, wallpaper and print ask
@@ -105,14 +109,19 @@ ShowTimes TimeShow(TForm1& form, QTreeWidgetItem* node, QSize size) {
     const auto ms = [](Clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();
     };
+    const double threadStart = CpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
+    const double processStart = CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
     const auto start = Clock::now();
     ShowAndPaint(form, node);
     const auto painted = Clock::now();
+    const double threadPainted = CpuMilliseconds(CLOCK_THREAD_CPUTIME_ID);
     const QImage& whole = NaturalView(form)->picture().pixels();
     const auto ready = Clock::now();
+    const double processReady = CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
     if (whole.size() != size)
         Fail("the picture was not shown whole at its size");
-    return {ms(painted - start), ms(ready - start)};
+    return {ms(painted - start), ms(ready - start), threadPainted - threadStart,
+            processReady - processStart};
 }
 
 void Scroll(TForm1& form, double fraction) {
@@ -123,21 +132,44 @@ void Scroll(TForm1& form, double fraction) {
 }
 
 struct Figures {
-    std::vector<double> firstPaint, whole, bare;
+    std::vector<double> firstPaint, whole, firstPaintCpu, wholeCpu;
     void add(ShowTimes t) {
         firstPaint.push_back(t.firstPaint);
         whole.push_back(t.whole);
+        firstPaintCpu.push_back(t.firstPaintCpu);
+        wholeCpu.push_back(t.wholeCpu);
     }
 };
 
-void Print(const char* what, const Figures& f, double bareMs, const char* targets) {
+// A bare decode's wall and CPU time.
+struct Decode {
+    double ms = 0;
+    double cpuMs = 0;
+};
+
+Decode TimeBareDecode(const QByteArray& jpeg) {
+    const double cpuStart = CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID);
+    const double ms = Milliseconds([&] { BareJpegDecode(jpeg); });
+    return {ms, CpuMilliseconds(CLOCK_PROCESS_CPUTIME_ID) - cpuStart};
+}
+
+Decode MedianDecode(const std::vector<Decode>& runs) {
+    std::vector<double> ms, cpu;
+    for (const Decode& d : runs) {
+        ms.push_back(d.ms);
+        cpu.push_back(d.cpuMs);
+    }
+    return {Median(ms), Median(cpu)};
+}
+
+void Print(const char* what, const Figures& f, Decode bare, bool targets) {
     const double first = Median(f.firstPaint);
     const double whole = Median(f.whole);
     std::printf("%s: first paint %.1f ms, whole picture ready %.1f ms\n", what, first, whole);
-    std::printf("  first paint / decode: %.3f%s\n", first / bareMs,
-                targets ? " (target at most 0.35)" : "");
-    std::printf("  whole ready / decode: %.3f%s\n", whole / bareMs,
-                targets ? " (target at most 1.1)" : "");
+    std::printf("  first paint / decode: %.3f%s; CPU time %.3f\n", first / bare.ms,
+                targets ? " (target at most 0.35)" : "", Median(f.firstPaintCpu) / bare.cpuMs);
+    std::printf("  whole ready / decode: %.3f%s; CPU time %.3f\n", whole / bare.ms,
+                targets ? " (target at most 1.1)" : "", Median(f.wholeCpu) / bare.cpuMs);
 }
 
 double MiB(qint64 kib) {
@@ -187,11 +219,12 @@ int Run() {
     // machine falls on all of them alike. Each show waits for the whole
     // picture, so no decode runs on while the next is timed.
     Figures topLeft, middle;
-    std::vector<double> bare, read;
+    std::vector<Decode> bare;
+    std::vector<double> read;
     std::size_t next = 0;
     const auto nextPhoto = [&] { return photoNodes[next++ % photoNodes.size()]; };
     for (int round = 0; round < Rounds; ++round) {
-        const auto timeBare = [&] { bare.push_back(Milliseconds([&] { BareJpegDecode(photo); })); };
+        const auto timeBare = [&] { bare.push_back(TimeBareDecode(photo)); };
         // Each goes first in every other round: neither always meets the
         // memory the other has just released.
         if (round % 2 == 1)
@@ -208,20 +241,21 @@ int Run() {
                 Fail("the stored row did not come back whole");
         }));
     }
-    const double bareMs = Median(bare);
+    const Decode bareDecode = MedianDecode(bare);
+    const double bareMs = bareDecode.ms;
     const double readMs = Median(read);
 
     // The camera picture, fewer rounds.
     Scroll(form, 0.0);
     Figures largeFigures;
-    std::vector<double> largeBare;
+    std::vector<Decode> largeBare;
     const QSize largeSize(LargeWidth, LargeHeight);
     for (int round = 0; round < LargeRounds; ++round) {
         largeFigures.add(TimeShow(form, NodeOf(form, LargeIds[round % 2]), largeSize));
-        largeBare.push_back(Milliseconds([&] { BareJpegDecode(large); }));
+        largeBare.push_back(TimeBareDecode(large));
         Scroll(form, 0.0);
     }
-    const double largeBareMs = Median(largeBare);
+    const Decode largeBareDecode = MedianDecode(largeBare);
 
     // Memory: a leak of a picture per show would grow by megabytes per hundred shows.
     std::vector<QTreeWidgetItem*> moderateNodes;
@@ -265,14 +299,14 @@ int Run() {
 
     std::printf("median of %d runs each; the pane shows %d x %d pixels\n", Rounds, pane.width(),
                 pane.height());
-    std::printf("bare libjpeg-turbo decode: %.1f ms\n", bareMs);
-    Print("show, pane at the top left", topLeft, bareMs, "targets");
-    Print("show, pane scrolled to the middle", middle, bareMs, nullptr);
+    std::printf("bare libjpeg-turbo decode: %.1f ms (CPU %.1f ms)\n", bareMs, bareDecode.cpuMs);
+    Print("show, pane at the top left", topLeft, bareDecode, true);
+    Print("show, pane scrolled to the middle", middle, bareDecode, false);
     std::printf("store read of the row (ReadItemRow): %.1f ms\n", readMs);
     std::printf("store read / decode: %.3f\n", readMs / bareMs);
-    std::printf("%d x %d picture (%d runs): bare decode %.1f ms\n", LargeWidth, LargeHeight,
-                LargeRounds, largeBareMs);
-    Print("show, pane at the top left", largeFigures, largeBareMs, nullptr);
+    std::printf("%d x %d picture (%d runs): bare decode %.1f ms (CPU %.1f ms)\n", LargeWidth,
+                LargeHeight, LargeRounds, largeBareDecode.ms, largeBareDecode.cpuMs);
+    Print("show, pane at the top left", largeFigures, largeBareDecode, false);
     std::printf("resident after %d shows of %d x %d pictures: %.1f MiB\n", ModerateCount,
                 ModerateWidth, ModerateHeight, MiB(rssAfterFirst));
     std::printf("resident after %d shows: %.1f MiB (growth %+.1f MiB)\n", ModerateShows,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <functional>
 #include <vector>
 
@@ -25,4 +26,13 @@ inline double MedianMs(int runs, const std::function<void()>& work) {
     for (int i = 0; i < runs; ++i)
         times.push_back(Milliseconds(work));
     return Median(std::move(times));
+}
+
+// CPU time used so far, in milliseconds: by the whole process (all its
+// threads), or by the calling thread. Less disturbed than wall time by other
+// work on a busy machine.
+inline double CpuMilliseconds(clockid_t clock) {
+    timespec now{};
+    clock_gettime(clock, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
 }
