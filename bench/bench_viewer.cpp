@@ -262,12 +262,18 @@ int Run() {
     for (qint32 id : moderateIds)
         moderateNodes.push_back(NodeOf(form, id));
     qint64 rssAfterFirst = 0;
+    // Measured once the picture on screen is whole, so that only pictures
+    // given up could make a difference.
+    const auto resident = [&form] {
+        NaturalView(form)->picture().pixels();
+        return ResidentKiB();
+    };
     for (int i = 0; i < ModerateShows; ++i) {
         ShowAndPaint(form, moderateNodes[i % ModerateCount]);
         if (i + 1 == ModerateCount)
-            rssAfterFirst = ResidentKiB();
+            rssAfterFirst = resident();
     }
-    const qint64 rssAfterAll = ResidentKiB();
+    const qint64 rssAfterAll = resident();
     if (rssAfterFirst < 0 || rssAfterAll < 0)
         Fail("the system does not report the resident set size (VmRSS)");
 

@@ -138,6 +138,13 @@ StagedJpeg::StagedJpeg(const QByteArray& bytes) : s(std::make_shared<Shared>(byt
 
 StagedJpeg::~StagedJpeg() {
     s->abandoned = true;
+    // A rest the worker has not begun (it may be busy, or starved on a
+    // loaded machine) is never begun: its memory goes now, not when the
+    // worker comes round to it, so pictures given up cannot pile up.
+    if (!s->claimed.exchange(true)) {
+        s->rest.reset();
+        s->image = QImage();
+    }
 }
 
 void StagedJpeg::begin(int top, int bottom) {
