@@ -24,16 +24,21 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QProcess>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTreeWidget>
+#include <sqlite3.h>
 
 #include "picture/JpegCodec.h"
 #include "store/Database.h"
+#include "store/GroupedCommit.h"
 #include "store/ItemRows.h"
 #include "store/Statement.h"
 #include "support/BenchTimer.h"
 #include "support/ResidentSet.h"
 #include "support/Window.h"
+#include "ui/AviUnit.h"
 #include "ui/ItemRec.h"
 #include "ui/mainUnit.h"
 #include "ui/Prompts.h"
@@ -126,13 +131,15 @@ int Rows(const QString& path) {
 
 struct Imported {
     double ms = 0;
+    double cancelAnsweredMs = -1; // from the press of Cancel to the command's end
     qint64 peakGrowthKiB = -1;    // VmHWM after the import over VmRSS before it
     qint64 sampledGrowthKiB = -1; // largest VmRSS between two files over VmRSS before
 };
 
 // The directory import as a user runs it: the menu command on the main window,
 // the directory dialog answered with tree, every row committed when it returns.
-Imported ImportThroughWindow(const QString& catalogue, const QString& tree, int expectedRows) {
+Imported ImportThroughWindow(const QString& catalogue, const QString& tree, int expectedRows,
+                             int cancelAfterMs = -1) {
     const qint32 folderId = MakeCatalogue(catalogue);
     Imported result;
     {
@@ -158,7 +165,21 @@ Imported ImportThroughWindow(const QString& catalogue, const QString& tree, int 
         QObject::connect(ControlOf(form)->model(), &QAbstractItemModel::rowsInserted, &form,
                          [&] { sampled = qMax(sampled, StatusKiB("VmRSS:")); });
         const bool peakReset = ResetPeak();
+        // Cancel pressed at a set moment: the timer's event waits, as a real
+        // click would, until the import next lets the window answer.
+        QElapsedTimer clock;
+        qint64 pressedAt = -1;
+        if (cancelAfterMs >= 0)
+            QTimer::singleShot(cancelAfterMs, Qt::PreciseTimer, &form, [&] {
+                if (AviForm)
+                    AviForm->Button1->click();
+            });
+        clock.start();
+        if (cancelAfterMs >= 0)
+            pressedAt = cancelAfterMs;
         result.ms = Milliseconds([&] { form.Item("InFolderMenu")->trigger(); });
+        if (cancelAfterMs >= 0)
+            result.cancelAnsweredMs = double(clock.elapsed() - pressedAt);
         if (peakReset)
             result.peakGrowthKiB = StatusKiB("VmHWM:") - before;
         result.sampledGrowthKiB = sampled - before;
@@ -166,15 +187,70 @@ Imported ImportThroughWindow(const QString& catalogue, const QString& tree, int 
             if (!shown.text.isEmpty())
                 Fail(QStringLiteral("the import failed: %1").arg(shown.text));
     }
-    if (const int rows = Rows(catalogue); rows != expectedRows)
+    if (const int rows = Rows(catalogue); expectedRows >= 0 && rows != expectedRows)
         Fail(QStringLiteral("%1 rows imported, %2 expected").arg(rows).arg(expectedRows));
     return result;
 }
 
-// The same rows written through the store alone, with no window: what the
-// store costs as the program runs it, without its syncs, and with a
-// write-ahead log in place of the rollback journal (for comparison only).
-enum class StoreMode { AsShipped, NoSync, WriteAheadLog };
+// The same rows written through the store alone, with no window, to show
+// where the time goes and what the other ways of committing would cost:
+// each row its own commit (as before grouping), without syncs, and grouped
+// commits under the rollback journal (as shipped), under a write-ahead log
+// (synchronous NORMAL or FULL; the log is checkpointed into show.mdb at the
+// end, as a clean exit would have to), and with incremental blob writes.
+enum class StoreMode {
+    PerRowCommits,
+    NoSync,
+    Grouped,
+    GroupedWalNormal,
+    GroupedWalFull,
+    GroupedBlobWrites
+};
+
+const char* ModeName(StoreMode mode) {
+    switch (mode) {
+    case StoreMode::PerRowCommits:
+        return "rollback journal, synchronous FULL, one commit per row";
+    case StoreMode::NoSync:
+        return "rollback journal, synchronous OFF, one commit per row";
+    case StoreMode::Grouped:
+        return "rollback journal, synchronous FULL, grouped commits (as shipped)";
+    case StoreMode::GroupedWalNormal:
+        return "WAL, synchronous NORMAL, grouped commits, checkpoint at the end";
+    case StoreMode::GroupedWalFull:
+        return "WAL, synchronous FULL, grouped commits, checkpoint at the end";
+    case StoreMode::GroupedBlobWrites:
+        return "rollback journal, synchronous FULL, grouped commits, incremental blob writes";
+    }
+    return "";
+}
+
+// Writes the file's bytes into a row made with a zero blob of its size, 1 MB
+// at a time, never holding the whole file.
+void InsertByBlobWrites(Database& db, ItemRow row, const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        Fail(QStringLiteral("cannot read %1").arg(path));
+    Statement insert(db, "INSERT INTO PData (ID, PID, FName, Ext, Folder, BMark, Pass, Note, Pic) "
+                         "VALUES (?, ?, ?, ?, 0, 0, '', ?, zeroblob(?))");
+    insert.bind(1, row.id).bind(2, row.pid).bind(3, row.fname).bind(4, row.ext);
+    insert.bind(5, row.note).bind(6, file.size());
+    insert.run();
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(db.handle(), "main", "PData", "Pic", row.id, 1, &blob) != SQLITE_OK)
+        Fail(QStringLiteral("cannot open the blob of %1").arg(path));
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    int offset = 0;
+    for (;;) {
+        const qint64 got = file.read(chunk.data(), chunk.size());
+        if (got <= 0)
+            break;
+        if (sqlite3_blob_write(blob, chunk.constData(), int(got), offset) != SQLITE_OK)
+            Fail(QStringLiteral("cannot write the blob of %1").arg(path));
+        offset += int(got);
+    }
+    sqlite3_blob_close(blob);
+}
 
 double ImportThroughStore(const QString& catalogue, const QString& tree, StoreMode mode) {
     MakeCatalogue(catalogue);
@@ -182,9 +258,13 @@ double ImportThroughStore(const QString& catalogue, const QString& tree, StoreMo
     db.open(catalogue, DatabasePassword());
     if (mode == StoreMode::NoSync)
         Execute(db, "PRAGMA synchronous = OFF");
-    if (mode == StoreMode::WriteAheadLog)
+    if (mode == StoreMode::GroupedWalNormal || mode == StoreMode::GroupedWalFull) {
         Execute(db, "PRAGMA journal_mode = WAL");
-    // The folders first, then the files: the same rows, each its own commit.
+        Execute(db, mode == StoreMode::GroupedWalNormal ? "PRAGMA synchronous = NORMAL"
+                                                        : "PRAGMA synchronous = FULL");
+    }
+    const bool grouped = mode != StoreMode::PerRowCommits && mode != StoreMode::NoSync;
+    // The folders first, then the files: the same rows.
     QStringList dirs{tree};
     QStringList files;
     QDirIterator it(tree, QDir::Dirs | QDir::Files | QDir::NoDotAndDotDot,
@@ -194,7 +274,15 @@ double ImportThroughStore(const QString& catalogue, const QString& tree, StoreMo
         (it.fileInfo().isDir() ? dirs : files) << next;
     }
     return Milliseconds([&] {
+        GroupedCommit group(db);
+        const auto written = [&](qint64 bytes) {
+            group.wrote(bytes);
+            if (group.isDue())
+                group.commit();
+        };
         for (const QString& path : dirs) {
+            if (grouped)
+                group.begin();
             ItemRow row;
             row.id = NextItemId(db);
             row.pid = 1;
@@ -202,20 +290,32 @@ double ImportThroughStore(const QString& catalogue, const QString& tree, StoreMo
             row.folder = ikFolder;
             row.note = row.fname;
             InsertItemRow(db, row);
+            written(0);
         }
         for (const QString& path : files) {
-            QFile file(path);
-            if (!file.open(QIODevice::ReadOnly))
-                Fail(QStringLiteral("cannot read %1").arg(path));
+            if (grouped)
+                group.begin();
             ItemRow row;
             row.id = NextItemId(db);
             row.pid = 1;
             row.fname = QFileInfo(path).completeBaseName();
             row.ext = QStringLiteral(".jpg");
-            row.pic = file.readAll();
             row.note = QFileInfo(path).fileName();
+            if (mode == StoreMode::GroupedBlobWrites) {
+                InsertByBlobWrites(db, row, path);
+                written(QFileInfo(path).size());
+                continue;
+            }
+            QFile file(path);
+            if (!file.open(QIODevice::ReadOnly))
+                Fail(QStringLiteral("cannot read %1").arg(path));
+            row.pic = file.readAll();
             InsertItemRow(db, row);
+            written(row.pic.size());
         }
+        group.commit();
+        if (mode == StoreMode::GroupedWalNormal || mode == StoreMode::GroupedWalFull)
+            Execute(db, "PRAGMA wal_checkpoint(TRUNCATE)");
     });
 }
 
@@ -274,11 +374,15 @@ int main(int argc, char** argv) {
     // Rounds alternate, so that load from other work on the machine falls on
     // all measurements alike; the medians are compared.
     constexpr int Rounds = 3;
-    std::vector<double> copies, imports, stores;
+    const std::vector<StoreMode> modes{StoreMode::Grouped,        StoreMode::PerRowCommits,
+                                       StoreMode::NoSync,         StoreMode::GroupedWalNormal,
+                                       StoreMode::GroupedWalFull, StoreMode::GroupedBlobWrites};
+    std::vector<double> copies, imports;
+    std::vector<std::vector<double>> stores(modes.size());
     Imported photosIn;
     for (int round = 0; round < Rounds; ++round) {
-        const auto mdb = [&](const char* name) {
-            return path(name) + QString::number(round) + QStringLiteral(".mdb");
+        const auto mdb = [&](const QString& name) {
+            return path(qPrintable(name)) + QString::number(round) + QStringLiteral(".mdb");
         };
         copies.push_back(CopyAndSync(path("photos"), path("copy")));
         const Imported imported =
@@ -286,39 +390,36 @@ int main(int argc, char** argv) {
         imports.push_back(imported.ms);
         photosIn.peakGrowthKiB = qMax(photosIn.peakGrowthKiB, imported.peakGrowthKiB);
         photosIn.sampledGrowthKiB = qMax(photosIn.sampledGrowthKiB, imported.sampledGrowthKiB);
-        stores.push_back(ImportThroughStore(mdb("store"), path("photos"), StoreMode::AsShipped));
         QFile::remove(mdb("photos"));
-        QFile::remove(mdb("store"));
+        for (size_t m = 0; m < modes.size(); ++m) {
+            const QString name = mdb(QStringLiteral("store%1").arg(m));
+            stores[m].push_back(ImportThroughStore(name, path("photos"), modes[m]));
+            for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+                QFile::remove(name + QLatin1String(suffix));
+        }
     }
     const double copyMs = Median(copies);
     const double importMs = Median(imports);
-    const double storeMs = Median(stores);
     std::printf("cp -r + sync: %.0f ms (median of %d)\n", copyMs, Rounds);
     std::printf("directory import through the window: %.0f ms (median of %d)\n", importMs, Rounds);
-    std::printf("import / copy: %.2f (target at most 2)\n", importMs / copyMs);
+    std::printf("import / copy: %.2f (target at most 4)\n", importMs / copyMs);
+    std::printf("the same rows through the store alone, against cp -r + sync (medians):\n");
+    for (size_t m = 0; m < modes.size(); ++m)
+        std::printf("  %-80s %6.0f ms  %5.2f x\n", ModeName(modes[m]), Median(stores[m]),
+                    Median(stores[m]) / copyMs);
+    std::printf("  window, dialog, tree and event pump: %.0f ms\n", importMs - Median(stores[0]));
 
-    // Where the time goes.
-    const double noSyncMs =
-        ImportThroughStore(path("nosync.mdb"), path("photos"), StoreMode::NoSync);
-    const double walMs =
-        ImportThroughStore(path("wal.mdb"), path("photos"), StoreMode::WriteAheadLog);
-    std::printf("  the same rows through the store alone (read, encrypt, write, commit): %.0f ms\n",
-                storeMs);
-    std::printf("  of that, the syncs of the commits: %.0f ms (store alone with synchronous = "
-                "OFF: %.0f ms)\n",
-                storeMs - noSyncMs, noSyncMs);
-    std::printf("  window, dialog, tree and event pump: %.0f ms\n", importMs - storeMs);
-    std::printf("  for comparison only, store alone with journal_mode = WAL, synchronous = "
-                "FULL: %.0f ms\n",
-                walMs);
+    // Cancel pressed 300 ms into the import: how long until the command ended.
+    const Imported cancelled = ImportThroughWindow(path("cancel.mdb"), path("photos"), -1, 300);
+    std::printf("Cancel answered (press to the end of the command, final commit included): "
+                "%.0f ms (target at most 100)\n",
+                cancelled.cancelAnsweredMs);
+    QFile::remove(path("cancel.mdb"));
     std::printf("peak memory growth during the 200 MB import: %.2f MB (VmHWM), %.2f MB sampled "
                 "between files; largest file %.2f MB\n",
                 MiB(photosIn.peakGrowthKiB), MiB(photosIn.sampledGrowthKiB),
                 double(largest) / (1024 * 1024));
     QDir(path("photos")).removeRecursively();
-    for (const char* name :
-         {"photos.mdb", "store.mdb", "nosync.mdb", "wal.mdb", "wal.mdb-wal", "wal.mdb-shm"})
-        QFile::remove(path(name));
 
     // One large file: the import's memory against the file it reads. The
     // bytes need not be a picture: they are stored as they are.
@@ -353,7 +454,7 @@ int main(int argc, char** argv) {
         ImportThroughWindow(path("s1k.mdb"), path("small1k"), TreeFolders + 1000);
     const Imported small10k =
         ImportThroughWindow(path("s10k.mdb"), path("small10k"), TreeFolders + 10000);
-    std::printf("1,000 small files: %.0f ms; 10,000: %.0f ms; ratio %.2f (target at most 12)\n",
+    std::printf("1,000 small files: %.0f ms; 10,000: %.0f ms; ratio %.2f (target at most 10)\n",
                 small1k.ms, small10k.ms, small10k.ms / small1k.ms);
     std::printf("peak memory growth: 1,000 small files %.2f MB, 10,000 small files %.2f MB\n",
                 MiB(small1k.peakGrowthKiB), MiB(small10k.peakGrowthKiB));

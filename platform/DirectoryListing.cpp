@@ -1,11 +1,12 @@
 #include "platform/DirectoryListing.h"
 
-#include "platform/DirectoryWalk.h"
-
 namespace {
 class SystemListing final : public DirectoryListing {
 public:
-    QFileInfoList list(const QString& path) const override { return ListDirectory(path); }
+    std::vector<DirectoryEntry> list(const QByteArray& path,
+                                     const QString& pathText) const override {
+        return ListDirectory(path, pathText);
+    }
 };
 } // namespace
 

@@ -13,7 +13,9 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
+#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -73,6 +75,37 @@ private slots:
         QCOMPARE(Prompts::PendingAnswers(), 0);
         form.reset();
         cat.reset();
+    }
+
+    // A folder whose row could not be written (another program holds the
+    // file) leaves no node behind, and the next folder's ID is its own.
+    void newFolderWriteFails_data() {
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("top level") << "PFolderMenu";
+        QTest::newRow("subfolder") << "SFolderMenu";
+    }
+    void newFolderWriteFails() {
+        QFETCH(QString, menu);
+        form->select(node(QStringLiteral("A")));
+        const int nodes = form->TreeView1()->topLevelItemCount() + node("A")->childCount();
+        Execute(cat->db(), "BEGIN EXCLUSIVE");
+        Answers::Text(QStringLiteral("blocked"));
+        form->trigger(menu.toLatin1().constData());
+        Execute(cat->db(), "COMMIT");
+        QCOMPARE(Prompts::TakeShown().last().caption, QStringLiteral("Vorlamo"));
+        QVERIFY(!node(QStringLiteral("blocked")));
+        QCOMPARE(form->TreeView1()->topLevelItemCount() + node("A")->childCount(), nodes);
+
+        form->select(node(QStringLiteral("A")));
+        Answers::Text(QStringLiteral("next"));
+        form->trigger(menu.toLatin1().constData());
+        QSet<qint32> ids;
+        for (QTreeWidgetItemIterator it(form->TreeView1()); *it; ++it) {
+            QVERIFY(!ids.contains(IdOf(*it)));
+            ids.insert(IdOf(*it));
+        }
+        QCOMPARE(ids.size(), rowCount());
+        QCOMPARE(row(IdOf(node(QStringLiteral("next")))).fname, QStringLiteral("next"));
     }
 
     void newTopLevelFolder() {

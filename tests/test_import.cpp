@@ -11,11 +11,15 @@
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
 #include "ui/CopyAnimation.h"
+#include "ui/ImportEngine.h"
 #include "ui/ItemRec.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/PageControl.h"
 #include "ui/Prompts.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <QAction>
 #include <QApplication>
@@ -25,12 +29,19 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -51,6 +62,44 @@ void Write(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     QVERIFY2(file.open(QIODevice::WriteOnly), qPrintable(path));
     QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// A file whose name is the bytes given, UTF-8 or not.
+void WriteRaw(const QByteArray& path, const QByteArray& bytes) {
+    std::FILE* file = std::fopen(path.constData(), "wb");
+    QVERIFY2(file, path.constData());
+    QCOMPARE(std::fwrite(bytes.constData(), 1, size_t(bytes.size()), file), size_t(bytes.size()));
+    QCOMPARE(std::fclose(file), 0);
+}
+
+// levels nested directories named "d" below root, made one level at a time,
+// so that the tree may pass the longest path the system takes; a picture at
+// every level whose number pictureEvery divides (level 1 is the first).
+void WriteDeepTree(const QString& root, int levels, int pictureEvery) {
+    QVERIFY(QDir().mkpath(root));
+    int dir = ::open(QFile::encodeName(root).constData(), O_RDONLY | O_DIRECTORY);
+    QVERIFY(dir >= 0);
+    const QByteArray picture = JpegBytes(40);
+    for (int level = 1; level <= levels; ++level) {
+        QVERIFY(::mkdirat(dir, "d", 0755) == 0);
+        const int next = ::openat(dir, "d", O_RDONLY | O_DIRECTORY);
+        ::close(dir);
+        dir = next;
+        QVERIFY(dir >= 0);
+        if (level % pictureEvery == 0) {
+            const int file = ::openat(dir, "p.jpg", O_WRONLY | O_CREAT, 0644);
+            QVERIFY(file >= 0);
+            QCOMPARE(::write(file, picture.constData(), size_t(picture.size())),
+                     ssize_t(picture.size()));
+            ::close(file);
+        }
+    }
+    ::close(dir);
+}
+
+// Removes a tree that Qt cannot remove past the longest path.
+void RemoveTree(const QString& root) {
+    QCOMPARE(QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), root}), 0);
 }
 
 QString Native(const QString& path) {
@@ -79,8 +128,10 @@ void AnswerDirectory(const QString& path, std::function<void()> prepare = {}) {
     });
 }
 
-// Runs press as the event loop next runs once the import appended its first
-// node, that is between that item and the next entry.
+// Runs press as the window next answers once the import appended its first
+// node. The import looks at the window at most every ImportEngine::LookMs; the
+// pause makes that look come before the next entry, as it does for a file
+// that takes that long.
 void AfterFirstNode(MainWindow& form, std::function<void()> press) {
     auto connection = std::make_shared<QMetaObject::Connection>();
     *connection = QObject::connect(
@@ -88,6 +139,7 @@ void AfterFirstNode(MainWindow& form, std::function<void()> press) {
             QObject::disconnect(*connection);
             QVERIFY(AviForm);
             QMetaObject::invokeMethod(AviForm, press, Qt::QueuedConnection);
+            QThread::msleep(ImportEngine::LookMs + 10);
         });
 }
 
@@ -98,6 +150,11 @@ std::unique_ptr<QMimeData> FileUrls(const QStringList& paths) {
         urls << QUrl::fromLocalFile(path);
     mime->setUrls(urls);
     return mime;
+}
+
+// The address a file manager gives a file whose path is these bytes.
+QUrl RawFileUrl(const QByteArray& path) {
+    return QUrl::fromEncoded("file://" + path.toPercentEncoding("/"));
 }
 
 // Sends a drag of mime from the file manager over the window; true when taken.
@@ -634,8 +691,8 @@ private slots:
     }
 
     // A read failure half-way ends the command with the file and the reason;
-    // what was written before stays, the failed node has no row, and neither
-    // the counts nor the selection are refreshed.
+    // what was written before stays, the failed file leaves no node, and
+    // neither the counts nor the selection are refreshed.
     void failureHalfWay_data() {
         QTest::addColumn<Way>("way");
         QTest::addColumn<QString>("failing");
@@ -685,9 +742,7 @@ private slots:
         TItemNode* holder = way == Way::Import ? Child(folderNode(), "half") : folderNode();
         checkPicture(Child(holder, "a"), holder->rec()->ID, "a", ".jpg",
                      way == Way::Import ? "a.jpg" : Native(file("half/a.jpg")), file("half/a.jpg"));
-        TItemNode* failed = Child(holder, QFileInfo(failing).completeBaseName());
-        QVERIFY(failed);
-        QVERIFY(!ReadItemRow(cat->db(), failed->rec()->ID));
+        QVERIFY(!Child(holder, QFileInfo(failing).completeBaseName()));
         QVERIFY(!Child(holder, "c"));
         QCOMPARE(pictureCount(), QStringLiteral("1"));
         QCOMPARE(form->selected(), folderNode());
@@ -719,6 +774,223 @@ private slots:
         QVERIFY2(shown[0].text.startsWith(QStringLiteral("无法添加文件“%1”").arg(Native(big))),
                  qPrintable(shown[0].text));
         QCOMPARE(RowCount(cat->db()), 3);
+    }
+
+    // A file that could not be stored leaves no node whose ID the next item
+    // could receive as well: b.jpg vanished after it was chosen, c.jpg comes
+    // next, and deleting any of them touches its own row only.
+    void failedWriteLeavesNoNode() {
+        Write(file("v/a.jpg"), JpegBytes(30));
+        Write(file("v/b.jpg"), JpegBytes(31));
+        Write(file("v/c.jpg"), JpegBytes(32));
+        Prompts::AnswerNext([&](QDialog& d) {
+            auto& dialog = static_cast<QFileDialog&>(d);
+            dialog.setDirectory(file("v"));
+            dialog.selectFile(QStringLiteral("\"a.jpg\" \"b.jpg\""));
+            QFile::remove(file("v/b.jpg"));
+            return int(QDialog::Accepted);
+        });
+        addPictures();
+        QCOMPARE(Prompts::TakeShown().last().caption, QStringLiteral("Vorlamo"));
+        select(folderNode());
+        AnswerFiles(file("v"), {"c.jpg"});
+        addPictures();
+        checkCleanedUp();
+        QCOMPARE(Texts(folderNode()), (QStringList{"older", "a", "c"}));
+        QSet<qint32> ids;
+        QTreeWidgetItemIterator it(form->TreeView1());
+        for (; *it; ++it) {
+            const qint32 id = AsItemNode(*it)->rec()->ID;
+            QVERIFY2(!ids.contains(id), qPrintable(QString::number(id)));
+            ids.insert(id);
+            QVERIFY(ReadItemRow(cat->db(), id));
+        }
+        QCOMPARE(ids.size(), RowCount(cat->db()));
+        const qint32 cId = Child(folderNode(), "c")->rec()->ID;
+        select(Child(folderNode(), "c"));
+        Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
+        form->trigger("DelMenu");
+        QVERIFY(!ReadItemRow(cat->db(), cId));
+        checkPicture(Child(folderNode(), "a"), folderId, "a", ".jpg", Native(file("v/a.jpg")),
+                     file("v/a.jpg"));
+        QCOMPARE(RowCount(cat->db()), 3 + 1);
+    }
+
+    // What is not a regular file once links are followed is refused with the
+    // file and the reason before it is opened: a FIFO would block open() for
+    // good, /dev/zero would never end.
+    void notRegularFiles_data() {
+        QTest::addColumn<Way>("way");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("import: a FIFO") << Way::Import << "fifo"
+                                        << "它是一个命名管道（FIFO），不是普通文件";
+        QTest::newRow("drop: a FIFO") << Way::Drop << "fifo"
+                                      << "它是一个命名管道（FIFO），不是普通文件";
+        QTest::newRow("import: a link to /dev/zero") << Way::Import << "zero"
+                                                     << "它是一个字符设备，不是普通文件";
+        QTest::newRow("add: a link to /dev/zero") << Way::Add << "zero"
+                                                  << "它是一个字符设备，不是普通文件";
+    }
+    void notRegularFiles() {
+        QFETCH(Way, way);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        Write(file("odd/a.jpg"), JpegBytes(33));
+        const QString odd = file("odd/p.jpg");
+        if (kind == "fifo")
+            QVERIFY(::mkfifo(QFile::encodeName(odd).constData(), 0644) == 0);
+        else
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), odd));
+        switch (way) {
+        case Way::Import:
+            AnswerDirectory(file("odd"));
+            importDirectory();
+            break;
+        case Way::Drop:
+            Drop(form->form(), {file("odd/a.jpg"), odd});
+            break;
+        default:
+            AnswerFiles(file("odd"), {"a.jpg", "p.jpg"});
+            addPictures();
+            break;
+        }
+        checkCleanedUp();
+        QCOMPARE(Prompts::TakeShown().last().text,
+                 QStringLiteral("无法读取文件“%1”：%2.").arg(Native(odd), reason));
+        TItemNode* holder = way == Way::Import ? Child(folderNode(), "odd") : folderNode();
+        QCOMPARE(Texts(holder).last(), QStringLiteral("a"));
+        QVERIFY(!Child(holder, "p"));
+        QCOMPARE(RowCount(cat->db()), 3 + (way == Way::Import ? 2 : 1));
+    }
+
+    // Names that are not UTF-8 are listed and read by their bytes and shown
+    // as UTF-8, else GBK, else with replacement characters.
+    void namesThatAreNotUtf8() {
+        const QByteArray dir = QFile::encodeName(file("raw"));
+        QVERIFY(QDir().mkpath(file("raw/\u6587")));
+        const QByteArray gbk = "\xB2\xE2\xCA\xD4"; // 测试 in GBK
+        const QByteArray neither = "\xFF\xFEx";
+        WriteRaw(dir + "/" + gbk + ".jpg", JpegBytes(34));
+        WriteRaw(dir + "/" + neither + ".jpg", JpegBytes(35));
+        WriteRaw(dir + "/\xE6\x96\x87/" + gbk + ".bmp", BmpBytes(36));
+        AnswerDirectory(file("raw"));
+        importDirectory();
+        checkCleanedUp();
+        QCOMPARE(Prompts::TakeShown().size(), 1);
+        const QString gbkText = QStringLiteral("\u6D4B\u8BD5");
+        const QString neitherText = QStringLiteral("\uFFFD\uFFFDx");
+        TItemNode* raw = Child(folderNode(), "raw");
+        QStringList texts = Texts(raw);
+        QCOMPARE(texts.takeFirst(), QStringLiteral("\u6587")); // folders first
+        QCOMPARE(QSet<QString>(texts.begin(), texts.end()), (QSet<QString>{gbkText, neitherText}));
+        const auto row34 = ReadItemRow(cat->db(), Child(raw, gbkText)->rec()->ID);
+        QCOMPARE(row34->fname, gbkText);
+        QCOMPARE(row34->note, gbkText + ".jpg");
+        QCOMPARE(row34->pic, JpegBytes(34));
+        QCOMPARE(ReadItemRow(cat->db(), Child(raw, neitherText)->rec()->ID)->pic, JpegBytes(35));
+        TItemNode* sub = Child(raw, "\u6587");
+        QCOMPARE(ReadItemRow(cat->db(), Child(sub, gbkText)->rec()->ID)->pic, BmpBytes(36));
+
+        // Dropped: the note holds the path as text.
+        const QByteArray dropped = dir + "/\xE6\x96\x87/" + gbk + ".bmp";
+        auto mime = std::make_unique<QMimeData>();
+        mime->setUrls({RawFileUrl(dropped)});
+        QVERIFY(DragEnter(form->form(), mime.get()));
+        QDropEvent drop(QPointF(form->form().rect().center()), Qt::CopyAction, mime.get(),
+                        Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(&form->form(), &drop);
+        QCoreApplication::processEvents();
+        QVERIFY(Prompts::TakeShown().isEmpty());
+        TItemNode* node = Child(folderNode(), gbkText);
+        QVERIFY(node);
+        const auto row = ReadItemRow(cat->db(), node->rec()->ID);
+        QCOMPARE(row->note, file("raw") + "/\u6587/" + gbkText + ".bmp");
+        QCOMPARE(row->ext, QStringLiteral(".bmp"));
+        QCOMPARE(row->pic, BmpBytes(36));
+    }
+
+    // Directories linked to each other: each is imported once, whatever the
+    // number of ways into it.
+    void linkedDirectoriesOnce() {
+        const QStringList names{"d1", "d2", "d3", "d4", "d5"};
+        for (int i = 0; i < names.size(); ++i)
+            Write(file("mesh/" + names[i] + "/p" + QString::number(i) + ".jpg"), JpegBytes(i));
+        for (const QString& from : names)
+            for (const QString& to : names)
+                if (from != to)
+                    QVERIFY(QFile::link(file("mesh/" + to), file("mesh/" + from + "/to" + to)));
+        AnswerDirectory(file("mesh"));
+        importDirectory();
+        checkCleanedUp();
+        QCOMPARE(Prompts::TakeShown().size(), 1);
+        QCOMPARE(RowCount(cat->db()), 3 + 5 + 5);
+        QCOMPARE(form->catalogue()
+                     .tree()
+                     ->findItems("p", Qt::MatchStartsWith | Qt::MatchRecursive)
+                     .size(),
+                 5);
+    }
+
+    // 2,000 levels import, each directory entered once; past the longest path
+    // the system takes, the error says so and what was imported stays.
+    void deepTrees() {
+        const QString deep = file("deep");
+        WriteDeepTree(deep, 2000, 100);
+        AnswerDirectory(deep);
+        importDirectory();
+        checkCleanedUp();
+        QCOMPARE(Prompts::TakeShown().size(), 1);
+        QCOMPARE(RowCount(cat->db()), 3 + 20 + 20);
+        QTreeWidgetItem* level = folderNode();
+        for (int i = 0; i < 20; ++i) {
+            level = Child(level, "d");
+            QVERIFY(level);
+            QVERIFY(Child(level, "p"));
+        }
+        RemoveTree(deep);
+
+        const QString tooDeep = file("tooDeep");
+        WriteDeepTree(tooDeep, 2100, 1000);
+        AnswerDirectory(tooDeep);
+        importDirectory();
+        checkCleanedUp();
+        const QString text = Prompts::TakeShown().last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("无法进入目录“%1/d/d/").arg(tooDeep)),
+                 qPrintable(text.left(200)));
+        QVERIFY2(text.endsWith(QStringLiteral("”：路径太长，超过了系统允许的长度.")),
+                 qPrintable(text.right(200)));
+        QCOMPARE(RowCount(cat->db()), 3 + 40 + 4);
+        RemoveTree(tooDeep);
+    }
+
+    // A group whose commit fails (another program reads the file and keeps
+    // the commit waiting) takes its nodes with it; what an earlier import
+    // stored stays, and the error names the group's first file.
+    void failedCommitDropsTheGroup() {
+        Write(file("g1/a.jpg"), JpegBytes(37));
+        Drop(form->form(), {file("g1/a.jpg")});
+        QVERIFY(Prompts::TakeShown().isEmpty());
+        Write(file("g2/b.jpg"), JpegBytes(38));
+        Write(file("g2/c.jpg"), JpegBytes(39));
+        // A read inside a transaction holds the file's shared lock until COMMIT.
+        Execute(cat->db(), "BEGIN");
+        Execute(cat->db(), "SELECT count(*) FROM PData");
+        Drop(form->form(), {file("g2/b.jpg"), file("g2/c.jpg")});
+        Execute(cat->db(), "COMMIT");
+        checkCleanedUp();
+        const QString text = Prompts::TakeShown().last().text;
+        QVERIFY2(text.startsWith(QStringLiteral("无法把文件“%1”及其后的 1 个项目存入图片库：")
+                                     .arg(Native(file("g2/b.jpg")))),
+                 qPrintable(text));
+        QCOMPARE(Texts(folderNode()), (QStringList{"older", "a"}));
+        checkPicture(Child(folderNode(), "a"), folderId, "a", ".jpg", Native(file("g1/a.jpg")),
+                     file("g1/a.jpg"));
+        QCOMPARE(RowCount(cat->db()), 3 + 1);
+        // The IDs given back are given again, to nodes of their own.
+        Drop(form->form(), {file("g2/c.jpg")});
+        checkPicture(Child(folderNode(), "c"), folderId, "c", ".jpg", Native(file("g2/c.jpg")),
+                     file("g2/c.jpg"));
     }
 
     void cancelledFileDialogDoesNothing() {

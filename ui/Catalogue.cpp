@@ -116,6 +116,19 @@ TItemNode* Catalogue::AppendItemNode(QTreeWidgetItem* parent, qint32 id, const Q
     return node;
 }
 
+TItemNode* Catalogue::AddItem(QTreeWidgetItem* parent, const QString& name, const QString& text,
+                              TItemKind kind,
+                              const std::function<void(const TItemNode*)>& writeRow) {
+    TItemNode* node = AppendItemNode(parent, name, text, kind);
+    try {
+        writeRow(node);
+    } catch (...) {
+        delete node;
+        throw;
+    }
+    return node;
+}
+
 void Catalogue::SelectCatalogueNode(QTreeWidgetItem* node) {
     // The folders above open first, a locked one only with its password; a
     // node that stays hidden is not selected, so it is not shown either.

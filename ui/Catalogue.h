@@ -2,6 +2,7 @@
 
 #include "store/ItemKind.h"
 
+#include <functional>
 #include <QList>
 #include <QObject>
 
@@ -36,6 +37,11 @@ public:
     // The same for an item whose ID is already taken (the import's).
     TItemNode* AppendItemNode(QTreeWidgetItem* parent, qint32 id, const QString& name,
                               const QString& text, TItemKind kind);
+    // AppendItemNode, then writeRow(node); when the write fails the node goes
+    // again before the error travels on, so no node is left without a row and
+    // the next item's ID is never one a node already holds.
+    TItemNode* AddItem(QTreeWidgetItem* parent, const QString& name, const QString& text,
+                       TItemKind kind, const std::function<void(const TItemNode*)>& writeRow);
     // Selects a node as a command does: the tree opens its parents to show
     // it, and the selection shows its item.
     void SelectCatalogueNode(QTreeWidgetItem* node);

@@ -39,8 +39,8 @@ void FolderCommands::PFolderMenuClick() {
                                                             QStringLiteral("根目录名称：："));
     if (!name)
         return;
-    TItemNode* node = context_.catalogue->AppendItemNode(nullptr, *name, *name, ikFolder);
-    AddFolderRow(0, node);
+    TItemNode* node = context_.catalogue->AddItem(
+        nullptr, *name, *name, ikFolder, [&](const TItemNode* made) { AddFolderRow(0, made); });
     context_.catalogue->SelectCatalogueNode(node);
     context_.ShowItemCounts();
 }
@@ -60,8 +60,9 @@ void FolderCommands::SFolderMenuClick() {
                                                             QStringLiteral("子目录名称：："));
     if (!name)
         return;
-    TItemNode* node = context_.catalogue->AppendItemNode(parent, *name, *name, ikFolder);
-    AddFolderRow(parentId, node);
+    TItemNode* node =
+        context_.catalogue->AddItem(parent, *name, *name, ikFolder,
+                                    [&](const TItemNode* made) { AddFolderRow(parentId, made); });
     context_.catalogue->SelectCatalogueNode(node);
     context_.ShowItemCounts();
 }

@@ -1,5 +1,5 @@
 // Picture import: files from the file dialog, a whole directory tree, and
-// files dropped on the window. Every picture is its own committed row, so a
+// files dropped on the window. The engine commits rows in groups, so a
 // failure or Cancel keeps what was imported before it.
 #include "ui/ImportCommands.h"
 
@@ -86,7 +86,8 @@ private:
 
 // Runs one import on the engine with the command's progress dialog: the file
 // being read in the dialog, Cancel stopping the engine, each new item as the
-// last node of its parent. A failure is raised again once the dialog is gone.
+// last node of its parent, and the nodes of items whose rows did not reach the
+// file removed again. A failure is raised again once the dialog is gone.
 class EngineRun {
 public:
     EngineRun(CommandContext& context, TItemNode* folder, const QString& caption)
@@ -96,6 +97,8 @@ public:
         QObject::connect(AviForm->Button1, &QPushButton::clicked, &engine_, &ImportEngine::cancel);
         QObject::connect(&engine_, &ImportEngine::itemAdded, &engine_,
                          [this](const ImportedItem& item) { Append(item); });
+        QObject::connect(&engine_, &ImportEngine::itemsWithdrawn, &engine_,
+                         [this](const QList<qint32>& ids) { Remove(ids); });
     }
     ImportEngine& engine() { return engine_; }
     // The last picture node made.
@@ -108,6 +111,14 @@ private:
         nodes_.insert(item.id, node);
         if (item.kind == ikPicture)
             lastPicture_ = node;
+    }
+    void Remove(const QList<qint32>& ids) {
+        for (const qint32 id : ids) {
+            TItemNode* node = nodes_.take(id);
+            if (node == lastPicture_)
+                lastPicture_ = nullptr;
+            delete node;
+        }
     }
 
     CommandContext& context_;
@@ -176,7 +187,7 @@ void ImportCommands::InFolderMenuClick() {
     context_.ShowItemCounts();
 }
 
-void ImportCommands::WMDropFiles(const QStringList& paths) {
+void ImportCommands::WMDropFiles(const QList<QByteArray>& paths) {
     if (AviForm)
         return;
     TItemNode* folder = ReceivingFolder(context_, NoFolderToAdd, Prompts::BoxKind::Warning);
@@ -201,12 +212,14 @@ bool ImportCommands::TakesFiles(QDropEvent* event) const {
            (event->possibleActions() & Qt::CopyAction) && !DraggedFiles(event).isEmpty();
 }
 
-// Other addresses than local files are not files to import.
-QStringList ImportCommands::DraggedFiles(QDropEvent* event) {
-    QStringList paths;
+// Other addresses than local files are not files to import. A file's path
+// is taken as the bytes the address carries: a name that is not UTF-8 stays
+// the name of its file.
+QList<QByteArray> ImportCommands::DraggedFiles(QDropEvent* event) {
+    QList<QByteArray> paths;
     if (const QMimeData* mime = event->mimeData())
         for (const QUrl& url : mime->urls())
-            if (url.isLocalFile())
-                paths << QDir::toNativeSeparators(url.toLocalFile());
+            if (url.isLocalFile() && url.host().isEmpty())
+                paths << QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
     return paths;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QObject>
-#include <QStringList>
 
 class CommandContext;
 class QDropEvent;
@@ -16,13 +17,13 @@ public:
 
     void AddPicMenuClick();
     void InFolderMenuClick();
-    void WMDropFiles(const QStringList& paths);
+    void WMDropFiles(const QList<QByteArray>& paths);
 
     // Whether the window takes this drag of files from the file manager: while
     // drops are on and no import runs, local files, copied.
     bool TakesFiles(QDropEvent* event) const;
-    // The local files a drag carries.
-    static QStringList DraggedFiles(QDropEvent* event);
+    // The local files a drag carries, as the bytes of their paths.
+    static QList<QByteArray> DraggedFiles(QDropEvent* event);
 
 private:
     CommandContext& context_;

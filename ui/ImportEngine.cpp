@@ -2,16 +2,18 @@
 
 #include "platform/DirectoryListing.h"
 #include "platform/DirectoryWalk.h"
+#include "platform/FileNames.h"
 #include "platform/GbkText.h"
+#include "platform/RegularFile.h"
 #include "store/ItemRows.h"
 #include "store/PictureRows.h"
 #include "store/StoreError.h"
 #include "ui/ItemRec.h"
 
 #include <new>
+#include <optional>
 #include <QCoreApplication>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -30,6 +32,10 @@ QString FileExt(const QString& fileName) {
         if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
             c = QChar(c.unicode() + ('a' - 'A'));
     return ext;
+}
+
+QByteArray JoinPath(const QByteArray& directory, const QByteArray& name) {
+    return directory.endsWith('/') ? directory + name : directory + '/' + name;
 }
 
 // The text the error box shows for a failure.
@@ -51,7 +57,7 @@ ImportEngine::ImportEngine(Database& store, QObject* parent)
     : ImportEngine(store, SystemDirectoryListing(), parent) {}
 
 ImportEngine::ImportEngine(Database& store, const DirectoryListing& listing, QObject* parent)
-    : QObject(parent), store_(store), listing_(listing) {}
+    : QObject(parent), store_(store), listing_(listing), group_(store) {}
 
 QString ImportEngine::ItemName(const QString& fileName) {
     // The dot and a three-letter extension, whatever they are.
@@ -66,150 +72,243 @@ bool ImportEngine::IsAcceptedPicture(const QString& fileName) {
 template <class Work> void ImportEngine::Run(Work&& work) {
     cancelled_ = false;
     failure_ = nullptr;
+    looked_.invalidate();
+    latest_.clear();
+    unreported_ = false;
     try {
         work();
     } catch (...) {
         failure_ = std::current_exception();
-        emit failed(FailureText(failure_));
     }
+    // At the end, at Cancel and before a failure is reported, what stands goes
+    // into the file; a group the failure ended takes its items with it. A
+    // commit that fails is the news then: it names the items lost.
+    try {
+        if (group_.stands())
+            CommitGroup();
+        else
+            WithdrawGroup();
+    } catch (...) {
+        failure_ = std::current_exception();
+    }
+    if (failure_)
+        emit failed(FailureText(failure_));
     emit finished();
 }
 
 bool ImportEngine::Cancelled() {
-    QCoreApplication::processEvents();
+    if (group_.isDue())
+        CommitGroup();
+    if (!looked_.isValid() || looked_.elapsed() >= lookMs_) {
+        if (unreported_) {
+            unreported_ = false;
+            emit fileStarted(latest_);
+        }
+        QCoreApplication::processEvents();
+        looked_.start();
+    }
     return cancelled_;
 }
 
-qint32 ImportEngine::AddItem(qint32 parentId, const QString& name, const QString& text,
-                             TItemKind kind) {
+void ImportEngine::Starting(const QString& fileName) {
+    latest_ = fileName;
+    unreported_ = true;
+}
+
+void ImportEngine::CommitGroup() {
+    if (!group_.isOpen())
+        return;
+    try {
+        group_.commit();
+    } catch (const StoreError& e) {
+        const qsizetype lost = groupIds_.size();
+        const QString first = groupFirst_;
+        WithdrawGroup();
+        if (lost <= 1)
+            throw StoreError(QStringLiteral("无法把文件“%1”存入图片库：%2").arg(first, e.text()));
+        throw StoreError(QStringLiteral("无法把文件“%1”及其后的 %2 个项目存入图片库：%3")
+                             .arg(first)
+                             .arg(lost - 1)
+                             .arg(e.text()));
+    }
+    groupIds_.clear();
+    groupFirst_.clear();
+    groupHasPicture_ = false;
+}
+
+void ImportEngine::WithdrawGroup() {
+    group_.rollback();
+    QList<qint32> ids;
+    ids.reserve(groupIds_.size());
+    for (auto id = groupIds_.crbegin(); id != groupIds_.crend(); ++id)
+        ids << *id;
+    groupIds_.clear();
+    groupFirst_.clear();
+    groupHasPicture_ = false;
+    if (!ids.isEmpty())
+        emit itemsWithdrawn(ids);
+}
+
+void ImportEngine::Added(const ImportedItem& item, const QString& shown, qint64 bytes) {
+    // An error names the group's first picture file, or its first directory.
+    if (groupIds_.isEmpty() || (item.kind == ikPicture && !groupHasPicture_))
+        groupFirst_ = shown;
+    if (item.kind == ikPicture)
+        groupHasPicture_ = true;
+    groupIds_ << item.id;
+    group_.wrote(bytes);
+    emit itemAdded(item);
+    if (group_.isDue())
+        CommitGroup();
+}
+
+qint32 ImportEngine::AddFolder(qint32 parentId, const QString& name, const QString& shown) {
     ImportedItem item;
     item.parentId = parentId;
-    item.id = NextItemId(store_);
     item.name = CutName(name);
-    item.text = text;
-    item.kind = kind;
-    emit itemAdded(item);
-    if (kind != ikPicture) {
-        ItemRow row;
-        row.id = item.id;
-        row.pid = parentId;
-        row.fname = item.name;
-        row.folder = kind;
-        row.note = item.name;
-        InsertItemRow(store_, row);
-    }
+    item.text = item.name;
+    item.kind = ikFolder;
+    group_.begin();
+    item.id = NextItemId(store_);
+    ItemRow row;
+    row.id = item.id;
+    row.pid = parentId;
+    row.fname = item.name;
+    row.folder = ikFolder;
+    row.note = item.name;
+    InsertItemRow(store_, row);
+    Added(item, shown, 0);
     return item.id;
 }
 
 void ImportEngine::AddPicture(qint32 parentId, const QString& name, const QString& text,
-                              const QString& fileName, const QString& note) {
-    const qint32 id = AddItem(parentId, name, text, ikPicture);
-    const QString shown = QDir::toNativeSeparators(fileName);
-    const QFileInfo info(fileName);
+                              const PictureSource& source) {
     const auto unreadable = [&](const QString& reason) {
-        return FileError(QStringLiteral("无法读取文件“%1”：%2").arg(shown, reason));
+        return FileError(QStringLiteral("无法读取文件“%1”：%2").arg(source.shown, reason));
     };
-    if (info.isDir())
-        throw unreadable(QStringLiteral("它是一个目录，不是图片文件"));
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw unreadable(info.exists() ? file.errorString() : QStringLiteral("文件不存在"));
+    // Regular files only, and never a wait in open(): a FIFO or a device named
+    // like a picture is refused with the reason.
+    std::optional<RegularFile> file;
+    try {
+        file.emplace(source.path);
+    } catch (const FileError& e) {
+        throw unreadable(e.text());
+    }
     const qint64 largest = LargestPictureBytes(store_);
-    if (file.size() > largest)
+    if (file->size() > largest)
         throw FileError(
             QStringLiteral("无法添加文件“%1”：它有 %2 字节，图片库的一张图片最多只能有 %3 字节")
-                .arg(shown)
-                .arg(file.size())
+                .arg(source.shown)
+                .arg(file->size())
                 .arg(largest));
 
     ItemRow row;
-    row.id = id;
     row.pid = parentId;
     row.fname = CutName(name);
-    row.ext = FileExt(info.fileName());
-    row.pic = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw unreadable(file.errorString());
+    row.ext = FileExt(FileNameText(LastName(source.path)));
+    try {
+        row.pic = file->readAll(largest);
+    } catch (const FileError& e) {
+        throw unreadable(e.text());
+    }
+    file.reset();
     // An empty file is an empty picture, not a missing one.
     if (row.pic.isNull())
         row.pic = QByteArray("");
     row.folder = ikPicture;
-    row.note = note;
+    row.note = source.note;
+    group_.begin();
+    row.id = NextItemId(store_);
     try {
         InsertItemRow(store_, row);
     } catch (const StoreError& e) {
-        throw StoreError(QStringLiteral("无法把文件“%1”存入图片库：%2").arg(shown, e.text()));
+        throw StoreError(
+            QStringLiteral("无法把文件“%1”存入图片库：%2").arg(source.shown, e.text()));
     }
+    ImportedItem item;
+    item.parentId = parentId;
+    item.id = row.id;
+    item.name = row.fname;
+    item.text = text;
+    item.kind = ikPicture;
+    Added(item, source.shown, row.pic.size());
 }
 
 void ImportEngine::AddFiles(qint32 folderId, const QStringList& paths) {
     Run([&] {
         for (const QString& path : paths) {
+            const QString fileName = QFileInfo(path).fileName();
+            Starting(fileName);
             if (Cancelled())
                 break;
-            const QString fileName = QFileInfo(path).fileName();
-            emit fileStarted(fileName);
+            const QString shown = QDir::toNativeSeparators(path);
             // The node shows the whole name; the record holds it cut.
             const QString name = ItemName(fileName);
-            AddPicture(folderId, name, name, QDir::toNativeSeparators(path),
-                       QDir::toNativeSeparators(path));
+            AddPicture(folderId, name, name, {FilePathBytes(path), shown, shown});
         }
     });
 }
 
-void ImportEngine::AddDropped(qint32 folderId, const QStringList& paths) {
+void ImportEngine::AddDropped(qint32 folderId, const QList<QByteArray>& paths) {
     Run([&] {
-        for (const QString& path : paths) {
-            if (Cancelled())
-                break;
+        for (const QByteArray& path : paths) {
             // By name only: a directory named like a picture is taken, and
             // reading it fails with a message.
-            const QString fileName = QFileInfo(path).fileName();
-            if (!IsAcceptedPicture(fileName))
+            const QString fileName = FileNameText(LastName(path));
+            if (!IsAcceptedPicture(fileName)) {
+                if (Cancelled())
+                    break;
                 continue;
-            emit fileStarted(fileName);
+            }
+            Starting(fileName);
+            if (Cancelled())
+                break;
+            const QString shown = FilePathText(path);
             const QString name = ItemName(fileName);
-            AddPicture(folderId, name, CutName(name), path, path);
+            AddPicture(folderId, name, CutName(name), {path, shown, shown});
         }
     });
 }
 
 void ImportEngine::ImportDirectory(qint32 folderId, const QString& path) {
     Run([&] {
-        const QString start = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-        DirectoryTrail trail;
-        trail.enter(start);
-        WalkDirectory(folderId, start, trail);
+        const QByteArray start = FilePathBytes(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
+        DirectoriesEntered entered;
+        entered.enter(start);
+        WalkDirectory(folderId, start, entered);
     });
 }
 
-void ImportEngine::WalkDirectory(qint32 targetId, const QString& path, DirectoryTrail& trail) {
+void ImportEngine::WalkDirectory(qint32 targetId, const QByteArray& path,
+                                 DirectoriesEntered& entered) {
     if (Cancelled())
         return;
-    const QFileInfoList entries = listing_.list(path);
+    const QString pathText = FilePathText(path);
+    const std::vector<DirectoryEntry> entries = listing_.list(path, pathText);
     // Only a directory with an accepted file of its own gets a folder; the
     // folders of its subdirectories otherwise go into the target.
     qint32 holderId = targetId;
-    for (const QFileInfo& entry : entries) {
+    for (const DirectoryEntry& entry : entries) {
+        const bool picture = !entry.isDirectory && IsAcceptedPicture(entry.text);
+        if (picture)
+            Starting(entry.text);
         if (Cancelled())
             return;
-        if (entry.isDir() || !IsAcceptedPicture(entry.fileName()))
+        if (!picture)
             continue;
-        emit fileStarted(entry.fileName());
-        if (holderId == targetId) {
-            const QString dirName = QFileInfo(path).fileName();
-            holderId = AddItem(targetId, dirName, CutName(dirName), ikFolder);
-        }
-        const QString name = ItemName(entry.fileName());
-        AddPicture(holderId, name, CutName(name), QDir::toNativeSeparators(entry.filePath()),
-                   entry.fileName());
+        if (holderId == targetId)
+            holderId = AddFolder(targetId, FileNameText(LastName(path)), pathText);
+        const QByteArray file = JoinPath(path, entry.name);
+        AddPicture(holderId, ItemName(entry.text), CutName(ItemName(entry.text)),
+                   {file, FilePathText(file), entry.text});
     }
-    for (const QFileInfo& entry : entries) {
+    for (const DirectoryEntry& entry : entries) {
         if (Cancelled())
             return;
-        if (!entry.isDir() || !trail.enter(entry.filePath()))
+        if (!entry.isDirectory)
             continue;
-        WalkDirectory(holderId, entry.filePath(), trail);
-        trail.leave();
+        const QByteArray directory = JoinPath(path, entry.name);
+        if (entered.enter(directory))
+            WalkDirectory(holderId, directory, entered);
     }
 }

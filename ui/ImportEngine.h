@@ -1,17 +1,21 @@
 #pragma once
 
+#include "store/GroupedCommit.h"
 #include "store/ItemKind.h"
 
 #include <exception>
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QList>
 #include <QObject>
 #include <QStringList>
 
 class Database;
+class DirectoriesEntered;
 class DirectoryListing;
-class DirectoryTrail;
 
-// An item the engine adds: the caller shows it as a node (as the last child of
-// the parent's node) before the engine writes its row.
+// An item the engine added: its row is written (in the open group) before it
+// is reported, so a failed write never leaves a node behind.
 struct ImportedItem {
     qint32 parentId = 0;
     qint32 id = 0;
@@ -21,28 +25,40 @@ struct ImportedItem {
 };
 
 // Brings picture files into the store without a window: it walks, reads and
-// writes, and reports through signals. Every picture is its own committed row,
-// so Cancel or a failure keeps what came before. Between two files it lets
-// pending events through, so that cancel() can come from a button.
+// writes, and reports through signals. Rows are committed in groups (at most
+// half a second and 64 MB each), at the end, at Cancel and before a failure is
+// reported, so a crash loses at most the last moments and a failure keeps
+// what came before. Between two files, at most every LookMs, it reports the
+// file and lets pending events through, so that cancel() can come from a
+// button while the window's cost per file stays small.
 class ImportEngine : public QObject {
     Q_OBJECT
 public:
     explicit ImportEngine(Database& store, QObject* parent = nullptr);
     ImportEngine(Database& store, const DirectoryListing& listing, QObject* parent = nullptr);
 
-    // Each runs to its end before it returns, and ends with finished().
+    // Each runs to its end before it returns, and ends with finished(); by
+    // then every item it reported and did not withdraw is in the file.
     // Files chosen in the file dialog: every one, its note its path.
     void AddFiles(qint32 folderId, const QStringList& paths);
-    // Files dropped on the window: JPEG and BMP by name, their notes their paths.
-    void AddDropped(qint32 folderId, const QStringList& paths);
+    // Files dropped on the window, by the bytes of their paths: JPEG and BMP
+    // by name, their notes their paths.
+    void AddDropped(qint32 folderId, const QList<QByteArray>& paths);
     // The directory at path and its subdirectories, files first: a folder for
-    // every directory with a picture of its own, notes the file names.
+    // every directory with a picture of its own, notes the file names. Each
+    // directory is entered once, however many links lead to it.
     void ImportDirectory(qint32 folderId, const QString& path);
 
-    // Stops the run at the next file.
+    // Stops the run before the next file.
     void cancel() { cancelled_ = true; }
     // What ended the last run when it failed, for the caller to raise again.
     std::exception_ptr failure() const { return failure_; }
+
+    static constexpr qint64 LookMs = 50;
+    // How often the run reports its file and lets events through (tests).
+    void setLookInterval(qint64 milliseconds) { lookMs_ = milliseconds; }
+    // The bounds of a group of rows committed together (tests).
+    void setGroupBounds(GroupedCommit::Bounds bounds) { group_.setBounds(bounds); }
 
     // A picture's item name: its file name without the last four characters.
     static QString ItemName(const QString& fileName);
@@ -50,24 +66,51 @@ public:
     static bool IsAcceptedPicture(const QString& fileName);
 
 signals:
-    // The file about to be read.
+    // The file about to be read (the latest one when several started since
+    // the last report).
     void fileStarted(const QString& fileName);
-    // A new item, before its row is written.
+    // A new item, after its row is written.
     void itemAdded(const ImportedItem& item);
+    // Items reported before whose rows did not reach the file (their group's
+    // commit failed): the last first, so a folder comes after its contents.
+    void itemsWithdrawn(const QList<qint32>& ids);
     // The run failed with this text (the error box's); what came before stays.
     void failed(const QString& text);
     void finished();
 
 private:
+    struct PictureSource {
+        QByteArray path; // the bytes the file is opened by
+        QString shown;   // the path as an error names it
+        QString note;
+    };
+
     template <class Work> void Run(Work&& work);
+    // Between two entries: commits a group that is due, and gives the window
+    // its look when one is due. True once cancelled.
     bool Cancelled();
-    qint32 AddItem(qint32 parentId, const QString& name, const QString& text, TItemKind kind);
+    void Starting(const QString& fileName);
+    void CommitGroup();
+    void WithdrawGroup();
+    void Added(const ImportedItem& item, const QString& shown, qint64 bytes);
+    qint32 AddFolder(qint32 parentId, const QString& name, const QString& shown);
     void AddPicture(qint32 parentId, const QString& name, const QString& text,
-                    const QString& fileName, const QString& note);
-    void WalkDirectory(qint32 targetId, const QString& path, DirectoryTrail& trail);
+                    const PictureSource& source);
+    void WalkDirectory(qint32 targetId, const QByteArray& path, DirectoriesEntered& entered);
 
     Database& store_;
     const DirectoryListing& listing_;
+    GroupedCommit group_;
     bool cancelled_ = false;
     std::exception_ptr failure_;
+
+    qint64 lookMs_ = LookMs;
+    QElapsedTimer looked_;
+    QString latest_;
+    bool unreported_ = false;
+
+    // The items of the open group, and the file an error names for it.
+    QList<qint32> groupIds_;
+    QString groupFirst_;
+    bool groupHasPicture_ = false;
 };

@@ -193,7 +193,7 @@ void TForm1::AddPicMenuClick() {
 void TForm1::InFolderMenuClick() {
     import_->InFolderMenuClick();
 }
-void TForm1::WMDropFiles(const QStringList& paths) {
+void TForm1::WMDropFiles(const QList<QByteArray>& paths) {
     import_->WMDropFiles(paths);
 }
 

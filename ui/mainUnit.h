@@ -72,7 +72,7 @@ public:
     // Picture import.
     void AddPicMenuClick();
     void InFolderMenuClick();
-    void WMDropFiles(const QStringList& paths);
+    void WMDropFiles(const QList<QByteArray>& paths);
 
     // Picture export and clipboard.
     void SaveAsMenuClick();
