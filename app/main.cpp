@@ -1,17 +1,59 @@
+#include "app/CommandLine.h"
+#include "store/CatalogueLocation.h"
+#include "store/StoreError.h"
 #include "ui/Fonts.h"
 #include "ui/mainUnit.h"
+#include "ui/Prompts.h"
+#include "ui/WallpaperFile.h"
 #include "ui/WindowIcon.h"
 
+#include <cstdio>
 #include <QApplication>
+#include <QFileInfo>
+
+namespace {
+
+void Print(std::FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+} // namespace
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorlamo"));
     QApplication::setWindowIcon(WindowIcon()); // the dialogs' too
     InstallFontSubstitutes();
-    TForm1 form;
+    // QApplication took its own options out of argv: the rest is ours, as bytes.
+    QList<QByteArray> args;
+    for (int i = 1; i < argc; ++i)
+        args << QByteArray(argv[i]);
+    const CommandLine line = ParseCommandLine(args);
+    if (!line.error.isEmpty()) {
+        Print(stderr, line.error + QLatin1Char('\n') + CommandLineUsage());
+        return 2;
+    }
+    if (line.help) {
+        Print(stdout, CommandLineUsage());
+        return 0;
+    }
+    CatalogueChoice catalogue;
+    try {
+        catalogue = ChooseCatalogue(line.catalogue,
+                                    CurrentSurroundings(QCoreApplication::applicationDirPath()));
+        PrepareDataFolder(catalogue);
+    } catch (const StoreError& e) {
+        // Without a catalogue of its own the program has nothing to show.
+        Print(stderr, e.text() + QLatin1Char('\n'));
+        Prompts::ErrorBox(nullptr, e.text());
+        return 1;
+    }
+    SetWallpaperDirectory(QFileInfo(catalogue.path).absolutePath());
+    TForm1 form(catalogue.path);
     if (!form.FormCreate())
         return 0;
     form.show();
+    if (!line.files.isEmpty())
+        form.OpenFiles(line.files);
     return app.exec();
 }

@@ -9,6 +9,9 @@ QString DiagnoseCatalogueFile(const QString& path) {
         return QStringLiteral("找不到数据库文件“%1”").arg(path);
     if (info.isDir())
         return QStringLiteral("“%1”是一个目录，不是数据库文件").arg(path);
+    // A FIFO or a device would keep the open waiting or read something endless.
+    if (!info.isFile())
+        return QStringLiteral("“%1”不是普通文件，不是数据库文件").arg(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("无法读取数据库文件“%1”：%2").arg(path, file.errorString());

@@ -1,21 +1,29 @@
 // Makes an empty catalogue: both tables, no program password. Never overwrites.
-#include "store/Database.h"
+#include "store/CatalogueLocation.h"
 #include "store/StoreError.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QTextStream>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     QTextStream err(stderr);
-    const QStringList args = app.arguments();
-    if (args.size() != 2) {
-        err << "usage: vorlamo-newdb PATH/show.mdb\n";
-        return 2;
-    }
+    QList<QByteArray> args;
+    for (int i = 1; i < argc; ++i)
+        args << QByteArray(argv[i]);
     try {
-        Database db;
-        db.create(args.at(1), DatabasePassword());
+        // The path as the other programs take it (--catalogue PATH), or alone.
+        QString path = TakeCatalogueOption(args);
+        args.removeAll(QByteArrayLiteral("--"));
+        if (path.isEmpty() && args.size() == 1) {
+            path = QFile::decodeName(args.takeFirst());
+        }
+        if (path.isEmpty() || !args.isEmpty()) {
+            err << "usage: vorlamo-newdb [--catalogue] PATH/show.mdb\n";
+            return 2;
+        }
+        CreateEmptyCatalogue(path);
     } catch (const StoreError& e) {
         err << e.text() << "\n";
         return 1;

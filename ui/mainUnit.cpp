@@ -409,11 +409,15 @@ void TForm1::dropEvent(QDropEvent* event) {
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    // The import runs once the drop is over, as the window's next message:
-    // the file manager is not kept waiting for it.
+    OpenFiles(ImportCommands::DraggedFiles(event));
+}
+
+// The import runs as the window's next message: a drop is over by then, so
+// the file manager is not kept waiting for it.
+void TForm1::OpenFiles(const QList<QByteArray>& paths) {
     QMetaObject::invokeMethod(
         this,
-        [this, paths = ImportCommands::DraggedFiles(event)] {
+        [this, paths] {
             if (acceptDrops())
                 RunCommand(this, [&] { WMDropFiles(paths); });
         },

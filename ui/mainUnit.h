@@ -73,6 +73,9 @@ public:
     void AddPicMenuClick();
     void InFolderMenuClick();
     void WMDropFiles(const QList<QByteArray>& paths);
+    // Files given on the command line or opened from the file manager: taken
+    // as a drop of them, once the window runs.
+    void OpenFiles(const QList<QByteArray>& paths);
 
     // Picture export and clipboard.
     void SaveAsMenuClick();

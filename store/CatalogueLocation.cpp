@@ -1,0 +1,145 @@
+#include "store/CatalogueLocation.h"
+
+#include "platform/DurableFile.h"
+#include "store/Database.h"
+#include "store/StoreError.h"
+
+#include <filesystem>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+const QString CatalogueName = QStringLiteral("show.mdb");
+
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+} // namespace
+
+CatalogueSurroundings CurrentSurroundings(const QString& programDirectory) {
+    CatalogueSurroundings s;
+    s.programDirectory = programDirectory;
+    const QFileInfo beside(QDir(programDirectory).filePath(CatalogueName));
+    s.catalogueBesideProgram = beside.exists() || beside.isSymLink();
+    // access() asks the system, which knows read-only mounts, ACLs and who runs us.
+    s.programDirectoryWritable =
+        ::access(QFile::encodeName(programDirectory).constData(), W_OK | X_OK) == 0;
+    s.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
+    s.home = qEnvironmentVariable("HOME");
+    return s;
+}
+
+CatalogueChoice ChooseCatalogue(const QString& given, const CatalogueSurroundings& s) {
+    if (!given.isEmpty())
+        return {QFileInfo(given).absoluteFilePath(), {}};
+    if (s.catalogueBesideProgram || s.programDirectoryWritable)
+        return {QDir(s.programDirectory).filePath(CatalogueName), {}};
+    // Only an absolute XDG_DATA_HOME counts; otherwise the default under HOME.
+    QString dataHome = s.xdgDataHome;
+    if (!QDir::isAbsolutePath(dataHome)) {
+        if (!QDir::isAbsolutePath(s.home))
+            throw StoreError(
+                QStringLiteral("找不到存放图片库的数据文件夹：环境变量 HOME 没有设置"));
+        dataHome = QDir(s.home).filePath(QStringLiteral(".local/share"));
+    }
+    const QString folder = QDir::cleanPath(QDir(dataHome).filePath(QStringLiteral("vorlamo")));
+    return {QDir(folder).filePath(CatalogueName), folder};
+}
+
+void PrepareDataFolder(const CatalogueChoice& choice) {
+    if (choice.dataFolder.isEmpty())
+        return;
+    const QFileInfo catalogue(choice.path);
+    if (catalogue.exists() || catalogue.isSymLink())
+        return; // whatever it is, opening it tells what is wrong with it
+    std::error_code error;
+    std::filesystem::create_directories(QFile::encodeName(choice.dataFolder).toStdString(), error);
+    if (error || !QFileInfo(choice.dataFolder).isDir())
+        throw StoreError(
+            QStringLiteral("无法创建数据文件夹“%1”：%2")
+                .arg(Native(choice.dataFolder), error ? QString::fromLocal8Bit(error.message())
+                                                      : QStringLiteral("它不是目录")));
+    try {
+        CreateEmptyCatalogue(choice.path);
+    } catch (const StoreError& e) {
+        // Another first start at the same moment made it: that one is used.
+        if (QFileInfo::exists(choice.path))
+            return;
+        throw StoreError(QStringLiteral("无法在数据文件夹“%1”中建立图片库：%2")
+                             .arg(Native(choice.dataFolder), e.text()));
+    }
+}
+
+void CreateEmptyCatalogue(const QString& path) {
+    const QString target = QFileInfo(path).absoluteFilePath();
+    const auto exists = [&] {
+        return StoreError(QStringLiteral("文件“%1”已经存在，不会覆盖它").arg(Native(target)));
+    };
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+        throw exists();
+    // One name per process: two first starts at once each make their own.
+    const QString partial =
+        target + QStringLiteral(".new%1").arg(QCoreApplication::applicationPid());
+    const auto removePartial = [&] {
+        QFile::remove(partial);
+        QFile::remove(partial + QStringLiteral("-journal"));
+    };
+    removePartial();
+    try {
+        Database db;
+        db.create(partial, DatabasePassword());
+        db.close();
+        if (const QString reason = SyncFile(partial); !reason.isEmpty())
+            throw StoreError(QStringLiteral("无法写入文件“%1”：%2").arg(Native(partial), reason));
+    } catch (...) {
+        removePartial();
+        throw;
+    }
+    // Never over a file that appeared meanwhile.
+    if (!QFile::rename(partial, target)) {
+        removePartial();
+        if (QFileInfo::exists(target))
+            throw exists();
+        throw StoreError(QStringLiteral("无法建立数据库文件“%1”").arg(Native(target)));
+    }
+    SyncDirectory(QFileInfo(target).absolutePath());
+}
+
+QString TakeCatalogueOption(QList<QByteArray>& args) {
+    static const QByteArray option = "--catalogue";
+    QString path;
+    bool found = false;
+    for (qsizetype i = 0; i < args.size();) {
+        const QByteArray& arg = args.at(i);
+        if (arg == "--")
+            break;
+        QByteArray value;
+        qsizetype taken = 0;
+        if (arg == option) {
+            if (i + 1 >= args.size() || args.at(i + 1).isEmpty())
+                throw StoreError(QStringLiteral("选项 --catalogue 后面缺少图片库文件的路径"));
+            value = args.at(i + 1);
+            taken = 2;
+        } else if (arg.startsWith(option + '=')) {
+            value = arg.mid(option.size() + 1);
+            if (value.isEmpty())
+                throw StoreError(QStringLiteral("选项 --catalogue 后面缺少图片库文件的路径"));
+            taken = 1;
+        } else {
+            ++i;
+            continue;
+        }
+        if (found)
+            throw StoreError(QStringLiteral("选项 --catalogue 只能给一次"));
+        found = true;
+        path = QFile::decodeName(value);
+        args.remove(i, taken);
+    }
+    return path;
+}
