@@ -5,10 +5,7 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-namespace {
-
-// Drawn in a 32 x 32 space and scaled to the size asked for.
-void Draw(QPainter& p) {
+void DrawWindowIcon(QPainter& p) {
     // The folder behind: its tab, then its body.
     const QColor folder(236, 186, 58);
     p.setPen(QPen(folder.darker(170), 1.2));
@@ -50,13 +47,15 @@ void Draw(QPainter& p) {
     p.restore();
 }
 
+namespace {
+
 QPixmap Render(int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.scale(size / 32.0, size / 32.0);
-    Draw(painter);
+    DrawWindowIcon(painter);
     return pixmap;
 }
 

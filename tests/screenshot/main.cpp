@@ -1,28 +1,86 @@
 // Opens the main window on a catalogue, selects its first picture and saves a
-// picture of the whole window: for looking at the program as a person sees it.
+// picture of each window as a person sees it: the main window, and the note
+// editor, password boxes and About box opened through their commands, and the
+// import's progress dialog.
 //
-//   vorlamo-screenshot CATALOGUE OUT.png
+//   vorlamo-screenshot CATALOGUE OUTDIR
+#include "ui/AviUnit.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
 #include "ui/CommandContext.h"
+#include "ui/CopyAnimation.h"
 #include "ui/Fonts.h"
 #include "ui/ItemRec.h"
 #include "ui/mainUnit.h"
+#include "ui/NoteUnit.h"
+#include "ui/SetupPassUnit.h"
+#include "ui/WindowIcon.h"
 
+#include <functional>
+#include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
+namespace {
+
+// How long a window is given to be laid out and painted on screen.
+constexpr int SettleMs = 600;
+
+QString OutDir;
+int Failures = 0;
+
+void Save(QWidget& window, const char* name) {
+    const QString path = QDir(OutDir).filePath(QLatin1String(name));
+    if (!window.grab().save(path)) {
+        qCritical("cannot save %s", qPrintable(path));
+        ++Failures;
+    }
+}
+
+// Runs the menu command, which opens a modal dialog; once the dialog is on
+// screen, fills it in as a person would, saves its picture and cancels it.
+void CaptureDialog(TForm1& form, const char* action, const char* name,
+                   const std::function<void(QDialog&)>& fill = {}) {
+    QTimer::singleShot(SettleMs, &form, [name, fill] {
+        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            qCritical("no dialog for %s", name);
+            ++Failures;
+            return;
+        }
+        if (fill)
+            fill(*dialog);
+        Save(*dialog, name);
+        dialog->reject();
+    });
+    QAction* command = form.findChild<QAction*>(QLatin1String(action));
+    if (!command || !command->isEnabled()) {
+        qCritical("no command %s", action);
+        ++Failures;
+        return;
+    }
+    command->trigger();
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorlamo"));
+    QApplication::setWindowIcon(WindowIcon());
     InstallFontSubstitutes();
     const QStringList args = app.arguments();
     if (args.size() != 3) {
-        qCritical("usage: vorlamo-screenshot CATALOGUE OUT.png");
+        qCritical("usage: vorlamo-screenshot CATALOGUE OUTDIR");
         return 2;
     }
+    OutDir = args.at(2);
     TForm1 form(args.at(1));
     if (!form.FormCreate())
         return 1;
@@ -34,9 +92,31 @@ int main(int argc, char** argv) {
             break;
         }
     }
-    QTimer::singleShot(800, [&] {
-        const bool saved = form.grab().save(args.at(2));
-        app.exit(saved ? 0 : 1);
+    QTimer::singleShot(SettleMs, &form, [&] {
+        Save(form, "main-window.png");
+        CaptureDialog(form, "NoteMenu", "note-editor.png", [](QDialog& dialog) {
+            static_cast<TForm2&>(dialog).Memo1->setPlainText(
+                QStringLiteral("2019 年春天在西湖边拍的，天气很好。"));
+        });
+        CaptureDialog(form, "PassMenu", "password.png", [](QDialog& dialog) {
+            auto& boxes = static_cast<TPassForm&>(dialog);
+            boxes.Edit2->setText(QStringLiteral("secret"));
+            boxes.Edit3->setText(QStringLiteral("secret"));
+            boxes.Edit2->setFocus();
+        });
+        CaptureDialog(form, "AboutMenu", "about.png");
+        // The progress dialog as an import shows it, with a file being read.
+        auto* progress = new TAviForm(&form);
+        progress->setWindowTitle(QStringLiteral("正在导入图片,请等待..."));
+        progress->Label1->setText(QStringLiteral("/home/user/图片/2019/西湖 003.jpg"));
+        progress->Animate1->Play();
+        progress->setWindowModality(Qt::WindowModal);
+        progress->show();
+        QTimer::singleShot(SettleMs, &form, [&app, progress] {
+            Save(*progress, "import-progress.png");
+            progress->Animate1->Stop();
+            app.exit(Failures == 0 ? 0 : 1);
+        });
     });
     return app.exec();
 }
