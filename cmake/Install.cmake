@@ -78,13 +78,11 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "picture catalogue in one encrypted file")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Vorlamo keeps pictures, whole JPEG and BMP files byte for byte, inside one\n"
-    "encrypted SQLCipher catalogue file, in a tree of folders with a note on every\n"
-    "folder and picture. Pictures can be bookmarked, found by name, saved, printed\n"
-    "or made the desktop's wallpaper; folders can be locked with a password. The\n"
-    "user interface is Chinese.")
-string(CONCAT CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_DESCRIPTION "Vorlamo keeps pictures, whole JPEG and BMP files byte for byte, inside one
+encrypted SQLCipher catalogue file, in a tree of folders with a note on every
+folder and picture. Pictures can be bookmarked, found by name, saved, printed
+or made the desktop's wallpaper, and folders can be locked with a password.
+The user interface is Chinese.")
 set(CPACK_PACKAGE_CONTACT "Vorlamo <${MakerEMail}>")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)

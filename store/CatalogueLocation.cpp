@@ -30,6 +30,11 @@ CatalogueSurroundings CurrentSurroundings(const QString& programDirectory) {
     // access() asks the system, which knows read-only mounts, ACLs and who runs us.
     s.programDirectoryWritable =
         ::access(QFile::encodeName(programDirectory).constData(), W_OK | X_OK) == 0;
+    const QString canonical = QFileInfo(programDirectory).canonicalFilePath();
+    for (const char* system : {"/usr/bin", "/usr/local/bin", "/bin", "/usr/games",
+                               "/usr/local/games", "/usr/sbin", "/usr/local/sbin", "/sbin"})
+        if (canonical == QLatin1String(system))
+            s.systemProgramDirectory = true;
     s.xdgDataHome = qEnvironmentVariable("XDG_DATA_HOME");
     s.home = qEnvironmentVariable("HOME");
     return s;
@@ -38,7 +43,7 @@ CatalogueSurroundings CurrentSurroundings(const QString& programDirectory) {
 CatalogueChoice ChooseCatalogue(const QString& given, const CatalogueSurroundings& s) {
     if (!given.isEmpty())
         return {QFileInfo(given).absoluteFilePath(), {}};
-    if (s.catalogueBesideProgram || s.programDirectoryWritable)
+    if (s.catalogueBesideProgram || (s.programDirectoryWritable && !s.systemProgramDirectory))
         return {QDir(s.programDirectory).filePath(CatalogueName), {}};
     // Only an absolute XDG_DATA_HOME counts; otherwise the default under HOME.
     QString dataHome = s.xdgDataHome;

@@ -15,6 +15,9 @@ struct CatalogueSurroundings {
     QString programDirectory;
     bool catalogueBesideProgram = false; // show.mdb is there, of whatever kind
     bool programDirectoryWritable = false;
+    // One of the system's directories of installed programs (/usr/bin and its
+    // kind): never the user's own, though the administrator may write it.
+    bool systemProgramDirectory = false;
     QString xdgDataHome; // $XDG_DATA_HOME as set, possibly empty
     QString home;        // $HOME
 };

@@ -40,6 +40,8 @@ QStringList Tree(const QString& dir) {
 
 } // namespace
 
+Q_DECLARE_METATYPE(CatalogueSurroundings)
+
 class CatalogueLocationTest : public QObject {
     Q_OBJECT
 
@@ -49,57 +51,51 @@ private slots:
 
     void choice_data() {
         QTest::addColumn<QString>("given");
-        QTest::addColumn<bool>("beside");
-        QTest::addColumn<bool>("writable");
-        QTest::addColumn<QString>("xdg");
-        QTest::addColumn<QString>("home");
+        QTest::addColumn<CatalogueSurroundings>("surroundings");
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("dataFolder");
-        const QString prog = QStringLiteral("/opt/v/bin/show.mdb");
+        const QString dir = QStringLiteral("/opt/v/bin");
+        const QString beside = dir + QStringLiteral("/show.mdb");
+        const QString home = QStringLiteral("/home/u");
         const QString data = QStringLiteral("/home/u/.local/share/vorlamo");
-        QTest::newRow("build directory") << "" << false << true << ""
-                                         << "/home/u" << prog << "";
-        QTest::newRow("catalogue beside a read-only program") << "" << true << false << ""
-                                                              << "/home/u" << prog << "";
-        QTest::newRow("installed") << "" << false << false << ""
-                                   << "/home/u" << data + "/show.mdb" << data;
-        QTest::newRow("XDG_DATA_HOME") << "" << false << false << "/data/x/"
-                                       << "/home/u"
-                                       << "/data/x/vorlamo/show.mdb"
-                                       << "/data/x/vorlamo";
-        QTest::newRow("relative XDG_DATA_HOME is ignored")
-            << "" << false << false << "rel/x"
-            << "/home/u" << data + "/show.mdb" << data;
-        QTest::newRow("another user") << "" << false << false << ""
-                                      << "/home/w"
-                                      << "/home/w/.local/share/vorlamo/show.mdb"
-                                      << "/home/w/.local/share/vorlamo";
-        QTest::newRow("--catalogue wins over beside") << "/tmp/o.mdb" << true << true << ""
-                                                      << "/home/u"
-                                                      << "/tmp/o.mdb"
-                                                      << "";
-        QTest::newRow("--catalogue wins over the data folder")
-            << "/tmp/o.mdb" << false << false << ""
-            << "/home/u"
-            << "/tmp/o.mdb"
-            << "";
+        const auto in = [&](bool besideProgram, bool writable, bool system, const QString& xdg,
+                            const QString& userHome) {
+            return CatalogueSurroundings{dir, besideProgram, writable, system, xdg, userHome};
+        };
+        const auto row = [](const char* name, const QString& given, const CatalogueSurroundings& s,
+                            const QString& path, const QString& folder) {
+            QTest::newRow(name) << given << s << path << folder;
+        };
+        row("build directory", {}, in(false, true, false, {}, home), beside, {});
+        row("catalogue beside a read-only program", {}, in(true, false, false, {}, home), beside,
+            {});
+        row("catalogue beside a system program", {}, in(true, true, true, {}, home), beside, {});
+        row("installed", {}, in(false, false, false, {}, home), data + "/show.mdb", data);
+        row("system directory the administrator may write", {}, in(false, true, true, {}, home),
+            data + "/show.mdb", data);
+        row("XDG_DATA_HOME", {}, in(false, false, false, "/data/x/", home),
+            "/data/x/vorlamo/show.mdb", "/data/x/vorlamo");
+        row("relative XDG_DATA_HOME is ignored", {}, in(false, false, false, "rel/x", home),
+            data + "/show.mdb", data);
+        row("another user", {}, in(false, false, false, {}, "/home/w"),
+            "/home/w/.local/share/vorlamo/show.mdb", "/home/w/.local/share/vorlamo");
+        row("--catalogue wins over beside", "/tmp/o.mdb", in(true, true, false, {}, home),
+            "/tmp/o.mdb", {});
+        row("--catalogue wins over the data folder", "/tmp/o.mdb", in(false, false, true, {}, home),
+            "/tmp/o.mdb", {});
     }
     void choice() {
         QFETCH(QString, given);
-        QFETCH(bool, beside);
-        QFETCH(bool, writable);
-        QFETCH(QString, xdg);
-        QFETCH(QString, home);
+        QFETCH(CatalogueSurroundings, surroundings);
         QFETCH(QString, path);
         QFETCH(QString, dataFolder);
-        const CatalogueSurroundings s{QStringLiteral("/opt/v/bin"), beside, writable, xdg, home};
-        const CatalogueChoice choice = ChooseCatalogue(given, s);
+        const CatalogueChoice choice = ChooseCatalogue(given, surroundings);
         QCOMPARE(choice.path, path);
         QCOMPARE(choice.dataFolder, dataFolder);
     }
 
     void noHomeForTheDataFolder() {
-        const CatalogueSurroundings s{QStringLiteral("/opt/v/bin"), false, false, {}, {}};
+        const CatalogueSurroundings s{QStringLiteral("/opt/v/bin"), false, false, false, {}, {}};
         try {
             ChooseCatalogue({}, s);
             QFAIL("chose a catalogue without a home");
@@ -119,6 +115,8 @@ private slots:
         CatalogueSurroundings s = CurrentSurroundings(dir.path());
         QVERIFY(s.programDirectoryWritable);
         QVERIFY(!s.catalogueBesideProgram);
+        QVERIFY(!s.systemProgramDirectory);
+        QVERIFY(CurrentSurroundings(QStringLiteral("/usr/bin")).systemProgramDirectory);
         QVERIFY(QFile::link(dir.filePath(QStringLiteral("gone")),
                             dir.filePath(QStringLiteral("show.mdb"))));
         QVERIFY(CurrentSurroundings(dir.path()).catalogueBesideProgram);
