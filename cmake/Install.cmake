@@ -21,7 +21,7 @@ foreach(size ${icon_sizes})
   list(APPEND icon_files ${icon_dir}/${size}x${size}/apps/${VORLAMO_APP_ID}.png)
 endforeach()
 add_custom_command(OUTPUT ${icon_files}
-  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
+  COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0
           $<TARGET_FILE:vorlamo-icons> ${icon_dir} ${VORLAMO_APP_ID}
   DEPENDS vorlamo-icons
   COMMENT "Drawing the program's icons"
