@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <QDir>
+#include <QFont>
 #include <QImage>
 #include <QPainter>
 #include <QSvgGenerator>
@@ -39,6 +40,11 @@ bool WriteSvg(const QString& dir, const QString& name) {
     if (!painter.begin(&svg))
         return false;
     painter.setRenderHint(QPainter::Antialiasing);
+    // The icon has no text, but every group carries the painter's font: a
+    // valid one keeps the file valid SVG without an application's default.
+    QFont font(QStringLiteral("sans-serif"));
+    font.setPixelSize(12);
+    painter.setFont(font);
     DrawWindowIcon(painter);
     return painter.end();
 }
