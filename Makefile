@@ -29,14 +29,18 @@ bench: build
 	./bench/run $(BUILD)
 
 # Installs under PREFIX (default /usr/local), staged under DESTDIR when set.
+# The files put in place are kept in $(BUILD)/installed-files.txt for uninstall
+# (cmake's own manifest is rewritten by every install, the tests' too).
 PREFIX ?= /usr/local
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	sed 's|^|$(DESTDIR)|' $(BUILD)/install_manifest.txt > $(BUILD)/installed-files.txt
 
 # Removes what the last `make install` from this build directory put in place.
 uninstall:
-	@test -f $(BUILD)/install_manifest.txt || { echo "Nothing installed from $(BUILD)" >&2; exit 1; }
-	xargs -d '\n' rm -f -- < $(BUILD)/install_manifest.txt
+	@test -f $(BUILD)/installed-files.txt || { echo "Nothing installed from $(BUILD)" >&2; exit 1; }
+	xargs -d '\n' rm -f -- < $(BUILD)/installed-files.txt
+	rm -f $(BUILD)/installed-files.txt
 
 # The Debian package, in $(BUILD)/package.
 package: build

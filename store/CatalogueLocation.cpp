@@ -88,6 +88,9 @@ void CreateEmptyCatalogue(const QString& path) {
     };
     if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
         throw exists();
+    if (const QFileInfo folder(QFileInfo(target).absolutePath()); !folder.isDir())
+        throw StoreError(QStringLiteral("无法建立数据库文件“%1”：文件夹“%2”不存在")
+                             .arg(Native(target), Native(folder.filePath())));
     // One name per process: two first starts at once each make their own.
     const QString partial =
         target + QStringLiteral(".new%1").arg(QCoreApplication::applicationPid());
