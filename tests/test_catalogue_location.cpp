@@ -186,7 +186,7 @@ private slots:
         QCOMPARE(Tree(home.path()), before);
     }
 
-    void emptyCatalogueNeverReplacesAFile() {
+    void emptyCatalogueNeverReplacesAFileNorMakesAFolder() {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("show.mdb"));
         Write(path, "mine");
@@ -200,6 +200,14 @@ private slots:
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("mine"));
         QCOMPARE(Tree(dir.path()), QStringList{QStringLiteral("show.mdb")});
+        const QString missing = dir.filePath(QStringLiteral("gone"));
+        try {
+            CreateEmptyCatalogue(missing + QStringLiteral("/show.mdb"));
+            QFAIL("made a catalogue in a missing folder");
+        } catch (const StoreError& e) {
+            QVERIFY2(e.text().contains(QStringLiteral("文件夹“%1”不存在").arg(missing)), e.what());
+        }
+        QVERIFY(!QFileInfo::exists(missing));
     }
 
     void commandLine_data() {
