@@ -66,7 +66,7 @@ void TForm1::OpenDatabase() {
     keyedFile_ = false;
     const QString path = ResolveCataloguePath(DatabasePath);
     try {
-        ADOConnection1.open(path, CatalogueKey::Build(), Database::Opener::Program);
+        ADOConnection1.open(DatabasePath, CatalogueKey::Build(), Database::Opener::Program);
     } catch (const WrongKey&) {
         // Only a file with the header of a password-keyed one is worth a
         // sign-in; anything else is reported as not opening, as before.
@@ -75,7 +75,7 @@ void TForm1::OpenDatabase() {
         // Shorter than its first page: no password could open it.
         if (QFileInfo(path).size() < CipherSettings::PageSize)
             throw StoreError(
-                QStringLiteral("数据库文件“%1”已损坏（文件不完整），无法打开").arg(path));
+                QStringLiteral("数据库文件“%1”已损坏（文件不完整），无法打开").arg(DatabasePath));
         keyedFile_ = true;
     }
 }
@@ -98,7 +98,7 @@ bool TForm1::SignIn() {
 // A damaged first page cannot be told from a wrong password (the page's
 // authentication code fails either way) and is refused the same way.
 bool TForm1::SignInToKeyedFile() {
-    // The header is read from the file that is opened: a link is resolved once.
+    // The header of the file a link points to, which the open below resolves to.
     const QString path = ResolveCataloguePath(DatabasePath);
     const std::optional<KeyHeader> header = KeyHeader::Read(path);
     if (!header)
@@ -116,7 +116,7 @@ bool TForm1::SignInToKeyedFile() {
         key.emplace(CatalogueKey::FromPassword(typed.text(), *header));
     }
     try {
-        ADOConnection1.open(path, *key, Database::Opener::Program);
+        ADOConnection1.open(DatabasePath, *key, Database::Opener::Program);
     } catch (const WrongKey&) {
         return false;
     }

@@ -44,8 +44,11 @@ QString ResolveCataloguePath(const QString& path) {
 
 void Database::open(const QString& path, const CatalogueKey& key, Opener opener) {
     close();
+    // Messages about opening name the file as the caller knows it; everything
+    // is done to the file it resolves to.
+    const QString given = QFileInfo(path).absoluteFilePath();
     const QString absolute = ResolveCataloguePath(path);
-    if (const QString problem = DiagnoseCatalogueFile(absolute); !problem.isEmpty())
+    if (const QString problem = DiagnoseCatalogueFile(given); !problem.isEmpty())
         throw StoreError(problem);
     if (opener == Opener::Program) {
         // Two copies side by side would hand out the same IDs and file pictures
@@ -54,7 +57,7 @@ void Database::open(const QString& path, const CatalogueKey& key, Opener opener)
             throw CatalogueInUse(
                 QStringLiteral("数据库文件“%1”已经被另一个正在运行的本程序打开。"
                                "同一个图片库一次只能由一个程序使用，请先关闭另一个程序")
-                    .arg(absolute));
+                    .arg(given));
         // No other copy is re-keying now: a copy beside the file is what a killed
         // re-keying left, perhaps readable with the build key. It goes first,
         // before any sign-in can end the program.

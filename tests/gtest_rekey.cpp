@@ -313,7 +313,7 @@ TEST(Rekey, LinkedCatalogueIsRekeyedAtItsTarget) {
 
     Database db;
     db.open(link, CatalogueKey::Build(), Database::Opener::Program);
-    EXPECT_EQ(db.path(), target);
+    EXPECT_EQ(db.path().toStdString(), target.toStdString());
     RekeyHooks hooks;
     hooks.finish = [](Database& copy) { StoreProgramPassword(copy, QStringLiteral("linked")); };
     RekeyCatalogue(db, CatalogueKey::FromPassword(QStringLiteral("pw"), KeyHeader::Fresh()), hooks);
@@ -321,10 +321,10 @@ TEST(Rekey, LinkedCatalogueIsRekeyedAtItsTarget) {
     db.close();
 
     EXPECT_TRUE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(QFileInfo(link).canonicalFilePath(), target);
-    EXPECT_EQ(
-        QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
-        QStringList{QStringLiteral("show.mdb")});
+    EXPECT_EQ(QFileInfo(link).canonicalFilePath().toStdString(), target.toStdString());
+    const QStringList beside =
+        QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    EXPECT_EQ(beside.join(QLatin1Char(' ')).toStdString(), "show.mdb");
     EXPECT_FALSE(QFile::exists(RekeyCopyPath(target)));
     EXPECT_EQ(OpenOutcome(link, QStringLiteral("pw")), "opens");
     EXPECT_EQ(OpenOutcome(target, QString()), "wrong key");
