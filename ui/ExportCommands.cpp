@@ -157,9 +157,11 @@ void ExportCommands::WriteNewFile(qint32 id, const QString& target) {
         file.remove();
         throw;
     }
-    const QString reason = file.errorString();
+    QString reason = whole ? QString() : file.errorString();
     file.close();
     if (!whole || file.error() != QFileDevice::NoError) {
+        if (reason.isEmpty())
+            reason = file.errorString();
         file.remove();
         throw FileError(QStringLiteral("无法写入文件“%1”：%2").arg(Native(target), reason));
     }
@@ -188,8 +190,10 @@ void ExportCommands::OverwriteInPlace(qint32 id, const QString& target) {
     bool whole = CopyPictureBytes(*context_.store, id, file);
     // What was longer than the picture goes.
     whole = whole && file.resize(file.pos());
-    const QString reason = file.errorString();
+    QString reason = whole ? QString() : file.errorString();
     file.close();
+    if (reason.isEmpty())
+        reason = file.errorString();
     if (!whole || file.error() != QFileDevice::NoError)
         throw FileError(
             QStringLiteral("无法替换文件“%1”，文件只改写了一部分：%2").arg(Native(target), reason));
