@@ -486,10 +486,15 @@ private slots:
         if (!directoryWritable)
             QFile(dir).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
         select(QStringLiteral("photo"));
-        AnswerFile(dir, QStringLiteral("holiday"));
-        Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
         {
             ObeyPermissions obey;
+            QFile probe(dir + "/probe");
+            if (!directoryWritable && probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                QSKIP("permission bits are not enforced for this user here");
+            }
+            AnswerFile(dir, QStringLiteral("holiday"));
+            Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
             trigger("SaveAsMenu");
         }
         QFile(dir).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
