@@ -5,6 +5,7 @@
 #include "store/ProgramPassword.h"
 #include "store/StoredPassword.h"
 #include "store/StoreError.h"
+#include "ui/ExportCommands.h"
 #include "ui/LogonUnit.h"
 #include "ui/MainControls.h"
 #include "ui/mainUnit.h"
@@ -55,6 +56,16 @@ bool TForm1::FormCreate() {
     });
     setAcceptDrops(true);
     return true;
+}
+
+// A picture that Cut took out of the catalogue lives on only in the
+// clipboard, which goes with the program unless a clipboard manager takes it.
+bool TForm1::FormCloseQuery() {
+    if (!export_->CutPictureOnlyOnClipboard())
+        return true;
+    return Prompts::Ask(
+        this, Prompts::BoxKind::Confirm,
+        QStringLiteral("剪贴的图片只在剪贴板中，程序结束后它将丢失。\n是否仍然退出?"));
 }
 
 void TForm1::FormDestroy() {
