@@ -1,0 +1,125 @@
+#include "tools/catalogue/CatalogueCheck.h"
+
+#include "picture/PictureError.h"
+#include "store/Database.h"
+#include "store/Statement.h"
+#include "tools/catalogue/CatalogueTree.h"
+#include "tools/catalogue/Interrupt.h"
+#include "tools/catalogue/Output.h"
+#include "tools/catalogue/PictureStream.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// The file's own check, row by row of its answer; a page that fails the
+// cipher's check ends it early, and that is a problem too.
+void CheckIntegrity(Database& db, const std::function<void(const QString&)>& report) {
+    WatchConnection(db.handle());
+    try {
+        Statement check(db, "PRAGMA integrity_check(100)");
+        while (check.step()) {
+            const QString line = check.text(0);
+            if (line != QLatin1String("ok"))
+                report(QStringLiteral("数据库文件的完整性检查：%1").arg(line));
+        }
+        CheckReadPages(db);
+    } catch (const StoreError& e) {
+        WatchConnection(nullptr);
+        ThrowIfInterrupted();
+        report(QStringLiteral("数据库文件的完整性检查没有完成：%1").arg(e.text()));
+        return;
+    }
+    WatchConnection(nullptr);
+    ThrowIfInterrupted();
+}
+
+// What is wrong with the row's place in the tree and its columns, as the
+// program reads them; empty when nothing is.
+QStringList TreeProblems(const CatalogueTree& tree, const TreeItem& item) {
+    QStringList problems;
+    if (item.kind < 0 || item.kind > 2)
+        problems
+            << QStringLiteral("种类 %1 不是图片（0）、目录（1）或加锁目录（2）").arg(item.kind);
+    if (item.kind == 2 && item.pass.isEmpty())
+        problems << QStringLiteral("加锁目录没有密码");
+    if (item.kind == 1 && !item.pass.isEmpty())
+        problems << QStringLiteral("目录带有密码，却不是加锁目录");
+    if (item.kind == 0 && !item.pass.isEmpty())
+        problems << QStringLiteral("图片带有密码");
+    if (item.kind == 0 && item.picType != QLatin1String("blob"))
+        problems << QStringLiteral("图片没有数据");
+    if (item.isFolder() && item.picType != QLatin1String("null"))
+        problems << QStringLiteral("目录带有图片数据");
+    if (item.pid != 0) {
+        const TreeItem* parent = tree.find(item.pid);
+        if (!parent)
+            problems
+                << QStringLiteral("上级目录（ID %1）不存在，这一项在树中显示不出来").arg(item.pid);
+        else if (!parent->isFolder())
+            problems << QStringLiteral("上级（ID %1）是图片，不是目录").arg(item.pid);
+        if (tree.inCycle(item))
+            problems << QStringLiteral("上级目录构成循环，这一项在树中显示不出来");
+    }
+    return problems;
+}
+
+} // namespace
+
+QString ProblemText(const Problem& problem) {
+    if (problem.id == 0 && problem.path.isEmpty())
+        return problem.what;
+    return QStringLiteral("“%1”（ID %2）：%3").arg(problem.path).arg(problem.id).arg(problem.what);
+}
+
+CheckSummary CheckCatalogue(Database& db, bool quick, const QString& progressText,
+                            const std::function<void(const Problem&)>& onProblem) {
+    CheckSummary summary;
+    const auto report = [&](const Problem& problem) {
+        ++summary.problems;
+        onProblem(problem);
+    };
+    CheckIntegrity(db, [&](const QString& what) { report({0, {}, what}); });
+
+    const CatalogueTree tree = CatalogueTree::Read(db);
+    qint64 totalBytes = 0;
+    qint64 totalPictures = 0;
+    for (const TreeItem& item : tree.items()) {
+        if (!item.isFolder() && item.picType == QLatin1String("blob")) {
+            totalBytes += item.picBytes;
+            ++totalPictures;
+        }
+    }
+    Progress progress(progressText, totalPictures, totalBytes);
+    for (const TreeItem& item : tree.items()) {
+        ThrowIfInterrupted();
+        if (item.isFolder())
+            ++summary.folders;
+        else
+            ++summary.pictures;
+        if (!quick)
+            for (const QString& what : TreeProblems(tree, item))
+                report({item.id, tree.path(item), what});
+        if (item.isFolder() || item.picType != QLatin1String("blob"))
+            continue;
+        PictureStream stream;
+        try {
+            ReadPicture(db, item, stream);
+        } catch (const StoreError& e) {
+            report({item.id, tree.path(item), QStringLiteral("图片已损坏：%1").arg(e.text())});
+            progress.add(1, item.picBytes);
+            continue;
+        }
+        summary.bytes += stream.total();
+        progress.add(1, stream.total());
+        if (quick)
+            continue;
+        try {
+            ParsePictureHeader(stream.head(), item.ext);
+        } catch (const PictureError& e) {
+            report({item.id, tree.path(item),
+                    QStringLiteral("图片的文件头无法识别：%1").arg(QString::fromUtf8(e.what()))});
+        }
+    }
+    return summary;
+}
