@@ -1,5 +1,6 @@
 #include "tools/catalogue/OpenCatalogue.h"
 
+#include "store/CatalogueLock.h"
 #include "store/CipherSettings.h"
 #include "store/Database.h"
 #include "store/KeyHeader.h"
@@ -69,4 +70,13 @@ CatalogueKey OpenCatalogue(Database& db, const QString& path, Passwords& passwor
     } catch (const StoreError& e) {
         throw ToolError(e.text(), ExitCannotRun);
     }
+}
+
+// Holds the program's own lock on path, or refuses: the program keeps its
+// tree in memory and must not have the file changed under it.
+CatalogueLock LockAgainstProgram(const QString& path, const QString& refusal) {
+    CatalogueLock lock;
+    if (!lock.acquire(path))
+        throw ToolError(refusal.arg(path), ExitProblems);
+    return lock;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "store/CatalogueKey.h"
+#include "store/CatalogueLock.h"
 
 #include <QString>
 
@@ -19,3 +20,8 @@ void RequireRegularFile(const QString& path);
 // derived from the program password asked through passwords. Returns the key
 // it opened with. Throws ToolError (cannot run) when it does not open.
 CatalogueKey OpenCatalogue(Database& db, const QString& path, Passwords& passwords);
+
+// Holds the program's own lock on path, or throws ToolError with refusal
+// (%1 is the path): the program keeps its tree in memory and must not have
+// the file changed or replaced under it.
+CatalogueLock LockAgainstProgram(const QString& path, const QString& refusal);
