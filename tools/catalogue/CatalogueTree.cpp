@@ -59,7 +59,7 @@ QString CatalogueTree::path(const TreeItem& item) const {
         }
         if (!seen.insert(pid).second)
             break;
-        names.prepend(parent->name);
+        names.prepend(parent->isFolder() ? parent->name : parent->name + parent->ext);
         pid = parent->pid;
     }
     return names.join(QLatin1Char('/'));

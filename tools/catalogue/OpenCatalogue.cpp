@@ -3,6 +3,7 @@
 #include "store/CatalogueLock.h"
 #include "store/CipherSettings.h"
 #include "store/Database.h"
+#include "store/FileDiagnosis.h"
 #include "store/KeyHeader.h"
 #include "store/Sodium.h"
 #include "tools/catalogue/Passwords.h"
@@ -37,12 +38,30 @@ void RequireRegularFile(const QString& path) {
             ExitCannotRun);
 }
 
+namespace {
+
+// Opens path with key. Past the key, a file that fails to read is a damaged
+// catalogue (ToolError, problems), not one that could not be tried.
+void OpenWith(Database& db, const QString& path, const CatalogueKey& key) {
+    try {
+        db.open(path, key);
+    } catch (const WrongKey&) {
+        throw;
+    } catch (const StoreError& e) {
+        throw ToolError(e.text(), ExitProblems);
+    }
+}
+
+} // namespace
+
 CatalogueKey OpenCatalogue(Database& db, const QString& path, Passwords& passwords) {
     RequireRegularFile(path);
     try {
+        if (const QString problem = DiagnoseCatalogueFile(path); !problem.isEmpty())
+            throw ToolError(problem, ExitCannotRun);
         CatalogueKey key = CatalogueKey::Build();
         try {
-            db.open(path, key);
+            OpenWith(db, path, key);
             return key;
         } catch (const WrongKey&) {
             if (!KeyHeader::Read(path))
@@ -59,7 +78,7 @@ CatalogueKey OpenCatalogue(Database& db, const QString& path, Passwords& passwor
         CatalogueKey derived = CatalogueKey::FromPassword(typed, *header);
         WipeText(typed);
         try {
-            db.open(path, derived);
+            OpenWith(db, path, derived);
         } catch (const WrongKey&) {
             throw ToolError(
                 QStringLiteral("密码不正确（或者数据库文件“%1”的第一页已损坏），图片库没有打开")
