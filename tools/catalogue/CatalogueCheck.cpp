@@ -12,26 +12,35 @@
 
 namespace {
 
-// The file's own check, row by row of its answer; a page that fails the
-// cipher's check ends it early, and that is a problem too.
-void CheckIntegrity(Database& db, const std::function<void(const QString&)>& report) {
+// The file's own check, which reads every page in use (every picture's
+// included) through the cipher's page check, in one read transaction so that
+// a page that failed is still marked when CheckReadPages asks. False when it
+// found anything.
+bool CheckIntegrity(Database& db, const std::function<void(const QString&)>& report) {
+    bool whole = true;
     WatchConnection(db.handle());
     try {
+        Execute(db, "BEGIN");
         Statement check(db, "PRAGMA integrity_check(100)");
         while (check.step()) {
             const QString line = check.text(0);
-            if (line != QLatin1String("ok"))
+            if (line != QLatin1String("ok")) {
                 report(QStringLiteral("数据库文件的完整性检查：%1").arg(line));
+                whole = false;
+            }
         }
         CheckReadPages(db);
     } catch (const StoreError& e) {
         WatchConnection(nullptr);
+        sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         ThrowIfInterrupted();
         report(QStringLiteral("数据库文件的完整性检查没有完成：%1").arg(e.text()));
-        return;
+        return false;
     }
     WatchConnection(nullptr);
+    sqlite3_exec(db.handle(), "COMMIT", nullptr, nullptr, nullptr);
     ThrowIfInterrupted();
+    return whole;
 }
 
 // What is wrong with the row's place in the tree and its columns, as the
@@ -79,7 +88,7 @@ CheckSummary CheckCatalogue(Database& db, bool quick, const QString& progressTex
         ++summary.problems;
         onProblem(problem);
     };
-    CheckIntegrity(db, [&](const QString& what) { report({0, {}, what}); });
+    const bool whole = CheckIntegrity(db, [&](const QString& what) { report({0, {}, what}); });
 
     const CatalogueTree tree = CatalogueTree::Read(db);
     qint64 totalBytes = 0;
@@ -90,7 +99,17 @@ CheckSummary CheckCatalogue(Database& db, bool quick, const QString& progressTex
             ++totalPictures;
         }
     }
-    Progress progress(progressText, totalPictures, totalBytes);
+    // The file's check has read every page once: a whole file needs only the
+    // pictures' headers. After a failure every picture is read whole, to name
+    // the ones whose pages are damaged.
+    const bool readWhole = !whole;
+    if (quick && whole) {
+        for (const TreeItem& item : tree.items())
+            ++(item.isFolder() ? summary.folders : summary.pictures);
+        summary.bytes = totalBytes;
+        return summary;
+    }
+    Progress progress(progressText, totalPictures, readWhole ? totalBytes : 0);
     for (const TreeItem& item : tree.items()) {
         ThrowIfInterrupted();
         if (item.isFolder())
@@ -102,20 +121,26 @@ CheckSummary CheckCatalogue(Database& db, bool quick, const QString& progressTex
                 report({item.id, tree.path(item), what});
         if (item.isFolder() || item.picType != QLatin1String("blob"))
             continue;
-        PictureStream stream;
+        QByteArray head;
         try {
-            ReadPicture(db, item, stream);
+            if (readWhole) {
+                PictureStream stream;
+                ReadPicture(db, item, stream);
+                head = stream.head();
+            } else {
+                head = ReadPictureHead(db, item);
+            }
         } catch (const StoreError& e) {
             report({item.id, tree.path(item), QStringLiteral("图片已损坏：%1").arg(e.text())});
             progress.add(1, item.picBytes);
             continue;
         }
-        summary.bytes += stream.total();
-        progress.add(1, stream.total());
+        summary.bytes += item.picBytes;
+        progress.add(1, readWhole ? item.picBytes : 0);
         if (quick)
             continue;
         try {
-            ParsePictureHeader(stream.head(), item.ext);
+            ParsePictureHeader(head, item.ext);
         } catch (const PictureError& e) {
             report({item.id, tree.path(item),
                     QStringLiteral("图片的文件头无法识别：%1").arg(QString::fromUtf8(e.what()))});

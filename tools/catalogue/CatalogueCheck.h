@@ -21,9 +21,10 @@ struct CheckSummary {
 };
 
 // The check of a whole catalogue, read-only: the file's own integrity check,
-// every page of every picture through the store's page check, and (unless
-// quick) every picture's header and every row's place in the tree. Each
-// problem goes to onProblem as it is found. Throws ToolError on Ctrl+C.
+// which reads every page in use through the store's page check, and (unless
+// quick) every picture's header and every row's place in the tree. When the
+// file's check fails, every picture is read whole to name the damaged ones.
+// Each problem goes to onProblem as it is found. Throws ToolError on Ctrl+C.
 CheckSummary CheckCatalogue(Database& db, bool quick, const QString& progressText,
                             const std::function<void(const Problem&)>& onProblem);
 

@@ -123,7 +123,8 @@ void CopyCatalogue(Database& source, const CatalogueKey& key, const QString& pat
         }
         const int total = sqlite3_backup_pagecount(backup.get());
         const int done = total - sqlite3_backup_remaining(backup.get());
-        if (done < copied && ++restarts >= RestartsBeforeHolding && !held)
+        // Each piece moves the copy on unless a write elsewhere restarted it.
+        if (rc == SQLITE_OK && done <= copied && ++restarts >= RestartsBeforeHolding && !held)
             held = std::make_unique<ReadLock>(source);
         copied = done;
         progress.set(done, qint64(done) * CipherSettings::PageSize);

@@ -2,16 +2,20 @@
 
 #include "picture/BmpCodec.h"
 #include "picture/JpegCodec.h"
+#include "store/Database.h"
 #include "store/PictureBytes.h"
+#include "store/Statement.h"
 #include "tools/catalogue/CatalogueTree.h"
 #include "tools/catalogue/Interrupt.h"
 
 #include <algorithm>
+#include <memory>
+#include <sqlite3.h>
 
 namespace {
 
 // A JPEG's markers before its frame header (EXIF, ICC profiles) fit easily.
-constexpr qint64 HeadBytes = 1 << 20;
+constexpr qint64 HeadBytes = 256 * 1024;
 
 } // namespace
 
@@ -34,6 +38,20 @@ bool ReadPicture(Database& db, const TreeItem& item, PictureStream& stream) {
     const bool whole = CopyPictureBytes(db, item.id, stream);
     ThrowIfInterrupted();
     return whole;
+}
+
+QByteArray ReadPictureHead(Database& db, const TreeItem& item) {
+    sqlite3_blob* blob = nullptr;
+    const int rc = sqlite3_blob_open(db.handle(), "main", "PData", "Pic", item.id, 0, &blob);
+    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> closer(blob, sqlite3_blob_close);
+    if (rc != SQLITE_OK)
+        throw db.failure(QStringLiteral("读取"), rc);
+    QByteArray head(int(std::min<qint64>(sqlite3_blob_bytes(blob), HeadBytes)), Qt::Uninitialized);
+    const int readRc = sqlite3_blob_read(blob, head.data(), int(head.size()), 0);
+    if (readRc != SQLITE_OK)
+        throw db.failure(QStringLiteral("读取"), readRc);
+    CheckReadPages(db);
+    return head;
 }
 
 PictureHeader ParsePictureHeader(const QByteArray& head, const QString& ext) {

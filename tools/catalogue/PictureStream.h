@@ -39,6 +39,10 @@ private:
 // (or the row cannot be read), ToolError on Ctrl+C.
 bool ReadPicture(Database& db, const TreeItem& item, PictureStream& stream);
 
+// The first bytes of the picture, enough for its header, through the page check.
+// Throws StoreError as ReadPicture does.
+QByteArray ReadPictureHead(Database& db, const TreeItem& item);
+
 // The kind and size the picture's header states, read by the codec its
 // extension names. Throws PictureError when the header is not of that kind.
 struct PictureHeader {
