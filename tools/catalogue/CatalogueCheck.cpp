@@ -140,7 +140,18 @@ CheckSummary CheckCatalogue(Database& db, bool quick, const QString& progressTex
         if (quick)
             continue;
         try {
-            ParsePictureHeader(head, item.ext);
+            try {
+                ParsePictureHeader(head, item.ext);
+            } catch (const PictureError&) {
+                // A header beyond the first bytes: read as much as it takes.
+                if (head.size() >= item.picBytes)
+                    throw;
+                PictureStream stream;
+                ReadPicture(db, item, stream);
+                ParsePictureHeader(stream.head(), item.ext);
+            }
+        } catch (const StoreError& e) {
+            report({item.id, tree.path(item), QStringLiteral("图片已损坏：%1").arg(e.text())});
         } catch (const PictureError& e) {
             report({item.id, tree.path(item),
                     QStringLiteral("图片的文件头无法识别：%1").arg(QString::fromUtf8(e.what()))});

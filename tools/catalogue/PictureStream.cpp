@@ -14,8 +14,12 @@
 
 namespace {
 
-// A JPEG's markers before its frame header (EXIF, ICC profiles) fit easily.
-constexpr qint64 HeadBytes = 256 * 1024;
+// What stream.head() keeps: a JPEG's markers before its frame header (EXIF,
+// ICC profiles) fit easily.
+constexpr qint64 HeadBytes = 1024 * 1024;
+// What ReadPictureHead reads: the frame header of almost every JPEG; the
+// caller reads the whole picture for the others.
+constexpr qint64 ShortHeadBytes = 64 * 1024;
 
 } // namespace
 
@@ -46,7 +50,8 @@ QByteArray ReadPictureHead(Database& db, const TreeItem& item) {
     const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> closer(blob, sqlite3_blob_close);
     if (rc != SQLITE_OK)
         throw db.failure(QStringLiteral("读取"), rc);
-    QByteArray head(int(std::min<qint64>(sqlite3_blob_bytes(blob), HeadBytes)), Qt::Uninitialized);
+    QByteArray head(int(std::min<qint64>(sqlite3_blob_bytes(blob), ShortHeadBytes)),
+                    Qt::Uninitialized);
     const int readRc = sqlite3_blob_read(blob, head.data(), int(head.size()), 0);
     if (readRc != SQLITE_OK)
         throw db.failure(QStringLiteral("读取"), readRc);

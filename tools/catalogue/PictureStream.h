@@ -39,8 +39,8 @@ private:
 // (or the row cannot be read), ToolError on Ctrl+C.
 bool ReadPicture(Database& db, const TreeItem& item, PictureStream& stream);
 
-// The first bytes of the picture, enough for its header, through the page check.
-// Throws StoreError as ReadPicture does.
+// The first 64 KiB of the picture, enough for almost every header, through the
+// page check. Throws StoreError as ReadPicture does.
 QByteArray ReadPictureHead(Database& db, const TreeItem& item);
 
 // The kind and size the picture's header states, read by the codec its
