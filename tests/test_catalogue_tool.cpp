@@ -369,27 +369,33 @@ TEST(CatalogueBackup, RefusesWithoutLeavingAnything) {
     EXPECT_EQ(RowsOf(existing), rows);
 }
 
-TEST(CatalogueBackup, CtrlCLeavesNoPartialDestination) {
+// Ctrl+C once the output has begun: no DEST, no partial file beside it.
+TEST(CatalogueInterrupt, CtrlCLeavesNoPartialDestination) {
     Album a;
     for (int i = 0; i < 12; ++i)
         a.catalogue.addPicture(a.year, QStringLiteral("大图%1").arg(i), Jpeg(10 + i, 700));
     const QString dir = a.catalogue.dirPath();
-    QProcess* process = StartTool({"backup", a.path(), dir + "/b.mdb"});
-    QElapsedTimer clock;
-    clock.start();
-    while (PartialFiles(dir).isEmpty() && clock.elapsed() < 20000 &&
-           process->state() == QProcess::Running)
-        QThread::usleep(200);
-    ::kill(pid_t(process->processId()), SIGINT);
-    const ToolRun run = Finish(process);
-    // Interrupted on the way, or just done before the signal came.
-    if (run.code == 0) {
-        GTEST_SKIP() << "the backup ended before Ctrl+C";
+    int interrupted = 0;
+    for (const char* command : {"backup", "export"}) {
+        const QString dest = dir + "/" + command;
+        QProcess* process = StartTool({command, a.path(), dest});
+        QElapsedTimer clock;
+        clock.start();
+        while (PartialFiles(dir).isEmpty() && clock.elapsed() < 20000 &&
+               process->state() == QProcess::Running)
+            QThread::usleep(200);
+        ::kill(pid_t(process->processId()), SIGINT);
+        const ToolRun run = Finish(process);
+        EXPECT_TRUE(PartialFiles(dir).isEmpty()) << command;
+        if (run.code == 0)
+            continue; // done before the signal came
+        ++interrupted;
+        EXPECT_EQ(run.code, 130) << command << run.err.toStdString();
+        EXPECT_TRUE(run.err.contains(QStringLiteral("已中断")));
+        EXPECT_FALSE(QFileInfo::exists(dest)) << command;
     }
-    EXPECT_EQ(run.code, 130) << run.err.toStdString();
-    EXPECT_TRUE(run.err.contains(QStringLiteral("已中断")));
-    EXPECT_FALSE(QFileInfo::exists(dir + "/b.mdb"));
-    EXPECT_TRUE(PartialFiles(dir).isEmpty());
+    if (interrupted == 0)
+        GTEST_SKIP() << "both commands ended before Ctrl+C";
 }
 
 // A second process imports while the backup runs: the copy holds whole
