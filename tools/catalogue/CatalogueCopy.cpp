@@ -89,7 +89,8 @@ void CopyCatalogue(Database& source, const CatalogueKey& key, const QString& pat
     if (!backup)
         throw WriteFailure(path, copy.get(), sqlite3_errcode(copy.get()));
 
-    Progress progress(QStringLiteral("备份"), 0, QFileInfo(source.path()).size());
+    Progress progress(QStringLiteral("备份"), 0, QFileInfo(source.path()).size(),
+                      QStringLiteral("页"));
     std::unique_ptr<ReadLock> held;
     int restarts = 0;
     int copied = 0;

@@ -14,6 +14,17 @@ void Print(FILE* stream, const QByteArray& line) {
 
 constexpr qint64 RedrawMs = 200;
 
+// The progress line on the terminal now, if any.
+bool lineDrawn = false;
+
+void ClearLine() {
+    if (lineDrawn) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+        lineDrawn = false;
+    }
+}
+
 QString DurationText(qint64 seconds) {
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
@@ -21,6 +32,7 @@ QString DurationText(qint64 seconds) {
 } // namespace
 
 void Output::result(const QString& text, const QJsonObject& object) {
+    ClearLine();
     if (json_)
         Print(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact));
     else
@@ -28,6 +40,7 @@ void Output::result(const QString& text, const QJsonObject& object) {
 }
 
 void Output::error(const QString& text, int code) {
+    ClearLine();
     Print(stderr, text.toUtf8());
     if (json_)
         Print(stdout,
@@ -45,8 +58,8 @@ QString SizeText(qint64 bytes) {
     return QStringLiteral("%1 GB").arg(double(bytes) / (1024.0 * 1024 * 1024), 0, 'f', 2);
 }
 
-Progress::Progress(const QString& what, qint64 totalItems, qint64 totalBytes)
-    : what_(what), totalItems_(totalItems), totalBytes_(totalBytes),
+Progress::Progress(const QString& what, qint64 totalItems, qint64 totalBytes, const QString& unit)
+    : what_(what), unit_(unit), totalItems_(totalItems), totalBytes_(totalBytes),
       shown_(isatty(STDERR_FILENO) == 1) {
     clock_.start();
 }
@@ -68,7 +81,7 @@ void Progress::draw() {
     QString line = QStringLiteral("%1 %2").arg(what_).arg(items_);
     if (totalItems_ > 0)
         line += QStringLiteral("/%1").arg(totalItems_);
-    line += QStringLiteral(" 项  %1").arg(SizeText(bytes_));
+    line += QStringLiteral(" %1  %2").arg(unit_, SizeText(bytes_));
     if (totalBytes_ > 0)
         line += QStringLiteral("/%1").arg(SizeText(totalBytes_));
     if (ms > 500 && bytes_ > 0) {
@@ -81,14 +94,10 @@ void Progress::draw() {
     const QByteArray bytes = "\r\033[K" + line.toUtf8();
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
-    drawn_ = true;
+    lineDrawn = true;
 }
 
 void Progress::finish() {
-    if (drawn_) {
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-        drawn_ = false;
-    }
+    ClearLine();
     shown_ = false;
 }

@@ -24,7 +24,9 @@ private:
 // left. Nothing is shown when standard error is not a terminal.
 class Progress {
 public:
-    Progress(const QString& what, qint64 totalItems, qint64 totalBytes);
+    // unit names the items counted ("项", "页").
+    Progress(const QString& what, qint64 totalItems, qint64 totalBytes,
+             const QString& unit = QStringLiteral("项"));
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
@@ -38,12 +40,12 @@ private:
     void draw();
 
     QString what_;
+    QString unit_;
     qint64 totalItems_;
     qint64 totalBytes_;
     qint64 items_ = 0;
     qint64 bytes_ = 0;
     bool shown_;
-    bool drawn_ = false;
     QElapsedTimer clock_;
     qint64 lastDraw_ = -1000;
 };
