@@ -305,6 +305,15 @@ TEST(CataloguePassword, KeyedCatalogueOpensOnlyWithItsPassword) {
         EXPECT_EQ(run.code, c.code) << c.args.join(' ').toStdString() << run.err.toStdString();
         EXPECT_TRUE(run.err.contains(c.message)) << run.err.toStdString();
     }
+    // A wrong password writes nothing.
+    const QString dir = a.catalogue.dirPath();
+    for (const char* command : {"backup", "export"}) {
+        const ToolRun run =
+            Tool({command, "--password-stdin", a.path(), dir + "/" + command}, "wrong\n");
+        EXPECT_EQ(run.code, 2) << command;
+        EXPECT_FALSE(QFileInfo::exists(dir + "/" + command)) << command;
+    }
+    EXPECT_TRUE(PartialFiles(dir).isEmpty());
 }
 
 TEST(CatalogueBackup, CopyOpensWithTheSamePasswordAndHoldsTheSameRows) {
