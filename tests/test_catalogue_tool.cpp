@@ -512,6 +512,13 @@ TEST(CatalogueExport, LockedFoldersOnlyWithTheirPassword) {
     EXPECT_FALSE(QFileInfo::exists(dir + "/e2" + secret));
     EXPECT_TRUE(wrong.out.contains(QStringLiteral("密码不正确")));
 
+    const ToolRun noInput =
+        Tool({"export", "--unlock", "--password-stdin", a.path(), dir + "/e6"}, "");
+    EXPECT_EQ(noInput.code, 0);
+    EXPECT_FALSE(QFileInfo::exists(dir + "/e6" + secret));
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/e6/相册/2019/海边.jpg")));
+    EXPECT_TRUE(noInput.out.contains(QStringLiteral("没有输入密码，没有导出")));
+
     const ToolRun unlocked =
         Tool({"export", "--unlock", "--password-stdin", a.path(), dir + "/e3"}, "k1\n");
     EXPECT_EQ(unlocked.code, 0) << unlocked.err.toStdString();

@@ -69,8 +69,18 @@ public:
                    QStringLiteral("已加锁，没有导出（要导出请加 --unlock）"));
             return false;
         }
-        QString typed =
-            context_.passwords.ask(QStringLiteral("加锁目录“%1”的密码").arg(tree_.path(folder)));
+        QString typed;
+        try {
+            typed = context_.passwords.ask(
+                QStringLiteral("加锁目录“%1”的密码").arg(tree_.path(folder)));
+        } catch (const ToolError& e) {
+            // No password to be had (input ended): this folder stays out, the rest goes on.
+            if (e.code() != ExitCannotRun)
+                throw;
+            report(folder, QStringLiteral("skipped"),
+                   QStringLiteral("没有输入密码，没有导出：%1").arg(e.text()));
+            return false;
+        }
         const bool matches = PasswordMatches(typed, folder.pass);
         typed.fill(QChar(0));
         if (!matches)
