@@ -411,8 +411,10 @@ TEST(CatalogueInterrupt, CtrlCLeavesNoPartialDestination) {
 // groups only, each row as the catalogue holds it.
 TEST(CatalogueBackup, ConsistentWhileAnotherProcessWrites) {
     Album a;
-    for (int i = 0; i < 8; ++i)
-        a.catalogue.addPicture(a.year, QStringLiteral("大图%1").arg(i), Jpeg(20 + i, 600));
+    // Several times the piece the copy reads under one lock, so that writes
+    // land between pieces.
+    for (int i = 0; i < 100; ++i)
+        a.catalogue.addPicture(a.year, QStringLiteral("大图%1").arg(i), Jpeg(20 + i, 700));
     QProcess writer;
     writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/catalogue_helper"),
@@ -436,7 +438,7 @@ TEST(CatalogueBackup, ConsistentWhileAnotherProcessWrites) {
         ASSERT_EQ(copied[i], all[i]) << i;
     // Every group is there whole or not at all: four rows a group, after the
     // album's own rows.
-    EXPECT_EQ((copied.size() - 13) % 4, 0) << copied.size();
+    EXPECT_EQ((copied.size() - 105) % 4, 0) << copied.size();
 }
 
 TEST(CatalogueExport, TreeAsFilesWithNotesAndReversibleNames) {

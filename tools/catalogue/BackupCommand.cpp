@@ -43,19 +43,7 @@ int RunBackup(const CommandContext& context) {
     const CatalogueKey key = OpenCatalogue(source, context.catalogue, context.passwords);
 
     OutputFile output(dest);
-    try {
-        CopyCatalogue(source, key, output.path());
-    } catch (const StoreError& e) {
-        // Name the damaged items when the catalogue's own pages failed.
-        QStringList damaged;
-        CheckCatalogue(source, true, QStringLiteral("查找损坏"),
-                       [&](const Problem& problem) { damaged << ProblemText(problem); });
-        if (damaged.isEmpty())
-            throw ToolError(QStringLiteral("备份没有完成：%1").arg(e.text()), ExitProblems);
-        throw ToolError(QStringLiteral("备份没有完成，图片库有损坏的地方：\n%1")
-                            .arg(damaged.join(QLatin1Char('\n'))),
-                        ExitProblems);
-    }
+    CopyCatalogue(source, output.path());
     source.close();
 
     CheckSummary summary;
@@ -70,8 +58,9 @@ int RunBackup(const CommandContext& context) {
         }
         summary = CheckCatalogue(copy, true, QStringLiteral("检查副本"),
                                  [&](const Problem& problem) { problems << ProblemText(problem); });
+        // The copy holds the catalogue's pages as they are: a damaged one is named here.
         if (!problems.isEmpty())
-            throw ToolError(QStringLiteral("备份没有完成，副本没有通过检查：\n%1")
+            throw ToolError(QStringLiteral("备份没有完成，图片库或副本没有通过检查：\n%1")
                                 .arg(problems.join(QLatin1Char('\n'))),
                             ExitProblems);
     }

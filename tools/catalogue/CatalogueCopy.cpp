@@ -1,65 +1,61 @@
 #include "tools/catalogue/CatalogueCopy.h"
 
-#include "store/CatalogueKey.h"
-#include "store/CipherSettings.h"
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "tools/catalogue/Interrupt.h"
 #include "tools/catalogue/Output.h"
+#include "tools/catalogue/ToolError.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-// 4 MiB a piece: a writer waits at most that long for its commit.
-constexpr int PagesPerStep = 256;
+// 16 MiB a piece: a writer waits at most that long for its commit.
+constexpr qint64 PieceBytes = 16 << 20;
 // Restarts by other writers before the rest is copied under one read lock.
 constexpr int RestartsBeforeHolding = 2;
 constexpr int BusyWaitMs = 10;
 
-StoreError WriteFailure(const QString& path, sqlite3* db, int code) {
-    const QString reason = (code & 0xff) == SQLITE_FULL ? QStringLiteral("磁盘已满")
-                                                        : QString::fromUtf8(sqlite3_errmsg(db));
-    return StoreError(QStringLiteral("无法写入“%1”（%2）").arg(path, reason));
+QString Reason(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-using Connection = std::unique_ptr<sqlite3, int (*)(sqlite3*)>;
+// A descriptor closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
 
-// The new file's connection, keyed and set up as the store opens a catalogue.
-Connection OpenCopy(const CatalogueKey& key, const QString& path) {
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &raw,
-                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    Connection db(raw, sqlite3_close_v2);
-    if (rc != SQLITE_OK)
-        throw WriteFailure(path, raw, rc);
-    if (sqlite3_key(raw, key.data(), key.size()) != SQLITE_OK)
-        throw StoreError(QStringLiteral("无法给“%1”设置密钥").arg(path));
-    // Nothing depends on the copy until it is checked, flushed and renamed:
-    // no journal, no syncs on the way.
-    const QByteArray settings =
-        "PRAGMA cipher_page_size = " + QByteArray::number(CipherSettings::PageSize) +
-        "; PRAGMA kdf_iter = " + QByteArray::number(CipherSettings::KdfIterations) +
-        "; PRAGMA cipher_use_hmac = ON; PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF;";
-    const int set = sqlite3_exec(raw, settings.constData(), nullptr, nullptr, nullptr);
-    if (set != SQLITE_OK)
-        throw WriteFailure(path, raw, set);
-    return db;
-}
+private:
+    int fd_;
+};
 
-// A read transaction on the catalogue: while it is open no writer can commit,
-// and a page that failed its check stays marked until CheckReadPages asks.
+// A read transaction on the catalogue: while it is open no writer elsewhere
+// can commit, and a journal left by a crashed writer has been rolled back.
 class ReadLock {
 public:
     explicit ReadLock(Database& db) : db_(db) {
         Execute(db_, "BEGIN");
         open_ = true;
         try {
-            Statement(db_, "SELECT count(*) FROM sqlite_master").run();
+            Statement version(db_, "PRAGMA data_version");
+            version.step();
+            version_ = version.integer(0);
         } catch (...) {
             end();
             throw;
@@ -68,6 +64,8 @@ public:
     ~ReadLock() { end(); }
     ReadLock(const ReadLock&) = delete;
     ReadLock& operator=(const ReadLock&) = delete;
+    // Changes whenever another connection committed since the last look.
+    qint64 version() const { return version_; }
     void end() {
         if (open_) {
             open_ = false;
@@ -78,61 +76,101 @@ public:
 private:
     Database& db_;
     bool open_ = false;
+    qint64 version_ = 0;
 };
+
+// A read lock, waiting while a writer commits.
+std::unique_ptr<ReadLock> TakeReadLock(Database& db) {
+    for (;;) {
+        ThrowIfInterrupted();
+        try {
+            return std::make_unique<ReadLock>(db);
+        } catch (const StoreError&) {
+            const int code = sqlite3_errcode(db.handle()) & 0xff;
+            if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
+                throw;
+            QThread::msleep(BusyWaitMs);
+        }
+    }
+}
+
+void WriteAll(int fd, const char* data, qint64 size, const QString& path) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR) {
+            ThrowIfInterrupted();
+            continue;
+        }
+        if (n <= 0)
+            throw ToolError(QStringLiteral("无法写入“%1”（%2）")
+                                .arg(path, n < 0 ? Reason(errno) : QStringLiteral("磁盘已满")),
+                            ExitProblems);
+        data += n;
+        size -= n;
+    }
+}
 
 } // namespace
 
-void CopyCatalogue(Database& source, const CatalogueKey& key, const QString& path) {
-    const Connection copy = OpenCopy(key, path);
-    std::unique_ptr<sqlite3_backup, int (*)(sqlite3_backup*)> backup(
-        sqlite3_backup_init(copy.get(), "main", source.handle(), "main"), sqlite3_backup_finish);
-    if (!backup)
-        throw WriteFailure(path, copy.get(), sqlite3_errcode(copy.get()));
+void CopyCatalogue(Database& source, const QString& path) {
+    // Opened before any lock is taken and closed after the last is given
+    // back: closing a descriptor of a file drops every POSIX lock this
+    // process holds on it, SQLite's included.
+    const Descriptor in(::open(QFile::encodeName(source.path()).constData(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0)
+        throw ToolError(QStringLiteral("无法读取“%1”（%2）").arg(source.path(), Reason(errno)),
+                        ExitProblems);
+    const Descriptor out(
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    if (out.get() < 0)
+        throw ToolError(QStringLiteral("无法写入“%1”（%2）").arg(path, Reason(errno)),
+                        ExitProblems);
 
-    Progress progress(QStringLiteral("备份"), 0, QFileInfo(source.path()).size(),
-                      QStringLiteral("页"));
     std::unique_ptr<ReadLock> held;
+    QByteArray piece(PieceBytes, Qt::Uninitialized);
     int restarts = 0;
-    int copied = 0;
+    qint64 version = 0;
+    qint64 offset = 0;
+    struct stat info {};
+    Progress progress(QStringLiteral("备份"), 0, QFileInfo(source.path()).size());
     for (;;) {
         ThrowIfInterrupted();
-        // Each piece runs inside a read transaction of its own (or the one
-        // held to the end), so that its pages are checked before it ends.
-        std::unique_ptr<ReadLock> piece;
-        try {
-            if (!held)
-                piece = std::make_unique<ReadLock>(source);
-        } catch (const StoreError&) {
-            QThread::msleep(BusyWaitMs); // a writer is committing
+        std::unique_ptr<ReadLock> lock = held ? nullptr : TakeReadLock(source);
+        const ReadLock& current = held ? *held : *lock;
+        if (offset == 0) {
+            version = current.version();
+            if (::fstat(in.get(), &info) != 0)
+                throw ToolError(
+                    QStringLiteral("无法读取“%1”（%2）").arg(source.path(), Reason(errno)),
+                    ExitProblems);
+        } else if (current.version() != version) {
+            // A commit elsewhere since the last piece: start again, from this state.
+            if (++restarts >= RestartsBeforeHolding && !held)
+                held = std::move(lock);
+            if (::ftruncate(out.get(), 0) != 0)
+                throw ToolError(QStringLiteral("无法写入“%1”（%2）").arg(path, Reason(errno)),
+                                ExitProblems);
+            offset = 0;
             continue;
         }
-        const int rc = sqlite3_backup_step(backup.get(), PagesPerStep);
-        if (rc == SQLITE_OK || rc == SQLITE_DONE)
-            CheckReadPages(source);
-        if (piece)
-            piece->end();
-        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
-            QThread::msleep(BusyWaitMs);
-            continue;
-        }
-        if (rc != SQLITE_OK && rc != SQLITE_DONE) {
-            // A page the source could not read is the source's failure.
-            const int sourceCode = sqlite3_errcode(source.handle());
-            if (rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB || sourceCode == SQLITE_CORRUPT)
-                throw source.failure(QStringLiteral("读取"), SQLITE_CORRUPT);
-            throw WriteFailure(path, copy.get(), rc);
-        }
-        const int total = sqlite3_backup_pagecount(backup.get());
-        const int done = total - sqlite3_backup_remaining(backup.get());
-        // Each piece moves the copy on unless a write elsewhere restarted it.
-        if (rc == SQLITE_OK && done <= copied && ++restarts >= RestartsBeforeHolding && !held)
-            held = std::make_unique<ReadLock>(source);
-        copied = done;
-        progress.set(done, qint64(done) * CipherSettings::PageSize);
-        if (rc == SQLITE_DONE)
+        if (offset >= info.st_size)
             break;
+        const ssize_t n =
+            ::pread(in.get(), piece.data(),
+                    size_t(std::min<qint64>(PieceBytes, info.st_size - offset)), offset);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            throw ToolError(
+                QStringLiteral("无法读取“%1”（%2）")
+                    .arg(source.path(), n < 0 ? Reason(errno) : QStringLiteral("文件变短了")),
+                ExitProblems);
+        if (::lseek(out.get(), offset, SEEK_SET) < 0)
+            throw ToolError(QStringLiteral("无法写入“%1”（%2）").arg(path, Reason(errno)),
+                            ExitProblems);
+        WriteAll(out.get(), piece.constData(), n, path);
+        offset += n;
+        progress.set(0, offset);
     }
-    const int finished = sqlite3_backup_finish(backup.release());
-    if (finished != SQLITE_OK)
-        throw WriteFailure(path, copy.get(), finished);
+    held.reset();
 }

@@ -2,13 +2,14 @@
 
 #include <QString>
 
-class CatalogueKey;
 class Database;
 
-// Copies the open catalogue page by page into a new file at path keyed with
-// the same key, with SQLite's online backup: the copy is the catalogue as it
-// stood at one moment, also while another program writes to it. Writers are
-// let in between pieces; when their writes keep restarting the copy, the rest
-// is copied under one read lock. Every page read passes the cipher's check.
-// Throws StoreError (a damaged page, a full disk) or ToolError (Ctrl+C).
-void CopyCatalogue(Database& source, const CatalogueKey& key, const QString& path);
+// Copies the open catalogue's file byte for byte into a new file at path: the
+// same pages under the same key and salt, so the copy opens with the same key
+// or password. Each piece is read under a read lock of SQLite's own, during
+// which no writer can commit; when a writer elsewhere committed between two
+// pieces the copy starts again, and after a second restart the rest is copied
+// under one lock. So the copy is the catalogue as it stood at one moment,
+// also while another program writes, and writers wait at most one piece.
+// Throws ToolError on Ctrl+C or when path cannot be written.
+void CopyCatalogue(Database& source, const QString& path);

@@ -58,8 +58,8 @@ QString SizeText(qint64 bytes) {
     return QStringLiteral("%1 GB").arg(double(bytes) / (1024.0 * 1024 * 1024), 0, 'f', 2);
 }
 
-Progress::Progress(const QString& what, qint64 totalItems, qint64 totalBytes, const QString& unit)
-    : what_(what), unit_(unit), totalItems_(totalItems), totalBytes_(totalBytes),
+Progress::Progress(const QString& what, qint64 totalItems, qint64 totalBytes)
+    : what_(what), totalItems_(totalItems), totalBytes_(totalBytes),
       shown_(isatty(STDERR_FILENO) == 1) {
     clock_.start();
 }
@@ -78,10 +78,14 @@ void Progress::set(qint64 items, qint64 bytes) {
 void Progress::draw() {
     const qint64 ms = clock_.elapsed();
     lastDraw_ = ms;
-    QString line = QStringLiteral("%1 %2").arg(what_).arg(items_);
-    if (totalItems_ > 0)
-        line += QStringLiteral("/%1").arg(totalItems_);
-    line += QStringLiteral(" %1  %2").arg(unit_, SizeText(bytes_));
+    QString line = what_;
+    if (totalItems_ > 0 || items_ > 0) {
+        line += QStringLiteral(" %1").arg(items_);
+        if (totalItems_ > 0)
+            line += QStringLiteral("/%1").arg(totalItems_);
+        line += QStringLiteral(" 项");
+    }
+    line += QStringLiteral("  %1").arg(SizeText(bytes_));
     if (totalBytes_ > 0)
         line += QStringLiteral("/%1").arg(SizeText(totalBytes_));
     if (ms > 500 && bytes_ > 0) {

@@ -24,9 +24,7 @@ private:
 // left. Nothing is shown when standard error is not a terminal.
 class Progress {
 public:
-    // unit names the items counted ("项", "页").
-    Progress(const QString& what, qint64 totalItems, qint64 totalBytes,
-             const QString& unit = QStringLiteral("项"));
+    Progress(const QString& what, qint64 totalItems, qint64 totalBytes);
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
@@ -40,7 +38,6 @@ private:
     void draw();
 
     QString what_;
-    QString unit_;
     qint64 totalItems_;
     qint64 totalBytes_;
     qint64 items_ = 0;
