@@ -3,45 +3,41 @@
 #include "store/CatalogueKey.h"
 #include "store/KeyHeader.h"
 #include "store/Rekey.h"
-#include "store/Sodium.h"
 #include "store/StoredPassword.h"
 #include "ui/mainUnit.h"
+#include "ui/PasswordBox.h"
 #include "ui/Prompts.h"
 #include "ui/RekeyProgress.h"
 #include "ui/RunCommand.h"
 #include "ui/SetupPassUnit.h"
 
-#include <QLineEdit>
-#include <QScopeGuard>
+#include <optional>
 
 void TForm1::PassMenuClick() {
     if (!ADOConnection1.isOpen())
         return;
-    QString oldPassword;
-    QString newPassword;
-    const auto wipe = qScopeGuard([&] {
-        WipeText(oldPassword);
-        WipeText(newPassword);
-    });
+    std::optional<TakenPassword> oldPassword;
+    std::optional<TakenPassword> newPassword;
     {
         TPassForm form(this);
-        if (Prompts::Exec(form) != QDialog::Accepted)
+        const bool accepted = Prompts::Exec(form) == QDialog::Accepted;
+        // Every box is emptied and wiped however the dialog ended.
+        oldPassword.emplace(form.Edit1);
+        newPassword.emplace(form.Edit2);
+        const TakenPassword confirmation(form.Edit3);
+        if (!accepted)
             return;
         // The confirmation is looked at before the old password.
-        if (form.Edit2->text() != form.Edit3->text()) {
+        if (newPassword->text() != confirmation.text()) {
             Prompts::Box(this, Prompts::BoxKind::Warning, QStringLiteral("新密码不匹配!"));
             return;
         }
-        oldPassword = form.Edit1->text();
-        newPassword = form.Edit2->text();
-        for (QLineEdit* box : {form.Edit1, form.Edit2, form.Edit3})
-            box->clear();
     }
-    if (!PasswordMatches(oldPassword, ReadProgramPassword(ADOConnection1))) {
+    if (!PasswordMatches(oldPassword->text(), ReadProgramPassword(ADOConnection1))) {
         Prompts::Box(this, Prompts::BoxKind::Error, QStringLiteral("密码不正确!"));
         return;
     }
-    StoreAndRekey(newPassword, MakeStoredPassword(newPassword));
+    StoreAndRekey(newPassword->text(), MakeStoredPassword(newPassword->text()));
     Prompts::Box(this, Prompts::BoxKind::Information, QStringLiteral("密码修改成功!"));
 }
 

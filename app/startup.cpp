@@ -3,15 +3,17 @@
 #include "store/CipherSettings.h"
 #include "store/KeyHeader.h"
 #include "store/ProgramPassword.h"
-#include "store/Sodium.h"
 #include "store/StoredPassword.h"
 #include "store/StoreError.h"
+#include "ui/ExportCommands.h"
 #include "ui/LogonUnit.h"
 #include "ui/MainControls.h"
 #include "ui/mainUnit.h"
+#include "ui/PasswordBox.h"
 #include "ui/RunCommand.h"
 #include "ui/ViewerCommands.h"
 
+#include <optional>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -56,6 +58,16 @@ bool TForm1::FormCreate() {
     return true;
 }
 
+// A picture that Cut took out of the catalogue lives on only in the
+// clipboard, which goes with the program unless a clipboard manager takes it.
+bool TForm1::FormCloseQuery() {
+    if (!export_->CutPictureOnlyOnClipboard())
+        return true;
+    return Prompts::Ask(
+        this, Prompts::BoxKind::Confirm,
+        QStringLiteral("剪贴的图片只在剪贴板中，程序结束后它将丢失。\n是否仍然退出?"));
+}
+
 void TForm1::FormDestroy() {
     ADOConnection1.close();
     setAcceptDrops(false);
@@ -63,15 +75,16 @@ void TForm1::FormDestroy() {
 
 void TForm1::OpenDatabase() {
     keyedFile_ = false;
+    const QString path = ResolveCataloguePath(DatabasePath);
     try {
         ADOConnection1.open(DatabasePath, CatalogueKey::Build(), Database::Opener::Program);
     } catch (const WrongKey&) {
         // Only a file with the header of a password-keyed one is worth a
         // sign-in; anything else is reported as not opening, as before.
-        if (!KeyHeader::Read(DatabasePath))
+        if (!KeyHeader::Read(path))
             throw;
         // Shorter than its first page: no password could open it.
-        if (QFileInfo(DatabasePath).size() < CipherSettings::PageSize)
+        if (QFileInfo(path).size() < CipherSettings::PageSize)
             throw StoreError(
                 QStringLiteral("数据库文件“%1”已损坏（文件不完整），无法打开").arg(DatabasePath));
         keyedFile_ = true;
@@ -86,7 +99,9 @@ bool TForm1::SignIn() {
         return true;
     TLogonForm form(this);
     form.setWindowTitle(QStringLiteral("登陆"));
-    return Prompts::Exec(form) == QDialog::Accepted && PasswordMatches(form.Edit1->text(), stored);
+    const bool accepted = Prompts::Exec(form) == QDialog::Accepted;
+    const TakenPassword typed(form.Edit1);
+    return accepted && PasswordMatches(typed.text(), stored);
 }
 
 // The password typed is the key: the file opens with the key derived from it,
@@ -94,29 +109,25 @@ bool TForm1::SignIn() {
 // A damaged first page cannot be told from a wrong password (the page's
 // authentication code fails either way) and is refused the same way.
 bool TForm1::SignInToKeyedFile() {
-    const std::optional<KeyHeader> header = KeyHeader::Read(DatabasePath);
+    // The header of the file a link points to, which the open below resolves to.
+    const QString path = ResolveCataloguePath(DatabasePath);
+    const std::optional<KeyHeader> header = KeyHeader::Read(path);
     if (!header)
         return false;
-    QString typed;
+    std::optional<CatalogueKey> key;
     {
         TLogonForm form(this);
         form.setWindowTitle(QStringLiteral("登陆"));
-        if (Prompts::Exec(form) != QDialog::Accepted)
+        const bool accepted = Prompts::Exec(form) == QDialog::Accepted;
+        const TakenPassword typed(form.Edit1);
+        // No key of a file is made from the empty password.
+        if (!accepted || typed.text().isEmpty())
             return false;
-        typed = form.Edit1->text();
-        form.Edit1->clear();
-    }
-    // No key of a file is made from the empty password.
-    if (typed.isEmpty())
-        return false;
-    const CatalogueKey key = [&] {
         WaitCursor wait;
-        CatalogueKey derived = CatalogueKey::FromPassword(typed, *header);
-        WipeText(typed);
-        return derived;
-    }();
+        key.emplace(CatalogueKey::FromPassword(typed.text(), *header));
+    }
     try {
-        ADOConnection1.open(DatabasePath, key, Database::Opener::Program);
+        ADOConnection1.open(DatabasePath, *key, Database::Opener::Program);
     } catch (const WrongKey&) {
         return false;
     }

@@ -1,7 +1,9 @@
 // Crash harness for re-keying: a child process re-keys the catalogue and is
 // killed with SIGKILL at a random moment; afterwards the file must open with
 // the old or the new password, hold every row unchanged, and hold the password
-// that matches the key it opened with. Run by hand; prints the counts.
+// that matches the key it opened with. A copy left beside it may be read by no
+// one who may not read the catalogue, and goes when the program next opens
+// the catalogue. Run by hand; prints the counts.
 //
 //   build/bench/rekey_crash [RUNS] [MB]     (50 runs of a 64 MB catalogue by default)
 
@@ -13,6 +15,7 @@
 #include "store/Rekey.h"
 #include "store/Statement.h"
 #include "store/StoredPassword.h"
+#include "store/StoreError.h"
 #include "support/BenchTimer.h"
 #include "support/CatalogueGenerator.h"
 
@@ -26,6 +29,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <random>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -94,6 +98,8 @@ int Run(int runs, qint64 megabytes) {
     shape.pictureBytes = 256 * 1024;
     shape.items = int(megabytes * 4 / 0.9) + 1;
     MakeCatalogue(path, shape);
+    // Owner only, so that a copy made with the default mode would show.
+    chmod(QFile::encodeName(path).constData(), 0600);
     QByteArray expected;
     {
         Database db;
@@ -139,7 +145,7 @@ int Run(int runs, qint64 megabytes) {
     std::mt19937 random(20261215);
     std::uniform_real_distribution<double> when(0.0, 1.1 * full);
     int killed = 0, finished = 0, openedOld = 0, openedNew = 0, neither = 0, lost = 0,
-        mismatched = 0, leftovers = 0;
+        mismatched = 0, leftovers = 0, widerCopies = 0, keptLeftovers = 0;
     for (int run = 0; run < runs; ++run) {
         const QString next = target(run);
         const pid_t child = launch(next);
@@ -148,7 +154,30 @@ int Run(int runs, qint64 megabytes) {
         int status = 0;
         waitpid(child, &status, 0);
         (WIFSIGNALED(status) ? killed : finished)++;
-        leftovers += QFile::exists(RekeyCopyPath(path));
+        const QString copy = RekeyCopyPath(path);
+        if (QFile::exists(copy)) {
+            ++leftovers;
+            struct stat catalogueInfo {
+            }, copyInfo{};
+            if (stat(QFile::encodeName(path).constData(), &catalogueInfo) == 0 &&
+                stat(QFile::encodeName(copy).constData(), &copyInfo) == 0 &&
+                (copyInfo.st_mode & 07777 & ~(catalogueInfo.st_mode | S_IWUSR)) != 0) {
+                ++widerCopies;
+                std::printf("run %d: the copy's mode %o is wider than the catalogue's %o\n", run,
+                            unsigned(copyInfo.st_mode & 07777),
+                            unsigned(catalogueInfo.st_mode & 07777));
+            }
+            // The program's open removes it before any key is known.
+            try {
+                Database program;
+                program.open(path, CatalogueKey::Build(), Database::Opener::Program);
+            } catch (const StoreError&) {
+            }
+            if (QFile::exists(copy)) {
+                ++keptLeftovers;
+                std::printf("run %d: the program's open left the copy\n", run);
+            }
+        }
 
         QString stored;
         std::optional<QByteArray> content = OpenedContent(path, next, &stored);
@@ -177,9 +206,12 @@ int Run(int runs, qint64 megabytes) {
                 openedNew, neither);
     std::printf("runs with rows lost or changed %d, stored password not the key's %d\n", lost,
                 mismatched);
-    std::printf("runs that left a copy beside the catalogue %d (removed by the next re-keying)\n",
-                leftovers);
-    return neither == 0 && lost == 0 && mismatched == 0 ? 0 : 1;
+    std::printf("runs that left a copy beside the catalogue %d, readable by more than the "
+                "catalogue %d, still there after the program's next open %d\n",
+                leftovers, widerCopies, keptLeftovers);
+    return neither == 0 && lost == 0 && mismatched == 0 && widerCopies == 0 && keptLeftovers == 0
+               ? 0
+               : 1;
 }
 
 } // namespace

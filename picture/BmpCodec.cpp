@@ -63,6 +63,16 @@ std::optional<std::pair<qint64, qint64>> ClaimedSize(const QByteArray& bytes) {
 
 } // namespace
 
+QSize ReadBmpSize(const QByteArray& bytes) {
+    const std::optional<std::pair<qint64, qint64>> claimed = ClaimedSize(bytes);
+    if (!claimed || claimed->first <= 0 || claimed->second <= 0)
+        throw PictureError(QStringLiteral("Bitmap image is not valid: no BMP header"));
+    if (!WithinPixelLimits(double(claimed->first), double(claimed->second)))
+        throw PictureError(TooLargeText(QStringLiteral("BMP 图片"), double(claimed->first),
+                                        double(claimed->second)));
+    return QSize(int(claimed->first), int(claimed->second));
+}
+
 QImage DecodeBmp(const QByteArray& bytes) {
     RaiseReaderLimit();
     QBuffer buffer;

@@ -2,10 +2,16 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QSize>
 
 #include "picture/PictureError.h"
 
 // Windows BMP files through Qt's own reader and writer, never another format.
+
+// The picture's size from its header alone; no pixels are decoded. Throws
+// PictureError when the bytes do not begin with a BMP header, or for a size
+// beyond the pixel limits.
+QSize ReadBmpSize(const QByteArray& bytes);
 
 // Throws PictureError "Bitmap image is not valid: <reader's reason>".
 QImage DecodeBmp(const QByteArray& bytes);

@@ -1,6 +1,7 @@
 #include "picture/JpegCodec.h"
 
 #include <cstdlib>
+#include <vector>
 
 #include "picture/JpegLibrary.h"
 #include "picture/JpegRows.h"
@@ -33,12 +34,44 @@ QImage DecodeJpeg(const QByteArray& bytes) {
     return image;
 }
 
+namespace {
+
+// One row of 32-bit pixels with transparency, drawn over white: JPEG keeps no
+// alpha, and the colour values under a transparent pixel were never seen.
+void RowOverWhite(const QRgb* in, QRgb* out, int width, bool premultiplied) {
+    for (int x = 0; x < width; ++x) {
+        const QRgb p = in[x];
+        const int a = qAlpha(p);
+        const auto over = [&](int c) {
+            return premultiplied ? c + 255 - a : (c * a + 255 * (255 - a) + 127) / 255;
+        };
+        out[x] = qRgb(over(qRed(p)), over(qGreen(p)), over(qBlue(p)));
+    }
+}
+
+bool RowOpaque(const QRgb* row, int width) {
+    for (int x = 0; x < width; ++x)
+        if (qAlpha(row[x]) != 255)
+            return false;
+    return true;
+}
+
+} // namespace
+
 QByteArray EncodeJpeg(const QImage& image, int quality) {
     // 32-bit pictures (screenshots, the clipboard's) go to libjpeg-turbo as
     // they are; a converted copy would cost as much as a third of the encode.
-    const bool direct =
-        image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32;
-    const QImage rgb = direct ? image : image.convertToFormat(QImage::Format_RGB888);
+    // Rows with transparency are drawn over white one at a time on the way.
+    const QImage::Format format = image.format();
+    const bool direct = format == QImage::Format_RGB32 || format == QImage::Format_ARGB32 ||
+                        format == QImage::Format_ARGB32_Premultiplied;
+    const QImage rgb = direct                    ? image
+                       : image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
+                                                 : image.convertToFormat(QImage::Format_RGB888);
+    const bool wide = direct || rgb.format() == QImage::Format_ARGB32;
+    const bool alpha = rgb.hasAlphaChannel();
+    const bool premultiplied = rgb.format() == QImage::Format_ARGB32_Premultiplied;
+    std::vector<QRgb> flattened(alpha ? static_cast<size_t>(rgb.width()) : 0);
     Compressor c;
     jpeg_compress_struct& cinfo = c.cinfo;
     unsigned char* buffer = nullptr; // malloc'ed by libjpeg's memory destination
@@ -48,9 +81,9 @@ QByteArray EncodeJpeg(const QImage& image, int quality) {
             jpeg_mem_dest(&cinfo, &buffer, &size);
             cinfo.image_width = static_cast<JDIMENSION>(rgb.width());
             cinfo.image_height = static_cast<JDIMENSION>(rgb.height());
-            cinfo.input_components = direct ? 4 : 3;
+            cinfo.input_components = wide ? 4 : 3;
             // 0xAARRGGBB in memory order; the alpha byte is not encoded.
-            cinfo.in_color_space = !direct                           ? JCS_RGB
+            cinfo.in_color_space = !wide                             ? JCS_RGB
                                    : Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? JCS_EXT_BGRX
                                                                      : JCS_EXT_XRGB;
             jpeg_set_defaults(&cinfo);
@@ -58,8 +91,13 @@ QByteArray EncodeJpeg(const QImage& image, int quality) {
             jpeg_set_quality(&cinfo, quality, TRUE);
             jpeg_start_compress(&cinfo, TRUE);
             while (cinfo.next_scanline < cinfo.image_height) {
-                JSAMPROW row =
-                    const_cast<uchar*>(rgb.constScanLine(static_cast<int>(cinfo.next_scanline)));
+                const uchar* line = rgb.constScanLine(static_cast<int>(cinfo.next_scanline));
+                const auto* pixels = reinterpret_cast<const QRgb*>(line);
+                if (alpha && !RowOpaque(pixels, rgb.width())) {
+                    RowOverWhite(pixels, flattened.data(), rgb.width(), premultiplied);
+                    line = reinterpret_cast<const uchar*>(flattened.data());
+                }
+                JSAMPROW row = const_cast<uchar*>(line);
                 jpeg_write_scanlines(&cinfo, &row, 1);
             }
             jpeg_finish_compress(&cinfo);

@@ -1,5 +1,6 @@
 #include "picture/MimePicture.h"
 
+#include "picture/OverWhite.h"
 #include "picture/PixelLimits.h"
 
 #include <QBuffer>
@@ -21,7 +22,8 @@ OfferedPicture Offered(const QImage& image) {
     if (image.isNull() || image.width() <= 0 || image.height() <= 0)
         return {Picture(), true};
     CheckSize(image.size());
-    return {Picture::FromImage(image), true};
+    // Shown as it is stored: over white where it is see-through.
+    return {Picture::FromImage(OverWhite(image)), true};
 }
 
 OfferedPicture FromJpeg(const QByteArray& bytes) {

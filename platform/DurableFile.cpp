@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <QFile>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -40,4 +41,38 @@ QString ReplaceFile(const QString& from, const QString& to) {
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return Reason(errno);
     return {};
+}
+
+QString OpenInPlace(QFile& file, const QString& path) {
+    int fd;
+    // Never a wait: a FIFO without a reader fails at once instead.
+    do
+        fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return Reason(errno);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return Reason(error);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return QStringLiteral("不是普通文件");
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return file.errorString();
+    }
+    return {};
+}
+
+int LinkCount(const QString& path) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return 1;
+    return static_cast<int>(st.st_nlink);
 }

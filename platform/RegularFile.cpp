@@ -14,18 +14,27 @@ QString NotRegular(mode_t mode) {
         return {};
     if (S_ISDIR(mode))
         return QStringLiteral("它是一个目录，不是图片文件");
-    if (S_ISFIFO(mode))
-        return QStringLiteral("它是一个命名管道（FIFO），不是普通文件");
-    if (S_ISCHR(mode))
-        return QStringLiteral("它是一个字符设备，不是普通文件");
-    if (S_ISBLK(mode))
-        return QStringLiteral("它是一个块设备，不是普通文件");
-    if (S_ISSOCK(mode))
-        return QStringLiteral("它是一个套接字，不是普通文件");
-    return QStringLiteral("它不是普通文件");
+    const QString kind = FileKind(mode);
+    if (kind.isEmpty())
+        return QStringLiteral("它不是普通文件");
+    return QStringLiteral("它是%1，不是普通文件").arg(kind);
 }
 
 } // namespace
+
+QString FileKind(unsigned mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("一个目录");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("一个命名管道（FIFO）");
+    if (S_ISCHR(mode))
+        return QStringLiteral("一个字符设备");
+    if (S_ISBLK(mode))
+        return QStringLiteral("一个块设备");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("一个套接字");
+    return {};
+}
 
 QString FileErrorReason(int error) {
     switch (error) {
@@ -66,6 +75,24 @@ RegularFile::RegularFile(const QByteArray& path) {
 RegularFile::~RegularFile() {
     if (fd_ >= 0)
         ::close(fd_);
+}
+
+QByteArray RegularFile::read(qint64 count) {
+    QByteArray bytes(qMax<qint64>(count, 0), Qt::Uninitialized);
+    qint64 filled = 0;
+    while (filled < bytes.size()) {
+        const ssize_t got = ::read(fd_, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw FileError(FileErrorReason(errno));
+        }
+        filled += got;
+    }
+    bytes.truncate(filled);
+    return bytes;
 }
 
 QByteArray RegularFile::readAll(qint64 limit) {

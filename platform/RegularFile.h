@@ -22,11 +22,17 @@ public:
     // The file's bytes to its end, as many as it holds when read. Throws
     // FileError(reason) on a read error, and when it grew past limit bytes.
     QByteArray readAll(qint64 limit);
+    // At most count bytes from where the last read ended; fewer at the end.
+    QByteArray read(qint64 count);
 
 private:
     int fd_ = -1;
     qint64 size_ = 0;
 };
+
+// What a file of this mode (st_mode) is in words, "一个目录", "一个命名管道（FIFO）"
+// and so on; an empty text for a regular file and for a kind without a name.
+QString FileKind(unsigned mode);
 
 // Why a path could not be opened or entered, from the system's error number.
 QString FileErrorReason(int error);

@@ -23,8 +23,10 @@ CatalogueLock& CatalogueLock::operator=(CatalogueLock&& other) noexcept {
 
 bool CatalogueLock::acquire(const QString& path) {
     release();
-    // Close-on-exec: a child process (a wallpaper tool) must not keep the lock alive.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    // Close-on-exec: a child process (a wallpaper tool) must not keep the lock
+    // alive. Non-blocking: whatever the name holds, the open never waits.
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0)
         return true;
     int rc;

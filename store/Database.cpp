@@ -4,6 +4,7 @@
 #include "store/CatalogueKey.h"
 #include "store/CipherSettings.h"
 #include "store/FileDiagnosis.h"
+#include "store/Rekey.h"
 #include "store/Schema.h"
 #include "store/Statement.h"
 #include "store/StoreError.h"
@@ -35,18 +36,33 @@ void Database::open(const QString& path, const QByteArray& passphrase, Opener op
     open(path, CatalogueKey::Passphrase(passphrase), opener);
 }
 
+QString ResolveCataloguePath(const QString& path) {
+    const QFileInfo info(path);
+    const QString target = info.canonicalFilePath();
+    return target.isEmpty() ? info.absoluteFilePath() : target;
+}
+
 void Database::open(const QString& path, const CatalogueKey& key, Opener opener) {
     close();
-    const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (const QString problem = DiagnoseCatalogueFile(absolute); !problem.isEmpty())
+    // Messages about opening name the file as the caller knows it; everything
+    // is done to the file it resolves to.
+    const QString given = QFileInfo(path).absoluteFilePath();
+    const QString absolute = ResolveCataloguePath(path);
+    if (const QString problem = DiagnoseCatalogueFile(given); !problem.isEmpty())
         throw StoreError(problem);
-    // Two copies side by side would hand out the same IDs and file pictures
-    // under folders the other deleted: the second one is told and stays out.
-    if (opener == Opener::Program && !lock_.acquire(absolute))
-        throw CatalogueInUse(
-            QStringLiteral("数据库文件“%1”已经被另一个正在运行的本程序打开。"
-                           "同一个图片库一次只能由一个程序使用，请先关闭另一个程序")
-                .arg(absolute));
+    if (opener == Opener::Program) {
+        // Two copies side by side would hand out the same IDs and file pictures
+        // under folders the other deleted: the second one is told and stays out.
+        if (!lock_.acquire(absolute))
+            throw CatalogueInUse(
+                QStringLiteral("数据库文件“%1”已经被另一个正在运行的本程序打开。"
+                               "同一个图片库一次只能由一个程序使用，请先关闭另一个程序")
+                    .arg(given));
+        // No other copy is re-keying now: a copy beside the file is what a killed
+        // re-keying left, perhaps readable with the build key. It goes first,
+        // before any sign-in can end the program.
+        RemoveRekeyLeftover(absolute);
+    }
     connect(absolute, key, SQLITE_OPEN_READWRITE);
     verify();
 }

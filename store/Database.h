@@ -23,7 +23,10 @@ public:
     // program; tools, tests and benchmarks open beside it.
     enum class Opener { Other, Program };
 
-    // Opens an existing catalogue; never creates one. Throws StoreError, and
+    // Opens an existing catalogue; never creates one. A symbolic link is
+    // followed once, here: path() and everything done to the file afterwards
+    // (re-keying included) is the link's target. The program's open also
+    // removes what a killed re-keying left beside the file. Throws StoreError, and
     // CatalogueInUse when the program opens a catalogue another copy has open.
     // A key that does not decrypt the first page throws WrongKey.
     void open(const QString& path, const CatalogueKey& key, Opener opener = Opener::Other);
@@ -63,6 +66,10 @@ class WrongKey : public StoreError {
 public:
     using StoreError::StoreError;
 };
+
+// The file a catalogue path names: links resolved, absolute; the absolute
+// path itself when nothing is there.
+QString ResolveCataloguePath(const QString& path);
 
 // The key the program opens show.mdb with (a build setting).
 QByteArray DatabasePassword();

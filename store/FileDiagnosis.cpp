@@ -1,21 +1,33 @@
 #include "store/FileDiagnosis.h"
 
+#include "platform/RegularFile.h"
+
+#include <cerrno>
 #include <QFile>
-#include <QFileInfo>
+#include <sys/stat.h>
 
 QString DiagnoseCatalogueFile(const QString& path) {
-    const QFileInfo info(path);
-    if (!info.exists())
-        return QStringLiteral("找不到数据库文件“%1”").arg(path);
-    if (info.isDir())
-        return QStringLiteral("“%1”是一个目录，不是数据库文件").arg(path);
-    // A FIFO or a device would keep the open waiting or read something endless.
-    if (!info.isFile())
-        return QStringLiteral("“%1”不是普通文件，不是数据库文件").arg(path);
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取数据库文件“%1”：%2").arg(path, file.errorString());
-    const QByteArray head = file.read(32);
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::stat(name.constData(), &info) != 0) {
+        if (errno == ENOENT)
+            return QStringLiteral("找不到数据库文件“%1”").arg(path);
+        return QStringLiteral("无法读取数据库文件“%1”：%2").arg(path, FileErrorReason(errno));
+    }
+    // Looked at before any open: opening a FIFO waits for a writer, and a
+    // device is never a catalogue.
+    if (!S_ISREG(info.st_mode)) {
+        const QString kind = FileKind(info.st_mode);
+        return QStringLiteral("“%1”是%2，不是数据库文件")
+            .arg(path, kind.isEmpty() ? QStringLiteral("一个特殊文件") : kind);
+    }
+    QByteArray head;
+    try {
+        RegularFile file(name);
+        head = file.read(32);
+    } catch (const FileError& e) {
+        return QStringLiteral("无法读取数据库文件“%1”：%2").arg(path, e.text());
+    }
     if (head.isEmpty())
         return QStringLiteral("数据库文件“%1”是空文件，里面没有图片库").arg(path);
     if (head.startsWith(QByteArray("SQLite format 3\0", 16)))

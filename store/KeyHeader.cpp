@@ -1,5 +1,6 @@
 #include "store/KeyHeader.h"
 
+#include "platform/RegularFile.h"
 #include "store/Sodium.h"
 
 #include <cstring>
@@ -16,9 +17,11 @@ constexpr unsigned char OpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
 constexpr unsigned char MemLog2 = 26; // 64 MiB = crypto_pwhash_MEMLIMIT_INTERACTIVE
 static_assert((quint64(1) << MemLog2) == crypto_pwhash_MEMLIMIT_INTERACTIVE);
 // What a file may ask for: a damaged or hostile header must not make start-up
-// allocate gigabytes or run for minutes.
+// allocate gigabytes or run for minutes, nor key the file with less work than
+// the program itself writes (a planted header could otherwise weaken the key).
+constexpr unsigned MinOps = OpsLimit;
 constexpr unsigned MaxOps = 16;
-constexpr unsigned MinMemLog2 = 13; // libsodium's minimum, 8 KiB
+constexpr unsigned MinMemLog2 = MemLog2;
 constexpr unsigned MaxMemLog2 = 30; // 1 GiB
 
 } // namespace
@@ -38,15 +41,18 @@ std::optional<KeyHeader> KeyHeader::Parse(const QByteArray& head) {
         return std::nullopt;
     KeyHeader header;
     std::memcpy(header.salt.data(), head.constData(), Size);
-    if (header.opsLimit() < crypto_pwhash_OPSLIMIT_MIN || header.opsLimit() > MaxOps ||
-        header.salt[4] < MinMemLog2 || header.salt[4] > MaxMemLog2)
+    if (header.opsLimit() < MinOps || header.opsLimit() > MaxOps || header.salt[4] < MinMemLog2 ||
+        header.salt[4] > MaxMemLog2)
         return std::nullopt;
     return header;
 }
 
 std::optional<KeyHeader> KeyHeader::Read(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    try {
+        // Regular files only: a FIFO would hold the open until a writer came.
+        RegularFile file(QFile::encodeName(path));
+        return Parse(file.read(Size));
+    } catch (const FileError&) {
         return std::nullopt;
-    return Parse(file.read(Size));
+    }
 }

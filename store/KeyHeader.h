@@ -24,8 +24,10 @@ struct KeyHeader {
 
     // A fresh header with the program's current parameters and new random bytes.
     static KeyHeader Fresh();
-    // The header of the file at path, when it has the form above with sane
-    // parameters; nothing for a file keyed otherwise, or one too short to tell.
+    // The header of the file at path, when it has the form above with
+    // parameters no weaker than Fresh() writes and no dearer than 16 passes
+    // and 1 GiB; nothing for a file keyed otherwise, one too short to tell,
+    // or a path that is no regular file.
     static std::optional<KeyHeader> Read(const QString& path);
     static std::optional<KeyHeader> Parse(const QByteArray& head);
 };

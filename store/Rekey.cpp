@@ -1,6 +1,7 @@
 #include "store/Rekey.h"
 
 #include "platform/DurableFile.h"
+#include "platform/RegularFile.h"
 #include "store/CatalogueKey.h"
 #include "store/CatalogueLock.h"
 #include "store/CipherSettings.h"
@@ -8,11 +9,15 @@
 #include "store/Statement.h"
 #include "store/StoreError.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +35,7 @@ QString Megabytes(qint64 bytes) {
 
 // Removes the copy and its journal, if there are any.
 void RemoveCopy(const QString& copy) {
+    // A link in the copy's place is removed itself, never followed.
     QFile::remove(copy);
     QFile::remove(copy + QStringLiteral("-journal"));
 }
@@ -51,6 +57,49 @@ StoreError CopyFailure(const QString& copy, sqlite3* db, int code) {
     return StoreError(QStringLiteral("无法写入重新加密的图片库“%1”（%2）。"
                                      "密码没有修改，原来的图片库没有改变")
                           .arg(copy, reason));
+}
+
+// The copy starts as an empty file (the catalogue's connection may not create
+// files, so ATTACH may not either; SQLite takes an empty file for an empty
+// database). It is made new, never through a link or over a file someone put
+// there, owner-only at first, then given the catalogue's owner, group and
+// mode before a byte is written: a copy is never readable by more people
+// than the catalogue. The owner may write it meanwhile; FinishCopyMode
+// takes that away again when the catalogue had no such right.
+void CreateCopy(const QString& catalogue, const QString& copy) {
+    const auto failure = [&](int error) {
+        return StoreError(QStringLiteral("无法在目录“%1”里建立重新加密的图片库“%2”："
+                                         "目录不可写或者不能访问（%3）。"
+                                         "密码没有修改，原来的图片库没有改变")
+                              .arg(QFileInfo(copy).absolutePath(), copy, FileErrorReason(error)));
+    };
+    struct stat original {};
+    if (::stat(QFile::encodeName(catalogue).constData(), &original) != 0)
+        throw failure(errno);
+    const int fd = ::open(QFile::encodeName(copy).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        throw failure(errno);
+    // Owner and group where the user may set them (root, or a group the user
+    // is in); otherwise the copy stays the user's, as the catalogue will be.
+    if (::fchown(fd, original.st_uid, original.st_gid) != 0)
+        (void)!::fchown(fd, uid_t(-1), original.st_gid);
+    if (::fchmod(fd, (original.st_mode & 07777) | S_IWUSR) != 0) {
+        const int error = errno;
+        ::close(fd);
+        throw failure(error);
+    }
+    ::close(fd);
+}
+
+// The catalogue's own mode on the finished copy (a read-only catalogue stays read-only).
+void FinishCopyMode(const QString& catalogue, const QString& copy) {
+    struct stat original {};
+    if (::stat(QFile::encodeName(catalogue).constData(), &original) != 0 ||
+        ::chmod(QFile::encodeName(copy).constData(), original.st_mode & 07777) != 0)
+        throw StoreError(QStringLiteral("无法给重新加密的图片库“%1”设置原来的权限（%2）。"
+                                        "密码没有修改，原来的图片库没有改变")
+                             .arg(copy, FileErrorReason(errno)));
 }
 
 struct ProgressContext {
@@ -82,17 +131,7 @@ void Run(Database& db, const QString& copy, const QByteArray& sql) {
 void WriteCopy(Database& db, const QString& copy, const CatalogueKey& newKey,
                const RekeyHooks& hooks, qint64 total) {
     sqlite3* handle = db.handle();
-    {
-        // The catalogue's connection may not create files, so ATTACH may not
-        // either: the copy starts as an empty file, which SQLite takes for an
-        // empty database.
-        QFile empty(copy);
-        if (!empty.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw StoreError(QStringLiteral("无法在目录“%1”里建立重新加密的图片库“%2”："
-                                            "目录不可写或者不能访问（%3）。"
-                                            "密码没有修改，原来的图片库没有改变")
-                                 .arg(QFileInfo(copy).absolutePath(), copy, empty.errorString()));
-    }
+    CreateCopy(db.path(), copy);
     {
         // The key is bound, never part of the statement's text.
         sqlite3_stmt* attach = nullptr;
@@ -165,6 +204,10 @@ QString RekeyCopyPath(const QString& catalogue) {
     return catalogue + QStringLiteral(".rekey");
 }
 
+void RemoveRekeyLeftover(const QString& catalogue) {
+    RemoveCopy(RekeyCopyPath(catalogue));
+}
+
 void RekeyCatalogue(Database& db, const CatalogueKey& newKey, const RekeyHooks& hooks) {
     const QString path = db.path();
     const QString directory = QFileInfo(path).absolutePath();
@@ -183,6 +226,7 @@ void RekeyCatalogue(Database& db, const CatalogueKey& newKey, const RekeyHooks& 
             if (hooks.finish)
                 hooks.finish(finished);
         }
+        FinishCopyMode(path, copy);
         if (const QString reason = SyncFile(copy); !reason.isEmpty())
             throw StoreError(QStringLiteral("无法把重新加密的图片库“%1”写到磁盘上（%2）。"
                                             "密码没有修改，原来的图片库没有改变")

@@ -29,6 +29,11 @@ void RekeyCatalogue(Database& db, const CatalogueKey& newKey, const RekeyHooks& 
 // needed bytes free; RekeyCatalogue asks for the old file's size and a little more.
 void CheckFreeSpace(const QString& directory, qint64 needed);
 
-// The name of the new copy while it is written; a leftover one (a crash
-// during an earlier re-keying) holds nothing that the catalogue needs.
+// The name of the new copy while it is written. A leftover one (a crash
+// during an earlier re-keying) holds nothing that the catalogue needs, but
+// holds all of it under the new key: the build key when the password was
+// being removed.
 QString RekeyCopyPath(const QString& catalogue);
+
+// Removes a leftover copy and its journal; only while holding the catalogue's lock.
+void RemoveRekeyLeftover(const QString& catalogue);

@@ -18,3 +18,15 @@ void WipeText(QString& text) {
         sodium_memzero(text.data(), size_t(text.size()) * sizeof(QChar));
     text.clear();
 }
+
+void WipeBuffer(const QString& text) {
+    QString alias = text;
+    // A literal's characters live in the program's read-only data.
+    if (alias.isEmpty() || !alias.data_ptr().isMutable())
+        return;
+    sodium_memzero(const_cast<QChar*>(alias.constData()), size_t(alias.size()) * sizeof(QChar));
+}
+
+QString OwnCopy(const QString& text) {
+    return QString(text.constData(), text.size());
+}

@@ -231,6 +231,34 @@ TEST(JpegCodec, EncodesImagesWithAlphaAndRefusesANullOne) {
     EXPECT_THROW(EncodeJpeg(QImage(), 70), PictureError);
 }
 
+// JPEG keeps no transparency: see-through pixels are stored as they show over
+// white, never as the colour values hidden under them.
+TEST(JpegCodec, SeeThroughPixelsAreStoredOverWhite) {
+    struct Case {
+        QImage::Format format;
+        QRgb pixel;
+        QColor stored;
+    };
+    const Case cases[] = {
+        {QImage::Format_ARGB32, 0x0000ff00u, Qt::white},             // hidden green
+        {QImage::Format_ARGB32, 0x80ff0000u, QColor(255, 127, 127)}, // half red
+        {QImage::Format_ARGB32_Premultiplied, 0x80800000u, QColor(255, 127, 127)},
+        {QImage::Format_RGBA8888, 0x0000ff00u, Qt::white},
+    };
+    for (const Case& c : cases) {
+        QImage image(16, 16, QImage::Format_ARGB32);
+        image.fill(c.pixel);
+        if (c.format == QImage::Format_ARGB32_Premultiplied)
+            image.reinterpretAsFormat(c.format);
+        else
+            image = image.convertToFormat(c.format);
+        const QColor stored = DecodeJpeg(EncodeJpeg(image, 90)).pixelColor(8, 8);
+        EXPECT_NEAR(stored.red(), c.stored.red(), 3) << c.format;
+        EXPECT_NEAR(stored.green(), c.stored.green(), 3) << c.format;
+        EXPECT_NEAR(stored.blue(), c.stored.blue(), 3) << c.format;
+    }
+}
+
 TEST(JpegCodec, GrayscaleDecodesToRgb) {
     std::vector<JSAMPLE> gray(32 * 16);
     for (std::size_t i = 0; i < gray.size(); ++i) {

@@ -13,10 +13,14 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QStorageInfo>
+#include <QTemporaryDir>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -143,7 +147,9 @@ TEST(Rekey, EachKeyingDrawsAFreshSalt) {
     EXPECT_EQ(OpenOutcome(k.cat.path(), QStringLiteral("same")), "opens");
 }
 
-// Headers that are not the form of a password-keyed file are not taken for one.
+// Headers that are not the form of a password-keyed file are not taken for
+// one, and neither are headers asking for less work than the program writes
+// (2 passes, 64 MiB) or more than it allows (16 passes, 1 GiB).
 TEST(Rekey, HeaderFormIsChecked) {
     KeyHeader fresh = KeyHeader::Fresh();
     const QByteArray good(reinterpret_cast<const char*>(fresh.salt.data()), KeyHeader::Size);
@@ -153,15 +159,23 @@ TEST(Rekey, HeaderFormIsChecked) {
         const char* name;
         int at;
         char value;
-    } bad[] = {{"magic", 0, 'X'},
-               {"no passes", 3, 0},
-               {"endless passes", 3, 100},
-               {"tiny memory", 4, 5},
-               {"gigabytes of memory", 4, 40}};
-    for (const auto& b : bad) {
+        bool taken;
+    } cases[] = {{"magic", 0, 'X', false},
+                 {"no passes", 3, 0, false},
+                 {"one pass", 3, 1, false},
+                 {"two passes", 3, 2, true},
+                 {"sixteen passes", 3, 16, true},
+                 {"seventeen passes", 3, 17, false},
+                 {"endless passes", 3, 100, false},
+                 {"tiny memory", 4, 5, false},
+                 {"8 KiB", 4, 13, false},
+                 {"32 MiB", 4, 25, false},
+                 {"1 GiB", 4, 30, true},
+                 {"gigabytes of memory", 4, 40, false}};
+    for (const auto& c : cases) {
         QByteArray head = good;
-        head[b.at] = b.value;
-        EXPECT_FALSE(KeyHeader::Parse(head).has_value()) << b.name;
+        head[c.at] = c.value;
+        EXPECT_EQ(KeyHeader::Parse(head).has_value(), c.taken) << c.name;
     }
     EXPECT_FALSE(KeyHeader::Parse(good.left(KeyHeader::Size - 1)).has_value());
 }
@@ -257,4 +271,118 @@ TEST(Rekey, LeftoverCopyIsReplaced) {
     leftover.close();
     k.rekey(QStringLiteral("pw"), QStringLiteral("stored"));
     k.expectContent(QStringLiteral("pw"), QStringLiteral("stored"));
+}
+
+// What a killed re-keying leaves beside the catalogue (here a whole copy
+// under the build key, as when the password was being removed, and its
+// journal) goes as soon as the program holds the catalogue, before the key is
+// known; tools opening beside the program leave it alone.
+TEST(Rekey, LeftoverGoesWhenTheProgramOpens) {
+    for (const Database::Opener opener : {Database::Opener::Other, Database::Opener::Program}) {
+        const bool program = opener == Database::Opener::Program;
+        SCOPED_TRACE(program ? "program" : "tool");
+        Keyed k;
+        k.rekey(QStringLiteral("pw"), QStringLiteral("stored"));
+        k.cat.db().close();
+        const QString copy = RekeyCopyPath(k.cat.path());
+        {
+            Database leftover;
+            leftover.create(copy, DatabasePassword());
+        }
+        QFile journal(copy + QStringLiteral("-journal"));
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.close();
+        Database db;
+        EXPECT_THROW(db.open(k.cat.path(), CatalogueKey::Build(), opener), WrongKey);
+        EXPECT_EQ(QFile::exists(copy), !program);
+        EXPECT_EQ(journal.exists(), !program);
+        k.expectContent(QStringLiteral("pw"), QStringLiteral("stored"));
+    }
+}
+
+// A catalogue reached through a symbolic link is re-keyed where it lies: the
+// link stays a link to it, nothing is written beside the link, and the file
+// behind it opens with the new key only.
+TEST(Rekey, LinkedCatalogueIsRekeyedAtItsTarget) {
+    Keyed k;
+    k.cat.db().close();
+    QTemporaryDir elsewhere;
+    const QString link = elsewhere.filePath(QStringLiteral("show.mdb"));
+    ASSERT_TRUE(QFile::link(k.cat.path(), link));
+    const QString target = QFileInfo(k.cat.path()).canonicalFilePath();
+
+    Database db;
+    db.open(link, CatalogueKey::Build(), Database::Opener::Program);
+    EXPECT_EQ(db.path().toStdString(), target.toStdString());
+    RekeyHooks hooks;
+    hooks.finish = [](Database& copy) { StoreProgramPassword(copy, QStringLiteral("linked")); };
+    RekeyCatalogue(db, CatalogueKey::FromPassword(QStringLiteral("pw"), KeyHeader::Fresh()), hooks);
+    EXPECT_EQ(ReadProgramPassword(db), QStringLiteral("linked"));
+    db.close();
+
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).canonicalFilePath().toStdString(), target.toStdString());
+    const QStringList beside =
+        QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System);
+    EXPECT_EQ(beside.join(QLatin1Char(' ')).toStdString(), "show.mdb");
+    EXPECT_FALSE(QFile::exists(RekeyCopyPath(target)));
+    EXPECT_EQ(OpenOutcome(link, QStringLiteral("pw")), "opens");
+    EXPECT_EQ(OpenOutcome(target, QString()), "wrong key");
+    k.expectContent(QStringLiteral("pw"), QStringLiteral("linked"));
+}
+
+// The re-keyed file keeps the catalogue's mode, owner and group, and the copy
+// has them from before its first byte: at no moment can more people read it
+// than could read the catalogue (the owner may write it while it is made).
+TEST(Rekey, CopyKeepsModeOwnerAndGroup) {
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool otherOwner;
+    } cases[] = {{"owner only", 0600, false},
+                 {"group reads, another owner", 0640, true},
+                 {"read-only file", 0444, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.otherOwner && geteuid() != 0) {
+            GTEST_LOG_(INFO) << "only root can give the catalogue to another owner";
+            continue;
+        }
+        Keyed k;
+        const QByteArray path = QFile::encodeName(k.cat.path());
+        ASSERT_EQ(chmod(path.constData(), c.mode), 0);
+        if (c.otherOwner) {
+            ASSERT_EQ(chown(path.constData(), 65534, 65534), 0);
+        }
+        struct stat original {};
+        ASSERT_EQ(stat(path.constData(), &original), 0);
+
+        std::vector<struct stat> seen;
+        const auto look = [&] {
+            struct stat copy {};
+            if (stat(QFile::encodeName(RekeyCopyPath(k.cat.path())).constData(), &copy) == 0)
+                seen.push_back(copy);
+        };
+        RekeyHooks hooks;
+        hooks.progress = [&](qint64, qint64) { look(); };
+        hooks.finish = [&](Database& copy) {
+            look();
+            StoreProgramPassword(copy, QStringLiteral("kept"));
+        };
+        RekeyCatalogue(k.cat.db(), CatalogueKey::Build(), hooks);
+
+        ASSERT_FALSE(seen.empty());
+        for (const struct stat& copy : seen) {
+            EXPECT_EQ(copy.st_mode & 07777 & ~(c.mode | S_IWUSR), 0u) << std::oct << copy.st_mode;
+            EXPECT_EQ(copy.st_uid, original.st_uid);
+            EXPECT_EQ(copy.st_gid, original.st_gid);
+        }
+        struct stat after {};
+        ASSERT_EQ(stat(path.constData(), &after), 0);
+        EXPECT_NE(after.st_ino, original.st_ino); // really the new file
+        EXPECT_EQ(after.st_mode & 07777, c.mode) << std::oct << after.st_mode;
+        EXPECT_EQ(after.st_uid, original.st_uid);
+        EXPECT_EQ(after.st_gid, original.st_gid);
+        k.expectContent(QString(), QStringLiteral("kept"));
+    }
 }

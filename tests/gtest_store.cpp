@@ -15,7 +15,6 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <sqlite3.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -219,10 +218,6 @@ TEST(Database, BadFilesFailWithTheirReason) {
         Execute(keyed, "DROP TABLE PassW");
     }
 
-    // A FIFO would keep a reader waiting for a writer that never comes.
-    const QString fifo = dir.filePath(QStringLiteral("fifo.mdb"));
-    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-
     const struct {
         QString path;
         const char* reason;
@@ -235,7 +230,6 @@ TEST(Database, BadFilesFailWithTheirReason) {
         {write(QStringLiteral("jet.mdb"), jet), "Access (Jet)"},
         {noTables, "PassW"},
         {dir.path(), "目录"},
-        {fifo, "不是普通文件"},
     };
     for (const auto& c : cases) {
         const bool existed = QFileInfo::exists(c.path);

@@ -8,6 +8,7 @@
 #include "ui/Catalogue.h"
 #include "ui/mainUnit.h"
 #include "ui/PageControl.h"
+#include "ui/ViewerCommands.h"
 
 #include <QAction>
 #include <QMenu>
@@ -312,6 +313,22 @@ private slots:
         form->form().DelPMenuClick();
         QCOMPARE(Texts(form->TreeView2()), (QStringList{"o1", "l1"}));
         QVERIFY(row(id).bmark);
+    }
+
+    // Its warning comes as showing any item begins: an enlarged picture is
+    // enlarged no more.
+    void entryOfADeletedItemEndsTheZoom() {
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("top")));
+        Answers::Yes();
+        form->form().DelMenuClick();
+        form->TreeView1()->setCurrentItem(node(QStringLiteral("o2")));
+        form->form().ZoomOutMenuClick();
+        QVERIFY(form->Image2()->isVisible());
+        Prompts::TakeShown();
+        form->TreeView2()->setCurrentItem(entry(2));
+        QCOMPARE(shown(), QStringList{"没有图片可显示!"});
+        QVERIFY(!form->Image2()->isVisible());
+        QCOMPARE(form->viewer().ZoomFactor(), 1.0f);
     }
 
     void bookmarkWhoseRowWentBehindTheProgramsBack() {

@@ -28,7 +28,11 @@
 #include <QTreeWidget>
 
 #include <csignal>
+#include <linux/capability.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
 
@@ -170,6 +174,40 @@ void PutText(const QString& text) {
 bool IsBaselineJpeg(const QByteArray& bytes) {
     return bytes.startsWith("\xff\xd8") && bytes.contains(QByteArray("\xff\xc0", 2)) &&
            !bytes.contains(QByteArray("\xff\xc2", 2));
+}
+
+// Left red, right half given by the row: a picture with see-through pixels
+// whose hidden colour values are green, or a half see-through red.
+QImage SeeThrough(QImage::Format format, QRgb right) {
+    QImage image(40, 20, format);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 40; ++x)
+            reinterpret_cast<QRgb*>(image.scanLine(y))[x] = x < 20 ? 0xffff0000u : right;
+    return image;
+}
+
+// Root passes every permission bit: without these capabilities the bits of
+// files and directories hold for the test as for any user, on any file system.
+class ObeyPermissions {
+public:
+    ObeyPermissions() {
+        syscall(SYS_capget, &header_, saved_);
+        __user_cap_data_struct obeying[2] = {saved_[0], saved_[1]};
+        obeying[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+        syscall(SYS_capset, &header_, obeying);
+    }
+    ~ObeyPermissions() { syscall(SYS_capset, &header_, saved_); }
+    ObeyPermissions(const ObeyPermissions&) = delete;
+    ObeyPermissions& operator=(const ObeyPermissions&) = delete;
+
+private:
+    __user_cap_header_struct header_{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved_[2]{};
+};
+
+ino_t Inode(const QString& path) {
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_ino : 0;
 }
 
 } // namespace
@@ -388,6 +426,98 @@ private slots:
         QCOMPARE(ReadRow(cat->db(), jpegId).pic, jpegBytes);
     }
 
+    // The dialog starts in the program's directory, then in the folder last
+    // chosen, with the item's name and extension filled in.
+    void saveAsDialogStart() {
+        QStringList directories;
+        QStringList names;
+        const auto answer = [&](const QString& into, const QString& name) {
+            Prompts::AnswerNext([&, into, name](QDialog& d) {
+                auto& dialog = static_cast<QFileDialog&>(d);
+                directories << dialog.directory().absolutePath();
+                names << dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+                if (into.isEmpty())
+                    return int(QDialog::Rejected);
+                dialog.setDirectory(into);
+                dialog.selectFile(name);
+                return int(QDialog::Accepted);
+            });
+        };
+        select(QStringLiteral("photo"));
+        answer(out.path(), QStringLiteral("holiday"));
+        trigger("SaveAsMenu");
+        select(QStringLiteral("drawing"));
+        answer({}, {});
+        trigger("SaveAsMenu");
+        QCOMPARE(directories, (QStringList{QDir(cat->dirPath()).absolutePath(),
+                                           QDir(out.path()).absolutePath()}));
+        QCOMPARE(names, (QStringList{QStringLiteral("photo.jpg"), QStringLiteral("drawing.bmp")}));
+        QCOMPARE(ReadFile(outPath("holiday.jpg")), jpegBytes);
+    }
+
+    // A directory that takes no new file, or a file with a second name: the
+    // existing file is overwritten where it is, after the question; a file
+    // that may not be written either is named in an error that says replace.
+    void saveAsOverAnExistingFile_data() {
+        QTest::addColumn<bool>("directoryWritable");
+        QTest::addColumn<bool>("fileWritable");
+        QTest::addColumn<bool>("secondName");
+        QTest::newRow("directory read-only") << false << true << false;
+        QTest::newRow("directory and file read-only") << false << false << false;
+        QTest::newRow("file with a second name") << true << true << true;
+    }
+    void saveAsOverAnExistingFile() {
+        QFETCH(bool, directoryWritable);
+        QFETCH(bool, fileWritable);
+        QFETCH(bool, secondName);
+        const QString dir = outPath("dir");
+        const QString target = dir + "/holiday.jpg";
+        QVERIFY(QDir().mkpath(dir));
+        // Longer than the picture: what is left over must go.
+        const QByteArray old(jpegBytes.size() * 3, 'o');
+        WriteFile(target, old);
+        if (secondName)
+            QCOMPARE(::link(QFile::encodeName(target).constData(),
+                            QFile::encodeName(outPath("second.jpg")).constData()),
+                     0);
+        const ino_t inode = Inode(target);
+        QFile(target).setPermissions(fileWritable ? QFile::ReadOwner | QFile::WriteOwner
+                                                  : QFile::ReadOwner);
+        if (!directoryWritable)
+            QFile(dir).setPermissions(QFile::ReadOwner | QFile::ExeOwner);
+        select(QStringLiteral("photo"));
+        {
+            ObeyPermissions obey;
+            QFile probe(dir + "/probe");
+            if (!directoryWritable && probe.open(QIODevice::WriteOnly)) {
+                probe.remove();
+                QSKIP("permission bits are not enforced for this user here");
+            }
+            AnswerFile(dir, QStringLiteral("holiday"));
+            Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
+            trigger("SaveAsMenu");
+        }
+        QFile(dir).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QFile(target).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        const QList<Prompts::Shown> s = shown();
+        QCOMPARE(s.value(1).caption, QStringLiteral("Confirm"));
+        QCOMPARE(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{"holiday.jpg"});
+        if (!fileWritable) {
+            QCOMPARE(s.size(), 3);
+            QCOMPARE(s[2].caption, QStringLiteral("Vorlamo"));
+            QVERIFY2(s[2].text.startsWith(
+                         QStringLiteral("无法替换文件“%1”").arg(QDir::toNativeSeparators(target))),
+                     qPrintable(s[2].text));
+            QCOMPARE(ReadFile(target), old);
+            return;
+        }
+        QCOMPARE(s.size(), 2);
+        QCOMPARE(ReadFile(target), jpegBytes);
+        QCOMPARE(Inode(target), inode);
+        if (secondName)
+            QCOMPARE(ReadFile(outPath("second.jpg")), jpegBytes);
+    }
+
     // --- Replace picture ---
 
     void replace_data() {
@@ -526,23 +656,52 @@ private slots:
         QCOMPARE(w->Image1()->picture().storedBytes(), bad);
     }
 
+    // The question shows the white picture; No leaves the stored picture,
+    // and the pane shows it again at once. The clipboard holds the picture.
+    // A picture whose bytes do not decode leaves the previous item's picture
+    // in the pane: Copy and Cut take neither it nor anything else.
+    void copyOrCutAfterAPictureThatFailedToShow_data() { copyOrCutOfAnUndecodablePicture_data(); }
+    void copyOrCutAfterAPictureThatFailedToShow() {
+        QFETCH(QString, command);
+        const QByteArray broken("\xff\xd8junk");
+        const qint32 brokenId = cat->addPicture(folderId, QStringLiteral("broken"), broken);
+        w.reset();
+        w = std::make_unique<MainWindow>(cat->path());
+        QVERIFY(w->create());
+        select(QStringLiteral("photo"));
+        select(QStringLiteral("broken"));
+        QCOMPARE(shown().value(0).caption, QStringLiteral("Vorlamo"));
+        QCOMPARE(w->Image1()->picture().storedBytes(), jpegBytes);
+        trigger(command.toLatin1().constData());
+        const QList<Prompts::Shown> s = shown();
+        QCOMPARE(s.size(), 1); // no question
+        QCOMPARE(s[0].caption, QStringLiteral("Vorlamo"));
+        QCOMPARE(s[0].text, Prompts::ErrorText(QStringLiteral("当前图片无法显示，剪贴板没有改变")));
+        QCOMPARE(Clipboard()->text(), QStringLiteral("before"));
+        QVERIFY(clipboardImage().isNull());
+        QCOMPARE(ReadRow(cat->db(), brokenId).pic, broken);
+        QCOMPARE(w->Image1()->picture().storedBytes(), jpegBytes);
+    }
+
     void cutAnsweredNo() {
         select(QStringLiteral("drawing"));
-        Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::No); });
+        QImage asked;
+        Prompts::AnswerNext([&](QDialog&) {
+            asked = w->Image1()->picture().pixels();
+            return int(QMessageBox::No);
+        });
         trigger("CutMenu");
         const QList<Prompts::Shown> s = shown();
         QCOMPARE(s.size(), 1);
         QCOMPARE(s[0].caption, QStringLiteral("Confirm"));
         QCOMPARE(s[0].text, Modified);
+        QCOMPARE(asked.size(), QSize(60, 40));
+        QCOMPARE(asked.pixelColor(5, 5), QColor(Qt::white));
+        QCOMPARE(asked.pixelColor(55, 35), QColor(Qt::white));
         QVERIFY(IsQuarters(clipboardImage(), QSize(60, 40)));
-        const QImage onScreen = w->Image1()->picture().pixels();
-        QCOMPARE(onScreen.size(), QSize(60, 40));
-        QCOMPARE(onScreen.pixelColor(5, 5), QColor(Qt::white));
-        QCOMPARE(onScreen.pixelColor(55, 35), QColor(Qt::white));
         QCOMPARE(ReadRow(cat->db(), bmpId).pic, bmpBytes);
-        select(QStringLiteral("photo"));
-        select(QStringLiteral("drawing"));
         QCOMPARE(w->Image1()->picture().storedBytes(), bmpBytes);
+        QVERIFY(IsQuarters(w->Image1()->picture().pixels(), QSize(60, 40)));
     }
 
     // Yes: a white quality-5 baseline JPEG of the old size, Ext ".jpg", the
@@ -737,6 +896,97 @@ private slots:
         QCOMPARE(s[0].text, QStringLiteral("没有图片可以复制!"));
         QCOMPARE(s[1].text, QStringLiteral("没有图片可以剪贴!"));
         QCOMPARE(Clipboard()->text(), QStringLiteral("before"));
+    }
+
+    // See-through pixels show over white, and what is stored is what the
+    // question showed, whatever colour values hide under them.
+    void pasteSeeThrough_data() {
+        QTest::addColumn<QString>("offered");
+        QTest::addColumn<QImage>("image");
+        QTest::addColumn<QColor>("right");
+        const QImage hidden = SeeThrough(QImage::Format_ARGB32, 0x0000ff00u);
+        QTest::newRow("image, hidden green") << "image" << hidden << QColor(Qt::white);
+        QTest::newRow("png, hidden green") << "png" << hidden << QColor(Qt::white);
+        QTest::newRow("premultiplied, half see-through red")
+            << "image" << SeeThrough(QImage::Format_ARGB32_Premultiplied, 0x80800000u)
+            << QColor(255, 127, 127);
+    }
+    void pasteSeeThrough() {
+        QFETCH(QString, offered);
+        QFETCH(QImage, image);
+        QFETCH(QColor, right);
+        select(QStringLiteral("photo"));
+        if (offered == QLatin1String("png")) {
+            auto* data = new QMimeData;
+            data->setData(QStringLiteral("image/png"), Encoded(image, "PNG"));
+            Clipboard()->setMimeData(data);
+        } else {
+            Clipboard()->setImage(image);
+        }
+        QImage asked;
+        Prompts::AnswerNext([&](QDialog&) {
+            asked = w->Image1()->picture().pixels();
+            return int(QMessageBox::Yes);
+        });
+        trigger("PasteMenu");
+        const QImage stored = DecodeJpeg(ReadRow(cat->db(), jpegId).pic);
+        for (const QImage& seen : {asked, stored}) {
+            QVERIFY(Near(seen.pixelColor(5, 10), Qt::red));
+            QVERIFY2(Near(seen.pixelColor(35, 10), right),
+                     qPrintable(seen.pixelColor(35, 10).name()));
+        }
+    }
+
+    // A picture Cut took out of the catalogue is only on the clipboard, which
+    // no clipboard manager keeps here: ending the program asks first, and No
+    // keeps it running. Once the clipboard holds something else, or the
+    // picture is stored again, nothing is asked.
+    void endingWithACutPicture_data() {
+        QTest::addColumn<bool>("cutStored");
+        QTest::addColumn<QString>("then");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("cut, kept") << true << "" << true;
+        QTest::newRow("cut answered No") << false << "" << false;
+        QTest::newRow("cut, then copied") << true << "CopyMenu" << false;
+        QTest::newRow("cut, then pasted back") << true << "PasteMenu" << false;
+        QTest::newRow("cut, then text copied") << true << "text" << false;
+    }
+    void endingWithACutPicture() {
+        QFETCH(bool, cutStored);
+        QFETCH(QString, then);
+        QFETCH(bool, asked);
+        select(QStringLiteral("drawing"));
+        Prompts::AnswerNext(
+            [=](QDialog&) { return int(cutStored ? QMessageBox::Yes : QMessageBox::No); });
+        trigger("CutMenu");
+        if (then == QLatin1String("text")) {
+            PutText(QStringLiteral("other"));
+        } else if (!then.isEmpty()) {
+            select(QStringLiteral("photo"));
+            if (then == QLatin1String("PasteMenu"))
+                Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
+            trigger(then.toLatin1().constData());
+        }
+        shown();
+        for (bool end : {false, true}) {
+            if (asked)
+                Prompts::AnswerNext(
+                    [end](QDialog&) { return int(end ? QMessageBox::Yes : QMessageBox::No); });
+            trigger("ExitMenu");
+            const QList<Prompts::Shown> s = shown();
+            if (asked) {
+                QCOMPARE(s.size(), 1);
+                QCOMPARE(s[0].caption, QStringLiteral("Confirm"));
+                QCOMPARE(
+                    s[0].text,
+                    QStringLiteral("剪贴的图片只在剪贴板中，程序结束后它将丢失。\n是否仍然退出?"));
+            } else {
+                QVERIFY(s.isEmpty());
+            }
+            QCOMPARE(w->form().isVisible(), asked && !end);
+            if (!asked)
+                break;
+        }
     }
 
     // Ctrl+C and Ctrl+V act on the picture wherever the focus is in the window.

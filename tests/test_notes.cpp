@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTest>
+#include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -95,6 +96,7 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<bool>("ok");
         QTest::newRow("folder, OK") << false << QStringLiteral("新的注释\n第二行") << true;
+        QTest::newRow("picture, OK, two line ends") << true << QStringLiteral("a\r\nb\nc") << true;
         QTest::newRow("picture, OK") << true << QStringLiteral("海边") << true;
         QTest::newRow("folder, cancel") << false << QStringLiteral("changed") << false;
         QTest::newRow("picture, cancel") << true << QStringLiteral("changed") << false;
@@ -120,9 +122,14 @@ private slots:
         QCOMPARE(Prompts::PendingAnswers(), 0);
         QCOMPARE(seen->caption, QStringLiteral("修改注释--[%1]").arg(text));
         QCOMPARE(seen->shownText, before);
-        const QString expected = ok ? typed : before;
-        QCOMPARE(StoredNote(cat->db(), id), expected);
-        QCOMPARE(w->Memo1()->toPlainText(), expected);
+        // Line breaks typed are stored as CR LF, shown as lines.
+        QString storedForm = typed;
+        storedForm.replace(QStringLiteral("\r\n"), QStringLiteral("\n"))
+            .replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+        QCOMPARE(StoredNote(cat->db(), id), ok ? storedForm : before);
+        QString shownForm = typed;
+        shownForm.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        QCOMPARE(w->Memo1()->toPlainText(), ok ? shownForm : before);
         QVERIFY(w->form().findChildren<TForm2*>().isEmpty()); // the editor is gone
     }
 
@@ -209,6 +216,85 @@ private slots:
         w->select(w->node(QStringLiteral("folder")));
         QCOMPARE(w->Memo1()->document()->blockCount(), 2);
         QCOMPARE(w->Memo1()->toPlainText(), QStringLiteral("第一行\n第二行"));
+    }
+
+    // What the person did not touch stays as stored, character for
+    // character; line breaks typed are CR LF.
+    void untouchedCharactersStay_data() {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("at"); // cursor position in the memo
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("expected");
+        // Shown as: a|b_c^d|e|f (| a block break, _ no-break space, ^ line separator).
+        const QString note = QStringLiteral("a\r\nb\u00a0c\u2028d\ne\rf");
+        QTest::newRow("no edit") << note << 0 << "" << note;
+        QTest::newRow("typed at the end") << note << 11 << "g" << note + "g";
+        QTest::newRow("Enter") << note << 4 << "<Return>"
+                               << QStringLiteral("a\r\nb\u00a0\r\nc\u2028d\ne\rf");
+        QTest::newRow("Shift+Enter")
+            << note << 4 << "<Shift+Return>" << QStringLiteral("a\r\nb\u00a0\r\nc\u2028d\ne\rf");
+        QTest::newRow("lone LF removed")
+            << note << 8 << "<Backspace>" << QStringLiteral("a\r\nb\u00a0c\u2028de\rf");
+        QTest::newRow("CR LF removed")
+            << note << 1 << "<Delete>" << QStringLiteral("ab\u00a0c\u2028d\ne\rf");
+        QTest::newRow("line separator removed")
+            << note << 5 << "<Delete>" << QStringLiteral("a\r\nb\u00a0cd\ne\rf");
+        QTest::newRow("typed and taken back") << note << 2 << "x<Backspace>" << note;
+        QTest::newRow("the first of two breaks removed")
+            << QStringLiteral("a\n\r\nb") << 2 << "<Backspace>" << QStringLiteral("a\r\nb");
+        QTest::newRow("ends with a line break") << QStringLiteral("a\n") << 0 << ""
+                                                << "a\n";
+        QTest::newRow("empty, typed") << QString() << 0 << "x<Return>y" << QStringLiteral("x\r\ny");
+    }
+    void untouchedCharactersStay() {
+        QFETCH(QString, stored);
+        QFETCH(int, at);
+        QFETCH(QString, keys);
+        QFETCH(QString, expected);
+        TForm2 editor(&w->form());
+        editor.setNote(stored);
+        QTextCursor cursor = editor.Memo1->textCursor();
+        cursor.setPosition(at);
+        editor.Memo1->setTextCursor(cursor);
+        static const QList<std::tuple<QString, Qt::Key, Qt::KeyboardModifiers>> special = {
+            {QStringLiteral("<Return>"), Qt::Key_Return, Qt::NoModifier},
+            {QStringLiteral("<Shift+Return>"), Qt::Key_Return, Qt::ShiftModifier},
+            {QStringLiteral("<Backspace>"), Qt::Key_Backspace, Qt::NoModifier},
+            {QStringLiteral("<Delete>"), Qt::Key_Delete, Qt::NoModifier},
+        };
+        for (qsizetype i = 0; i < keys.size();) {
+            bool done = false;
+            for (const auto& [name, key, modifiers] : special) {
+                if (QStringView(keys).mid(i).startsWith(name)) {
+                    QTest::keyClick(editor.Memo1, key, modifiers);
+                    i += name.size();
+                    done = true;
+                }
+            }
+            if (!done)
+                QTest::keyClicks(editor.Memo1, keys.mid(i++, 1));
+        }
+        QCOMPARE(editor.note(), expected);
+    }
+
+    // OK without an edit stores nothing new: the stored bytes stay.
+    void okWithoutAnEdit() {
+        const QString note = QStringLiteral("第一行\r\n\u00a0第二行\u2028第三行\n");
+        Statement(cat->db(), "UPDATE PData SET Note = ? WHERE ID = ?")
+            .bind(1, note)
+            .bind(2, pictureId)
+            .run();
+        w->select(w->node(QStringLiteral("pic")));
+        Prompts::AnswerNext([](QDialog&) { return int(QDialog::Accepted); });
+        trigger("NoteMenu");
+        QCOMPARE(StoredNote(cat->db(), pictureId), note);
+        // And a second time, from what the pane holds now.
+        Prompts::AnswerNext([](QDialog& dialog) {
+            QTest::keyClicks(static_cast<TForm2&>(dialog).Memo1, QStringLiteral("!"));
+            return int(QDialog::Accepted);
+        });
+        trigger("NoteMenu");
+        QCOMPARE(StoredNote(cat->db(), pictureId), QStringLiteral("!") + note);
     }
 
     // The real editor: size, controls, Enter on OK and Esc.

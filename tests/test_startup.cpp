@@ -1,7 +1,9 @@
 // Start-up with and without a program password, the password command, and
 // start-up on files that are not catalogues.
+#include "store/CatalogueKey.h"
 #include "store/CipherSettings.h"
 #include "store/ItemRows.h"
+#include "store/KeyHeader.h"
 #include "store/ProgramPassword.h"
 #include "store/Rekey.h"
 #include "store/Statement.h"
@@ -11,10 +13,22 @@
 #include "support/TestCatalogue.h"
 #include "ui/CommandContext.h"
 #include "ui/LogonUnit.h"
+#include "ui/PasswordBox.h"
 #include "ui/RekeyProgress.h"
 #include "ui/SetupPassUnit.h"
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <thread>
+#include <unistd.h>
+
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +44,56 @@
 enum class Logon { NotAsked, Cancel, Type };
 Q_DECLARE_METATYPE(Logon)
 
+// The dialogs that take a password out of their boxes.
+enum class PasswordDialog {
+    SignIn,
+    KeyedSignIn,
+    PasswordCommand,
+    PasswordMismatch,
+    PasswordCancelled,
+    FolderLock,
+    FolderAccess
+};
+Q_DECLARE_METATYPE(PasswordDialog)
+
+namespace {
+
+// Start-up on a FIFO must never wait for a writer. Should it wait anyway,
+// this opens the FIFO's other end after a few seconds and writes into it, so
+// that a reader blocked in open() or read() goes on and the test can fail.
+class FifoWatchdog {
+public:
+    explicit FifoWatchdog(QByteArray path) : path_(std::move(path)), thread_([this] { run(); }) {}
+    ~FifoWatchdog() {
+        done_ = true;
+        thread_.join();
+    }
+    bool hadToWake() const { return woke_; }
+
+private:
+    void run() {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!done_) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (std::chrono::steady_clock::now() < deadline)
+                continue;
+            const int fd = ::open(path_.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) {
+                woke_ = true;
+                const char junk[4096] = {};
+                (void)!::write(fd, junk, sizeof junk);
+                ::close(fd);
+            }
+        }
+    }
+    QByteArray path_;
+    std::atomic<bool> done_{false};
+    std::atomic<bool> woke_{false};
+    std::thread thread_;
+};
+
+} // namespace
+
 class StartupTest : public QObject {
     Q_OBJECT
 
@@ -37,9 +101,28 @@ class StartupTest : public QObject {
     static bool Start(MainWindow& form) { return form.create(); }
 
     // Types each character as a key press, as a person (or an input method) would.
+    static bool WriteAll(const QString& path, const QByteArray& bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
     static QByteArray ReadAll(const QString& path) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // Fills the named boxes of the next dialog with text of their own (as
+    // typing makes it), keeps a second hold on each box's text, and answers.
+    static void FillAndHold(const QStringList& texts, const QStringList& boxes, int result,
+                            QStringList& held) {
+        Prompts::AnswerNext([texts, boxes, result, &held](QDialog& dialog) {
+            for (int i = 0; i < texts.size(); ++i) {
+                auto* box = dialog.findChild<QLineEdit*>(boxes.at(i));
+                box->setText(QString(texts.at(i).constData(), texts.at(i).size()));
+                held << box->text();
+            }
+            return result;
+        });
     }
 
     static void Type(QWidget* box, const QString& text) {
@@ -419,6 +502,179 @@ private slots:
             QVERIFY(file.open(QIODevice::ReadOnly));
             QCOMPARE(file.readAll(), content);
         }
+    }
+
+    // A file that is no regular file: start-up never waits on it (a FIFO
+    // would hold any open until a writer came) and says what it is, as for a
+    // directory; the window opens empty.
+    void startsOnAFileThatIsNoFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("fifo") << QStringLiteral("一个命名管道（FIFO）");
+        QTest::newRow("character device") << QStringLiteral("一个字符设备");
+        QTest::newRow("directory") << QStringLiteral("一个目录");
+    }
+    void startsOnAFileThatIsNoFile() {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("show.mdb"));
+        const QByteArray name = QFile::encodeName(path);
+        const bool fifo = kind.contains(QLatin1String("FIFO"));
+        if (fifo)
+            QVERIFY(mkfifo(name.constData(), 0600) == 0);
+        else if (kind.contains(QStringLiteral("字符")))
+            // The null device itself where mknod is not allowed.
+            QVERIFY(mknod(name.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0 ||
+                    QFile::link(QStringLiteral("/dev/null"), path));
+        else
+            QVERIFY(QDir().mkdir(path));
+        std::optional<FifoWatchdog> watchdog;
+        if (fifo)
+            watchdog.emplace(name);
+        MainWindow form(path);
+        const bool started = Start(form);
+        const bool headerRead = KeyHeader::Read(path).has_value();
+        const bool woken = watchdog && watchdog->hadToWake();
+        watchdog.reset();
+        QVERIFY2(!woken, "start-up waited on the FIFO");
+        QVERIFY(started);
+        QVERIFY(!headerRead);
+        const QList<Prompts::Shown> shown = Prompts::TakeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().caption, QStringLiteral("Vorlamo"));
+        QVERIFY2(shown.first().text.contains(kind + QStringLiteral("，不是数据库文件")),
+                 qPrintable(shown.first().text));
+        QVERIFY(!form.context().store->isOpen());
+    }
+
+    // A planted header asking for less work than the program writes (here 1
+    // pass and 8 KiB) is not taken for a password-keyed file: no sign-in, the
+    // message a wrong key gets.
+    void weakKeyHeaderIsRefused() {
+        TestCatalogue cat;
+        cat.addFolder(0, QStringLiteral("folder"));
+        KeyHeader weak = KeyHeader::Fresh();
+        weak.salt[3] = 1;
+        weak.salt[4] = 13;
+        RekeyCatalogue(cat.db(), CatalogueKey::FromPassword(QStringLiteral("pw"), weak));
+        cat.db().close();
+        MainWindow form(cat.path());
+        QVERIFY(Start(form));
+        const QList<Prompts::Shown> shown = Prompts::TakeShown();
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().caption, QStringLiteral("Vorlamo"));
+        QVERIFY2(shown.first().text.contains(QStringLiteral("数据库密码不对")),
+                 qPrintable(shown.first().text));
+        QVERIFY(!form.context().store->isOpen());
+    }
+
+    // What a killed re-keying left (a whole copy under the build key and its
+    // journal) goes at the next start as soon as the program has the
+    // catalogue, whatever the sign-in then says.
+    void leftoverCopyGoesAtStart() {
+        TestCatalogue cat;
+        cat.addFolder(0, QStringLiteral("folder"));
+        KeyWithPassword(cat.db(), QStringLiteral("pw"));
+        cat.db().close();
+        const QString copy = RekeyCopyPath(cat.path());
+        {
+            Database leftover;
+            leftover.create(copy, DatabasePassword());
+        }
+        QVERIFY(WriteAll(copy + QStringLiteral("-journal"), "journal"));
+        Answers::Cancel();
+        MainWindow form(cat.path());
+        QVERIFY(!Start(form));
+        QVERIFY(!QFile::exists(copy));
+        QVERIFY(!QFile::exists(copy + QStringLiteral("-journal")));
+    }
+
+    // Every password box is emptied after use and the text it held is
+    // overwritten, however the dialog ended: a second hold on a box's text,
+    // taken while it was filled, reads only zeros afterwards.
+    void passwordBoxesAreWipedAfterUse_data() {
+        QTest::addColumn<PasswordDialog>("dialog");
+        QTest::newRow("sign-in") << PasswordDialog::SignIn;
+        QTest::newRow("sign-in to a keyed file") << PasswordDialog::KeyedSignIn;
+        QTest::newRow("password command") << PasswordDialog::PasswordCommand;
+        QTest::newRow("password command, mismatch") << PasswordDialog::PasswordMismatch;
+        QTest::newRow("password command, cancelled") << PasswordDialog::PasswordCancelled;
+        QTest::newRow("folder lock") << PasswordDialog::FolderLock;
+        QTest::newRow("locked folder opened") << PasswordDialog::FolderAccess;
+    }
+    void passwordBoxesAreWipedAfterUse() {
+        QFETCH(PasswordDialog, dialog);
+        TestCatalogue cat;
+        cat.addPicture(cat.addFolder(0, QStringLiteral("folder")), QStringLiteral("pic"));
+        const bool signIn =
+            dialog == PasswordDialog::SignIn || dialog == PasswordDialog::KeyedSignIn;
+        if (dialog == PasswordDialog::KeyedSignIn)
+            KeyWithPassword(cat.db(), QStringLiteral("pw"));
+        else if (signIn)
+            StoreProgramPassword(cat.db(), MakeStoredPassword(QStringLiteral("pw")));
+        cat.db().close();
+        QStringList held;
+        if (signIn)
+            FillAndHold({QStringLiteral("pw")}, {"Edit1"}, QDialog::Accepted, held);
+        MainWindow form(cat.path());
+        QVERIFY(Start(form));
+        const QStringList three = {"Edit1", "Edit2", "Edit3"};
+        switch (dialog) {
+        case PasswordDialog::SignIn:
+        case PasswordDialog::KeyedSignIn:
+            break;
+        case PasswordDialog::PasswordCommand:
+        case PasswordDialog::PasswordMismatch:
+        case PasswordDialog::PasswordCancelled: {
+            const bool cancel = dialog == PasswordDialog::PasswordCancelled;
+            FillAndHold({QString(), QStringLiteral("neu"),
+                         dialog == PasswordDialog::PasswordMismatch ? QStringLiteral("neX")
+                                                                    : QStringLiteral("neu")},
+                        three, cancel ? QDialog::Rejected : QDialog::Accepted, held);
+            if (!cancel)
+                Answers::Ok();
+            form.trigger("PassMenu");
+            break;
+        }
+        case PasswordDialog::FolderLock:
+        case PasswordDialog::FolderAccess:
+            form.select(form.TreeView1()->topLevelItem(0));
+            if (dialog == PasswordDialog::FolderLock)
+                FillAndHold({QString(), QStringLiteral("lk"), QStringLiteral("lk")}, three,
+                            QDialog::Accepted, held);
+            else
+                Answers::Passwords({QString(), QStringLiteral("lk"), QStringLiteral("lk")});
+            form.trigger("SetPassMenu");
+            if (dialog == PasswordDialog::FolderAccess) {
+                FillAndHold({QStringLiteral("lk")}, {"Edit1"}, QDialog::Accepted, held);
+                form.TreeView1()->expandAll();
+            }
+            break;
+        }
+        Prompts::TakeShown();
+        QVERIFY(!held.isEmpty());
+        for (const QString& text : std::as_const(held))
+            QVERIFY2(std::all_of(text.begin(), text.end(), [](QChar c) { return c.isNull(); }),
+                     qPrintable(text));
+    }
+
+    // The text taken out of a box is the box's text; the box is empty after,
+    // and a text built into the program (never typed) is left as it is.
+    void takenPasswordEmptiesItsBox() {
+        TPassForm form(nullptr);
+        Type(form.Edit3, QStringLiteral("confirm"));
+        const QString hold = form.Edit3->text();
+        {
+            const TakenPassword taken(form.Edit3);
+            QCOMPARE(taken.text(), QStringLiteral("confirm"));
+            QVERIFY(form.Edit3->text().isEmpty());
+            QCOMPARE(hold, QString(7, QChar(0)));
+        }
+        const QString literal = QStringLiteral("literal");
+        form.Edit2->setText(literal);
+        const TakenPassword taken(form.Edit2);
+        QCOMPARE(taken.text(), QStringLiteral("literal"));
+        QVERIFY(form.Edit2->text().isEmpty());
+        QCOMPARE(literal, QStringLiteral("literal"));
     }
 
     void wrongDatabasePassword() {

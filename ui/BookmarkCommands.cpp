@@ -63,6 +63,8 @@ void BookmarkCommands::ShowListedItem(QTreeWidgetItem* entry) {
         return;
     const TItemNode* node = FindCatalogueNode(*listed->rec());
     if (!node) {
+        // As showing any item begins: an enlarged picture does not stay enlarged.
+        context_.viewer->HideZoomedView();
         Prompts::Box(context_.window, Prompts::BoxKind::Warning, QStringLiteral("没有图片可显示!"));
         return;
     }

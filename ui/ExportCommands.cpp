@@ -5,7 +5,10 @@
 #include "picture/JpegCodec.h"
 #include "picture/MimePicture.h"
 #include "picture/PictureFile.h"
+#include "platform/ClipboardKeeper.h"
+#include "platform/DurableFile.h"
 #include "platform/FileError.h"
+#include "store/Database.h"
 #include "store/PictureBytes.h"
 #include "store/StoreError.h"
 #include "ui/CommandContext.h"
@@ -25,6 +28,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QSaveFile>
 
 namespace {
@@ -84,10 +88,10 @@ TItemNode* ExportCommands::TargetPicture() {
 
 void ExportCommands::SaveAsMenuClick() {
     if (const TItemNode* node = TargetPicture())
-        ExportPicture(node->rec()->ID);
+        ExportPicture(node->rec()->ID, node->text(0));
 }
 
-void ExportCommands::ExportPicture(qint32 id) {
+void ExportCommands::ExportPicture(qint32 id, const QString& name) {
     const std::optional<QString> ext = ReadPictureExt(*context_.store, id);
     if (!ext)
         throw StoreError(QStringLiteral("编号为 %1 的图片已不在数据库中").arg(id));
@@ -95,12 +99,22 @@ void ExportCommands::ExportPicture(qint32 id) {
     {
         // Gone before the writing starts.
         TSavePictureDialog dialog(context_.window, *ext);
+        // The folder last chosen in this run, at first the program's own; the
+        // item's name offered as the file's.
+        dialog.setDirectory(saveFolder_.isEmpty() ? QFileInfo(context_.store->path()).absolutePath()
+                                                  : saveFolder_);
+        if (!name.isEmpty()) {
+            QString fileName = name;
+            fileName.replace(QLatin1Char('/'), QLatin1Char('_'));
+            dialog.selectFile(SaveTargetPath(fileName, *ext));
+        }
         if (Prompts::Exec(dialog) != QDialog::Accepted)
             return;
         chosen = dialog.selectedFiles().value(0);
     }
     if (chosen.isEmpty())
         return;
+    saveFolder_ = QFileInfo(chosen).absolutePath();
     const QString target = SaveTargetPath(chosen, *ext);
     if (QFileInfo::exists(target) &&
         !Prompts::Ask(context_.window, Prompts::BoxKind::Confirm,
@@ -110,50 +124,79 @@ void ExportCommands::ExportPicture(qint32 id) {
     WritePictureFile(id, target);
 }
 
-// Replacing a file goes through a temporary file renamed over it, so a failed
-// write leaves the old file as it was; a new file is written in place, as cp
-// writes it, and removed again when the write fails.
+// An existing file is replaced through a temporary file renamed over it, so a
+// failed write leaves the old file as it was. Where the directory takes no
+// new file, or other names share the file, it is overwritten where it is, as
+// cp overwrites it. A new file is written in place and removed again when the
+// write fails.
 void ExportCommands::WritePictureFile(qint32 id, const QString& target) {
-    const bool replacing = QFileInfo::exists(target);
-    std::unique_ptr<QFileDevice> file;
-    if (replacing)
-        file = std::make_unique<QSaveFile>(target);
-    else
-        file = std::make_unique<QFile>(target);
-    // Unbuffered: a failed or short write shows at once, not lost in a final
-    // flush (QSaveFile of Qt 6.4 commits a file cut short by a failing flush).
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Unbuffered |
-                                     (replacing ? QIODevice::NotOpen : QIODevice::NewOnly);
-    if (!file->open(mode))
+    if (!QFileInfo::exists(target))
+        WriteNewFile(id, target);
+    else if (LinkCount(target) > 1 || !ReplaceThroughNewFile(id, target))
+        OverwriteInPlace(id, target);
+}
+
+namespace {
+
+FileError ReplaceError(const QString& target, const QString& reason) {
+    return FileError(QStringLiteral("无法替换文件“%1”：%2").arg(Native(target), reason));
+}
+
+} // namespace
+
+void ExportCommands::WriteNewFile(qint32 id, const QString& target) {
+    QFile file(target);
+    // Unbuffered: a failed or short write shows at once, not lost in a final flush.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::NewOnly))
         throw FileError(
-            QStringLiteral("无法创建文件“%1”：%2").arg(Native(target), file->errorString()));
-    bool written = false;
-    QString reason;
+            QStringLiteral("无法创建文件“%1”：%2").arg(Native(target), file.errorString()));
+    bool whole = false;
     try {
-        const bool whole = CopyPictureBytes(*context_.store, id, *file);
-        if (!whole)
-            reason = file->errorString(); // before a cancel words it otherwise
-        if (replacing) {
-            auto& saveFile = static_cast<QSaveFile&>(*file);
-            if (!whole)
-                saveFile.cancelWriting();
-            written = saveFile.commit();
-        } else {
-            file->close();
-            written = whole && file->error() == QFileDevice::NoError;
-        }
+        whole = CopyPictureBytes(*context_.store, id, file);
     } catch (...) {
-        if (!replacing)
-            static_cast<QFile&>(*file).remove();
+        file.remove();
         throw;
     }
-    if (!written) {
+    QString reason = whole ? QString() : file.errorString();
+    file.close();
+    if (!whole || file.error() != QFileDevice::NoError) {
         if (reason.isEmpty())
-            reason = file->errorString();
-        if (!replacing)
-            static_cast<QFile&>(*file).remove();
+            reason = file.errorString();
+        file.remove();
         throw FileError(QStringLiteral("无法写入文件“%1”：%2").arg(Native(target), reason));
     }
+}
+
+bool ExportCommands::ReplaceThroughNewFile(qint32 id, const QString& target) {
+    QSaveFile file(target);
+    // Unbuffered, as for a new file (QSaveFile of Qt 6.4 commits a file cut
+    // short by a failing flush).
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    const bool whole = CopyPictureBytes(*context_.store, id, file);
+    const QString reason = file.errorString(); // before a cancel words it otherwise
+    if (!whole)
+        file.cancelWriting();
+    if (!file.commit())
+        throw ReplaceError(target, whole ? file.errorString() : reason);
+    return true;
+}
+
+void ExportCommands::OverwriteInPlace(qint32 id, const QString& target) {
+    QFile file;
+    const QString refused = OpenInPlace(file, target);
+    if (!refused.isEmpty())
+        throw ReplaceError(target, refused);
+    bool whole = CopyPictureBytes(*context_.store, id, file);
+    // What was longer than the picture goes.
+    whole = whole && file.resize(file.pos());
+    QString reason = whole ? QString() : file.errorString();
+    file.close();
+    if (reason.isEmpty())
+        reason = file.errorString();
+    if (!whole || file.error() != QFileDevice::NoError)
+        throw FileError(
+            QStringLiteral("无法替换文件“%1”，文件只改写了一部分：%2").arg(Native(target), reason));
 }
 
 // --- Replace picture ---
@@ -175,7 +218,7 @@ void ExportCommands::ReplacePicture() {
     const QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty())
         return;
-    context_.viewer->PresentPicture(StorePictureFile(node->rec()->ID, chosen));
+    context_.viewer->PresentPicture(StorePictureFile(node->rec()->ID, chosen), node->rec()->ID);
 }
 
 Picture ExportCommands::StorePictureFile(qint32 id, const QString& path) {
@@ -201,9 +244,10 @@ void ExportCommands::StorePicture(qint32 id, const QByteArray& bytes, const QStr
 
 // --- The clipboard ---
 
-QImage ExportCommands::ShownPixels() const {
+QImage ExportCommands::ShownPixels(qint32 id) const {
     const Picture& picture = Image1->picture();
-    if (picture.isNull())
+    // A picture that failed to show leaves the previous item's on screen.
+    if (picture.isNull() || context_.viewer->ShownPictureItem() != id)
         throw PictureError(QStringLiteral("当前图片无法显示，剪贴板没有改变"));
     try {
         return picture.pixels();
@@ -223,8 +267,11 @@ void ExportCommands::CopyMenuClick() {
 }
 
 void ExportCommands::CopyPicture() {
+    const TItemNode* node = context_.current->of(ItemRole::CatalogueShown).node;
+    if (!node || node->isFolder())
+        return;
     // The natural-size picture, whatever the zoom shows.
-    QGuiApplication::clipboard()->setImage(ShownPixels());
+    QGuiApplication::clipboard()->setImage(ShownPixels(node->rec()->ID));
 }
 
 void ExportCommands::CutMenuClick() {
@@ -241,14 +288,25 @@ void ExportCommands::CutPicture() {
     if (!node || node->isFolder())
         return;
     const qint32 id = node->rec()->ID;
-    const QImage old = ShownPixels();
-    QGuiApplication::clipboard()->setImage(old);
+    const QImage old = ShownPixels(id);
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setImage(old);
+    const QPointer<const QMimeData> cut = clipboard->mimeData();
     QImage white(old.size(), QImage::Format_RGB888);
     white.fill(Qt::white);
-    context_.viewer->PresentPicture(Picture::FromImage(white));
-    if (!Prompts::Ask(context_.window, Prompts::BoxKind::Confirm, Modified))
+    context_.viewer->PresentPicture(Picture::FromImage(white), id);
+    if (!Prompts::Ask(context_.window, Prompts::BoxKind::Confirm, Modified)) {
+        // Nothing was stored: the pane shows the stored picture again.
+        context_.viewer->ShowItem(id);
         return;
+    }
     StorePicture(id, EncodeJpeg(white, CutQuality), QStringLiteral(".jpg"));
+    cutPicture_ = cut;
+}
+
+bool ExportCommands::CutPictureOnlyOnClipboard() const {
+    return cutPicture_ && QGuiApplication::clipboard()->mimeData() == cutPicture_ &&
+           !ClipboardKeptAfterExit();
 }
 
 void ExportCommands::PasteMenuClick() {
@@ -271,7 +329,8 @@ void ExportCommands::PastePicture() {
                          QStringLiteral("剪贴板中没有图片或者不是有效的图片格式!"));
         return;
     }
-    context_.viewer->PresentPicture(offer.picture);
+    const bool cutBefore = cutPicture_ && data == cutPicture_;
+    context_.viewer->PresentPicture(offer.picture, id);
     if (!Prompts::Ask(context_.window, Prompts::BoxKind::Confirm, Modified))
         return;
     // A JPEG keeps its own bytes; a bitmap is encoded.
@@ -279,4 +338,7 @@ void ExportCommands::PastePicture() {
                                 ? offer.picture.storedBytes()
                                 : EncodeJpeg(offer.picture.pixels(), PasteQuality);
     StorePicture(id, jpeg, QStringLiteral(".jpg"));
+    // The cut picture is stored again: the clipboard no longer holds its only copy.
+    if (cutBefore)
+        cutPicture_ = nullptr;
 }

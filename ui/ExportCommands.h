@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
+#include <QString>
 
 class CommandContext;
 class Picture;
@@ -8,6 +10,7 @@ class PictureView;
 class QAction;
 class QByteArray;
 class QImage;
+class QMimeData;
 class QString;
 class QWidget;
 class TItemNode;
@@ -25,7 +28,8 @@ public:
     void CopyMenuClick();
     void PasteMenuClick();
 
-    void ExportPicture(qint32 id);
+    // Save as, offering the item's name as the file's.
+    void ExportPicture(qint32 id, const QString& name = {});
     void ReplacePicture();
     // Stores a JPEG or BMP file that decodes in place of the item's picture
     // and returns it for showing; a file that would not show is refused and
@@ -35,6 +39,11 @@ public:
     void CutPicture();
     void PastePicture();
 
+    // Whether the clipboard still holds, from this program only, a picture
+    // whose item Cut has since made white: nothing else keeps it once the
+    // program ends (no clipboard manager takes it over).
+    bool CutPictureOnlyOnClipboard() const;
+
     // Text boxes take the clipboard keys for their own text; in the main
     // window those keys are the picture commands wherever the focus is.
     void GiveKeysToCommands(const QList<QAction*>& commands, const QList<QWidget*>& boxes);
@@ -43,10 +52,19 @@ private:
     // The catalogue's selected node after ActivateCatalogueTab, when it is a picture.
     TItemNode* TargetPicture();
     void WritePictureFile(qint32 id, const QString& target);
+    void WriteNewFile(qint32 id, const QString& target);
+    // False when the file cannot be replaced through a new file beside it.
+    bool ReplaceThroughNewFile(qint32 id, const QString& target);
+    void OverwriteInPlace(qint32 id, const QString& target);
     void StorePicture(qint32 id, const QByteArray& bytes, const QString& ext);
-    // The natural-size view's pixels; PictureError when it shows none.
-    QImage ShownPixels() const;
+    // The natural-size view's pixels when they are the item's own picture;
+    // PictureError when it shows none or another item's.
+    QImage ShownPixels(qint32 id) const;
 
     CommandContext& context_;
     PictureView* Image1;
+    // Where Save as last chose a file in this run; empty: the program's directory.
+    QString saveFolder_;
+    // The clipboard's data that Cut left there when it stored the white picture.
+    QPointer<const QMimeData> cutPicture_;
 };

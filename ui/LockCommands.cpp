@@ -6,6 +6,7 @@
 #include "ui/CurrentItem.h"
 #include "ui/ItemRec.h"
 #include "ui/LogonUnit.h"
+#include "ui/PasswordBox.h"
 #include "ui/Prompts.h"
 #include "ui/SetupPassUnit.h"
 
@@ -23,18 +24,23 @@ void LockCommands::SetPassMenuClick() {
     QString stored;
     {
         TPassForm form(parent);
-        if (Prompts::Exec(form) != QDialog::Accepted)
+        const bool accepted = Prompts::Exec(form) == QDialog::Accepted;
+        // Every box is emptied and wiped however the dialog ended.
+        const TakenPassword oldPassword(form.Edit1);
+        const TakenPassword newPassword(form.Edit2);
+        const TakenPassword confirmation(form.Edit3);
+        if (!accepted)
             return;
         // The old password is examined before the confirmation.
-        if (!PasswordMatches(form.Edit1->text(), selected->rec()->Pass)) {
+        if (!PasswordMatches(oldPassword.text(), selected->rec()->Pass)) {
             Prompts::Box(parent, Prompts::BoxKind::Error, QStringLiteral("密码不正确!"));
             return;
         }
-        if (form.Edit2->text() != form.Edit3->text()) {
+        if (newPassword.text() != confirmation.text()) {
             Prompts::Box(parent, Prompts::BoxKind::Warning, QStringLiteral("新密码不匹配!"));
             return;
         }
-        stored = MakeStoredPassword(form.Edit2->text());
+        stored = MakeStoredPassword(newPassword.text());
     }
     // The row first: when it cannot be written, record and icon keep the lock
     // the file still holds.
@@ -50,9 +56,9 @@ bool LockCommands::CheckFolderAccess(QTreeWidgetItem* node) {
         return true;
     TLogonForm form(context_.window);
     form.setWindowTitle(QStringLiteral("访问"));
-    if (Prompts::Exec(form) != QDialog::Accepted)
-        return false;
-    return PasswordMatches(form.Edit1->text(), item->rec()->Pass);
+    const bool accepted = Prompts::Exec(form) == QDialog::Accepted;
+    const TakenPassword typed(form.Edit1);
+    return accepted && PasswordMatches(typed.text(), item->rec()->Pass);
 }
 
 bool LockCommands::TreeView1Expanding(QTreeWidgetItem* node) {

@@ -7,6 +7,7 @@
 #include "ui/ItemRec.h"
 #include "ui/NoteUnit.h"
 #include "ui/Prompts.h"
+#include "ui/ViewerCommands.h"
 
 #include <QAction>
 #include <QEvent>
@@ -68,15 +69,18 @@ void NoteCommands::NoteMenuClick() {
     if (!node)
         return;
     TForm2 editor(context_.window);
-    editor.Memo1->setPlainText(Memo1->toPlainText());
+    editor.setNote(context_.viewer->ShownNote());
     editor.setWindowTitle(editor.windowTitle() + QStringLiteral("--[") + node->text(0) +
                           QLatin1Char(']'));
     if (Prompts::Exec(editor) != QDialog::Accepted)
         return;
-    const QString note = editor.Memo1->toPlainText();
+    const QString note = editor.note();
+    // Unchanged: nothing is written, the stored note stays byte for byte.
+    if (note == context_.viewer->ShownNote())
+        return;
     // A row gone from under the program gets no new row; the pane keeps its text.
     if (WriteItemNote(*context_.store, node->rec()->ID, note))
-        Memo1->setPlainText(note);
+        context_.viewer->ShowNote(note);
 }
 
 void NoteCommands::ShowNoteMenuClick() {

@@ -1,5 +1,6 @@
 #include "ui/PasswordBox.h"
 
+#include "store/Sodium.h"
 #include "ui/Centre.h"
 #include "ui/Fonts.h"
 #include "ui/GbkLimitValidator.h"
@@ -50,4 +51,16 @@ void AddDialogButtons(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel, i
     cancel->setGeometry(cancelX, y, 75, 25);
     // Esc rejects a QDialog by itself: the cancel button needs no shortcut.
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+}
+
+TakenPassword::TakenPassword(QLineEdit* box) {
+    const QString shown = box->text();
+    text_ = OwnCopy(shown);
+    WipeBuffer(shown);
+    // setText, unlike clear, also forgets the keystrokes kept for undo.
+    box->setText(QString());
+}
+
+TakenPassword::~TakenPassword() {
+    WipeText(text_);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 class QLineEdit;
 class QWidget;
 class QPushButton;
@@ -18,3 +20,19 @@ QLabel* AddKeysPicture(QDialog& dialog, int x, int y);
 // "确定" (default, OK) and "取消" (Cancel) at the given places.
 void AddDialogButtons(QDialog& dialog, QPushButton*& ok, QPushButton*& cancel, int okX, int cancelX,
                       int y);
+
+// A password box's text taken out of the box: the box is emptied (its undo
+// record of the typing dropped too) and its own buffer overwritten, and this
+// copy is overwritten when it goes. Every password box is read through it.
+class TakenPassword {
+public:
+    explicit TakenPassword(QLineEdit* box);
+    ~TakenPassword();
+    TakenPassword(const TakenPassword&) = delete;
+    TakenPassword& operator=(const TakenPassword&) = delete;
+
+    const QString& text() const { return text_; }
+
+private:
+    QString text_;
+};

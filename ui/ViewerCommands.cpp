@@ -19,35 +19,49 @@ ViewerCommands::ViewerCommands(CommandContext& context, QScrollArea* pane, Pictu
     setObjectName(QStringLiteral("ViewerCommands"));
 }
 
-void ViewerCommands::ShowItem(qint32 id) {
+void ViewerCommands::HideZoomedView() {
     Image2->hide();
     zoomFactor_ = 1.0f;
-    // Now, not at the end: a folder, a missing row or bytes that fail to
-    // decode must not leave the pane scrolling over the hidden rendering.
+    // Now, not later: a folder, a missing row or bytes that fail to decode
+    // must not leave the pane scrolling over the hidden rendering.
     FitScrollContent();
+}
+
+void ViewerCommands::ShowItem(qint32 id) {
+    HideZoomedView();
     const std::optional<ItemRow> row = ReadItemRow(*context_.store, id);
     if (!row) {
         Prompts::Box(context_.window, Prompts::BoxKind::Warning, QStringLiteral("没有图片可显示!"));
         return;
     }
-    Memo1->setPlainText(row->note);
+    ShowNote(row->note);
     if (row->folder != ikPicture) {
         Image1->clear();
+        shownItem_.reset();
         return;
     }
     // Bytes go from the row to the decoder in memory; bytes that do not decode
-    // under their extension fail here and leave the view as it was.
+    // under their extension fail here and leave the view as it was, still
+    // the previous item's picture.
     const Picture picture = Picture::FromStored(row->pic, row->ext);
-    if (picture.isNull())
+    if (picture.isNull()) {
         Image1->clear();
-    else
-        PresentPicture(picture);
+        shownItem_.reset();
+    } else {
+        PresentPicture(picture, id);
+    }
 }
 
-void ViewerCommands::PresentPicture(const Picture& picture) {
+void ViewerCommands::ShowNote(const QString& note) {
+    shownNote_ = note;
+    Memo1->setPlainText(note);
+}
+
+void ViewerCommands::PresentPicture(const Picture& picture, qint32 owner) {
     Image2->hide();
     zoomFactor_ = 1.0f;
     Image1->setPicture(picture);
+    shownItem_ = owner;
     Image1->raise();
     Image1->show();
     FitScrollContent();
@@ -67,7 +81,8 @@ void ViewerCommands::RenderZoom(float factor) {
 
 void ViewerCommands::ClearPane() {
     Image1->clear();
-    Memo1->clear();
+    shownItem_.reset();
+    ShowNote(QString());
 }
 
 const PictureView& ViewerCommands::PictureOnScreen() const {

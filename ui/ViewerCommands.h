@@ -1,6 +1,8 @@
 #pragma once
 
+#include <optional>
 #include <QObject>
+#include <QString>
 
 class CommandContext;
 class Picture;
@@ -17,12 +19,24 @@ public:
                    PictureView* zoomed, QPlainTextEdit* note);
 
     void ShowItem(qint32 id);
-    void PresentPicture(const Picture& picture);
+    // Shows the picture at natural size as the picture of item owner.
+    void PresentPicture(const Picture& picture, qint32 owner);
     void RenderZoom(float factor);
     // Empties the natural-size view and the note pane, as a tab without a
     // selection shows; a zoomed rendering in front stays until the next
     // picture or actual size.
     void ClearPane();
+    // Hides the zoomed view and sets the factor back to 1.0, as showing an
+    // item does before anything else.
+    void HideZoomedView();
+
+    // The item whose picture the natural-size view holds; none when it holds
+    // none. A picture that failed to show leaves the previous item's there.
+    std::optional<qint32> ShownPictureItem() const { return shownItem_; }
+    // The note pane's text as stored: the pane itself shows every line end
+    // as a line break and cannot give the stored characters back.
+    const QString& ShownNote() const { return shownNote_; }
+    void ShowNote(const QString& note);
 
     void ZoomOutMenuClick();
     void ZoomInMenuClick();
@@ -47,4 +61,6 @@ private:
     PictureView* Image2;
     QPlainTextEdit* Memo1;
     float zoomFactor_ = 1.0f;
+    std::optional<qint32> shownItem_;
+    QString shownNote_;
 };

@@ -26,6 +26,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QCursor>
 #include <QDir>
 #include <QDropEvent>
@@ -346,6 +347,15 @@ bool TForm1::event(QEvent* event) {
         return true;
     }
     return QMainWindow::event(event);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    bool end = true;
+    RunCommand(this, [&] { end = FormCloseQuery(); });
+    if (end)
+        QMainWindow::closeEvent(event);
+    else
+        event->ignore();
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {

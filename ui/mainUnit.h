@@ -39,6 +39,8 @@ public:
     // Start-up. Returns false when the sign-in was refused: the program then
     // ends without showing the window.
     bool FormCreate();
+    // Whether the program may end now; asks when ending would lose a picture.
+    bool FormCloseQuery();
     void FormDestroy();
     void OpenDatabase();
     bool SignIn();
@@ -138,6 +140,7 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     bool event(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;

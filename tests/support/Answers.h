@@ -15,7 +15,10 @@ inline void Passwords(const QStringList& texts,
                       const QStringList& boxes = {"Edit1", "Edit2", "Edit3"}) {
     Prompts::AnswerNext([texts, boxes](QDialog& dialog) {
         for (int i = 0; i < texts.size(); ++i)
-            dialog.findChild<QLineEdit*>(boxes.at(i))->setText(texts.at(i));
+            // A copy of its own, as typing makes: the program overwrites a
+            // box's text after use, which must not reach the caller's strings.
+            dialog.findChild<QLineEdit*>(boxes.at(i))
+                ->setText(QString(texts.at(i).constData(), texts.at(i).size()));
         return int(QDialog::Accepted);
     });
 }

@@ -1,0 +1,161 @@
+#include "tools/catalogue/CatalogueCheck.h"
+
+#include "picture/PictureError.h"
+#include "store/Database.h"
+#include "store/Statement.h"
+#include "tools/catalogue/CatalogueTree.h"
+#include "tools/catalogue/Interrupt.h"
+#include "tools/catalogue/Output.h"
+#include "tools/catalogue/PictureStream.h"
+
+#include <sqlite3.h>
+
+namespace {
+
+// The file's own check, which reads every page in use (every picture's
+// included) through the cipher's page check, in one read transaction so that
+// a page that failed is still marked when CheckReadPages asks. False when it
+// found anything.
+bool CheckIntegrity(Database& db, const std::function<void(const QString&)>& report) {
+    bool whole = true;
+    WatchConnection(db.handle());
+    try {
+        Execute(db, "BEGIN");
+        Statement check(db, "PRAGMA integrity_check(100)");
+        while (check.step()) {
+            const QString line = check.text(0);
+            if (line != QLatin1String("ok")) {
+                report(QStringLiteral("数据库文件的完整性检查：%1").arg(line));
+                whole = false;
+            }
+        }
+        CheckReadPages(db);
+    } catch (const StoreError& e) {
+        WatchConnection(nullptr);
+        sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        ThrowIfInterrupted();
+        report(QStringLiteral("数据库文件的完整性检查没有完成：%1").arg(e.text()));
+        return false;
+    }
+    WatchConnection(nullptr);
+    sqlite3_exec(db.handle(), "COMMIT", nullptr, nullptr, nullptr);
+    ThrowIfInterrupted();
+    return whole;
+}
+
+// What is wrong with the row's place in the tree and its columns, as the
+// program reads them; empty when nothing is.
+QStringList TreeProblems(const CatalogueTree& tree, const TreeItem& item) {
+    QStringList problems;
+    if (item.kind < 0 || item.kind > 2)
+        problems
+            << QStringLiteral("种类 %1 不是图片（0）、目录（1）或加锁目录（2）").arg(item.kind);
+    if (item.kind == 2 && item.pass.isEmpty())
+        problems << QStringLiteral("加锁目录没有密码");
+    if (item.kind == 1 && !item.pass.isEmpty())
+        problems << QStringLiteral("目录带有密码，却不是加锁目录");
+    if (item.kind == 0 && !item.pass.isEmpty())
+        problems << QStringLiteral("图片带有密码");
+    if (item.kind == 0 && item.picType != QLatin1String("blob"))
+        problems << QStringLiteral("图片没有数据");
+    if (item.isFolder() && item.picType != QLatin1String("null"))
+        problems << QStringLiteral("目录带有图片数据");
+    if (item.pid != 0) {
+        const TreeItem* parent = tree.find(item.pid);
+        if (!parent)
+            problems
+                << QStringLiteral("上级目录（ID %1）不存在，这一项在树中显示不出来").arg(item.pid);
+        else if (!parent->isFolder())
+            problems << QStringLiteral("上级（ID %1）是图片，不是目录").arg(item.pid);
+        if (tree.inCycle(item))
+            problems << QStringLiteral("上级目录构成循环，这一项在树中显示不出来");
+    }
+    return problems;
+}
+
+} // namespace
+
+QString ProblemText(const Problem& problem) {
+    if (problem.id == 0 && problem.path.isEmpty())
+        return problem.what;
+    return QStringLiteral("“%1”（ID %2）：%3").arg(problem.path).arg(problem.id).arg(problem.what);
+}
+
+CheckSummary CheckCatalogue(Database& db, bool quick, const QString& progressText,
+                            const std::function<void(const Problem&)>& onProblem) {
+    CheckSummary summary;
+    const auto report = [&](const Problem& problem) {
+        ++summary.problems;
+        onProblem(problem);
+    };
+    const bool whole = CheckIntegrity(db, [&](const QString& what) { report({0, {}, what}); });
+
+    const CatalogueTree tree = CatalogueTree::Read(db);
+    qint64 totalBytes = 0;
+    qint64 totalPictures = 0;
+    for (const TreeItem& item : tree.items()) {
+        if (!item.isFolder() && item.picType == QLatin1String("blob")) {
+            totalBytes += item.picBytes;
+            ++totalPictures;
+        }
+    }
+    // The file's check has read every page once: a whole file needs only the
+    // pictures' headers. After a failure every picture is read whole, to name
+    // the ones whose pages are damaged.
+    const bool readWhole = !whole;
+    if (quick && whole) {
+        for (const TreeItem& item : tree.items())
+            ++(item.isFolder() ? summary.folders : summary.pictures);
+        summary.bytes = totalBytes;
+        return summary;
+    }
+    Progress progress(progressText, totalPictures, readWhole ? totalBytes : 0);
+    for (const TreeItem& item : tree.items()) {
+        ThrowIfInterrupted();
+        if (item.isFolder())
+            ++summary.folders;
+        else
+            ++summary.pictures;
+        if (!quick)
+            for (const QString& what : TreeProblems(tree, item))
+                report({item.id, tree.path(item), what});
+        if (item.isFolder() || item.picType != QLatin1String("blob"))
+            continue;
+        QByteArray head;
+        try {
+            if (readWhole) {
+                PictureStream stream;
+                ReadPicture(db, item, stream);
+                head = stream.head();
+            } else {
+                head = ReadPictureHead(db, item);
+            }
+        } catch (const StoreError& e) {
+            report({item.id, tree.path(item), QStringLiteral("图片已损坏：%1").arg(e.text())});
+            progress.add(1, item.picBytes);
+            continue;
+        }
+        summary.bytes += item.picBytes;
+        progress.add(1, readWhole ? item.picBytes : 0);
+        if (quick)
+            continue;
+        try {
+            try {
+                ParsePictureHeader(head, item.ext);
+            } catch (const PictureError&) {
+                // A header beyond the first bytes: read as much as it takes.
+                if (head.size() >= item.picBytes)
+                    throw;
+                PictureStream stream;
+                ReadPicture(db, item, stream);
+                ParsePictureHeader(stream.head(), item.ext);
+            }
+        } catch (const StoreError& e) {
+            report({item.id, tree.path(item), QStringLiteral("图片已损坏：%1").arg(e.text())});
+        } catch (const PictureError& e) {
+            report({item.id, tree.path(item),
+                    QStringLiteral("图片的文件头无法识别：%1").arg(QString::fromUtf8(e.what()))});
+        }
+    }
+    return summary;
+}

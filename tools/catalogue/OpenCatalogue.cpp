@@ -1,0 +1,101 @@
+#include "tools/catalogue/OpenCatalogue.h"
+
+#include "store/CatalogueLock.h"
+#include "store/CipherSettings.h"
+#include "store/Database.h"
+#include "store/FileDiagnosis.h"
+#include "store/KeyHeader.h"
+#include "store/Sodium.h"
+#include "tools/catalogue/Passwords.h"
+#include "tools/catalogue/ToolError.h"
+
+#include <cerrno>
+#include <cstring>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <sys/stat.h>
+
+QString DefaultCataloguePath() {
+    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("show.mdb"));
+}
+
+void RequireRegularFile(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        if (errno == ENOENT)
+            throw ToolError(QStringLiteral("找不到数据库文件“%1”").arg(path), ExitCannotRun);
+        throw ToolError(QStringLiteral("无法访问数据库文件“%1”：%2")
+                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))),
+                        ExitCannotRun);
+    }
+    if (S_ISDIR(info.st_mode))
+        throw ToolError(QStringLiteral("“%1”是一个目录，不是数据库文件").arg(path), ExitCannotRun);
+    if (!S_ISREG(info.st_mode))
+        throw ToolError(
+            QStringLiteral("“%1”不是普通文件（可能是命名管道或设备），不是图片库").arg(path),
+            ExitCannotRun);
+}
+
+namespace {
+
+// Opens path with key. Past the key, a file that fails to read is a damaged
+// catalogue (ToolError, problems), not one that could not be tried.
+void OpenWith(Database& db, const QString& path, const CatalogueKey& key) {
+    try {
+        db.open(path, key);
+    } catch (const WrongKey&) {
+        throw;
+    } catch (const StoreError& e) {
+        throw ToolError(e.text(), ExitProblems);
+    }
+}
+
+} // namespace
+
+CatalogueKey OpenCatalogue(Database& db, const QString& path, Passwords& passwords) {
+    RequireRegularFile(path);
+    try {
+        if (const QString problem = DiagnoseCatalogueFile(path); !problem.isEmpty())
+            throw ToolError(problem, ExitCannotRun);
+        CatalogueKey key = CatalogueKey::Build();
+        try {
+            OpenWith(db, path, key);
+            return key;
+        } catch (const WrongKey&) {
+            if (!KeyHeader::Read(path))
+                throw;
+        }
+        if (QFileInfo(path).size() < CipherSettings::PageSize)
+            throw ToolError(
+                QStringLiteral("数据库文件“%1”已损坏（文件不完整），无法打开").arg(path),
+                ExitCannotRun);
+        const std::optional<KeyHeader> header = KeyHeader::Read(path);
+        QString typed = passwords.ask(QStringLiteral("图片库“%1”的密码").arg(path));
+        if (typed.isEmpty())
+            throw ToolError(QStringLiteral("没有输入密码，图片库没有打开"), ExitCannotRun);
+        CatalogueKey derived = CatalogueKey::FromPassword(typed, *header);
+        WipeText(typed);
+        try {
+            OpenWith(db, path, derived);
+        } catch (const WrongKey&) {
+            throw ToolError(
+                QStringLiteral("密码不正确（或者数据库文件“%1”的第一页已损坏），图片库没有打开")
+                    .arg(path),
+                ExitCannotRun);
+        }
+        return derived;
+    } catch (const StoreError& e) {
+        throw ToolError(e.text(), ExitCannotRun);
+    }
+}
+
+// Holds the program's own lock on path, or refuses: the program keeps its
+// tree in memory and must not have the file changed under it.
+CatalogueLock LockAgainstProgram(const QString& path, const QString& refusal) {
+    CatalogueLock lock;
+    if (!lock.acquire(path))
+        throw ToolError(refusal.arg(path), ExitProblems);
+    return lock;
+}

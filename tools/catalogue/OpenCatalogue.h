@@ -1,0 +1,27 @@
+#pragma once
+
+#include "store/CatalogueKey.h"
+#include "store/CatalogueLock.h"
+
+#include <QString>
+
+class Database;
+class Passwords;
+
+// show.mdb beside the program, as the program itself finds it.
+QString DefaultCataloguePath();
+
+// Throws ToolError (cannot run) unless path names a regular file: a FIFO
+// would make the open wait for a writer for ever, a directory is no catalogue.
+void RequireRegularFile(const QString& path);
+
+// Opens the catalogue at path as the program does: with the build key, else,
+// when the file carries the header of a password-keyed one, with the key
+// derived from the program password asked through passwords. Returns the key
+// it opened with. Throws ToolError (cannot run) when it does not open.
+CatalogueKey OpenCatalogue(Database& db, const QString& path, Passwords& passwords);
+
+// Holds the program's own lock on path, or throws ToolError with refusal
+// (%1 is the path): the program keeps its tree in memory and must not have
+// the file changed or replaced under it.
+CatalogueLock LockAgainstProgram(const QString& path, const QString& refusal);
