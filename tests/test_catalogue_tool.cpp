@@ -165,6 +165,16 @@ TEST(CatalogueCheck, WholeCatalogueIsWholeAndSaysSo) {
     EXPECT_EQ(summary.value("event").toString(), QStringLiteral("summary"));
     EXPECT_EQ(summary.value("pictures").toInt(), 3);
     EXPECT_EQ(summary.value("problems").toInt(), 0);
+
+    // --catalogue PATH names the catalogue as every Vorlamo program takes it,
+    // in the place of the CATALOGUE argument, not beside it.
+    for (const QStringList& args : {QStringList{"check", "--catalogue", a.path()},
+                                    QStringList{"check", "--catalogue=" + a.path()}}) {
+        const ToolRun named = Tool(args);
+        EXPECT_EQ(named.code, 0) << named.err.toStdString();
+        EXPECT_TRUE(named.out.contains(QStringLiteral("3 张图片"))) << named.out.toStdString();
+    }
+    EXPECT_EQ(Tool({"check", "--catalogue", a.path(), a.path()}).code, 2);
 }
 
 TEST(CatalogueCheck, NamesEveryProblemByPathAndId) {

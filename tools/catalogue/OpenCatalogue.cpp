@@ -1,5 +1,6 @@
 #include "tools/catalogue/OpenCatalogue.h"
 
+#include "store/CatalogueLocation.h"
 #include "store/CatalogueLock.h"
 #include "store/CipherSettings.h"
 #include "store/Database.h"
@@ -18,7 +19,8 @@
 #include <sys/stat.h>
 
 QString DefaultCataloguePath() {
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("show.mdb"));
+    // Never made here: a tool looks at the catalogue the program has made.
+    return ChooseCatalogue({}, CurrentSurroundings(QCoreApplication::applicationDirPath())).path;
 }
 
 void RequireRegularFile(const QString& path) {

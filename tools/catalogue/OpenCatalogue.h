@@ -8,7 +8,9 @@
 class Database;
 class Passwords;
 
-// show.mdb beside the program, as the program itself finds it.
+// The catalogue the program opens when given none: show.mdb beside it, or
+// for an installed copy the one in the user's data folder. Throws StoreError
+// when there is no home to look in.
 QString DefaultCataloguePath();
 
 // Throws ToolError (cannot run) unless path names a regular file: a FIFO

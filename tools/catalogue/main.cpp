@@ -61,9 +61,11 @@ int main(int argc, char** argv) {
     const QCommandLineOption force(QStringLiteral("force"));
     const QCommandLineOption unlock(QStringLiteral("unlock"));
     const QCommandLineOption folder(QStringLiteral("folder"), QString(), QStringLiteral("PATH"));
+    const QCommandLineOption catalogue(QStringLiteral("catalogue"), QString(),
+                                       QStringLiteral("PATH"));
     const QCommandLineOption help(QStringList{QStringLiteral("h"), QStringLiteral("help")});
     const QCommandLineOption version(QStringList{QStringLiteral("v"), QStringLiteral("version")});
-    parser.addOptions({json, passwordStdin, force, unlock, folder, help, version});
+    parser.addOptions({json, passwordStdin, force, unlock, folder, catalogue, help, version});
 
     const bool jsonOutput = app.arguments().contains(QStringLiteral("--json"));
     Output out(jsonOutput);
@@ -86,8 +88,12 @@ int main(int argc, char** argv) {
         if (found == Commands().constEnd())
             throw Usage(QStringLiteral("没有“%1”这个命令").arg(name));
         const CommandShape& shape = *found;
-        if (args.size() < shape.least || args.size() > shape.most)
+        // --catalogue PATH stands for the optional CATALOGUE argument.
+        const bool catalogueOption = parser.isSet(catalogue);
+        if (args.size() < shape.least || args.size() > shape.most - (catalogueOption ? 1 : 0))
             throw Usage(QStringLiteral("命令 %1 的参数个数不对").arg(name));
+        if (catalogueOption && parser.value(catalogue).isEmpty())
+            throw Usage(QStringLiteral("选项 --catalogue 后面缺少图片库文件的路径"));
         if ((parser.isSet(force) && name != QLatin1String("backup")) ||
             ((parser.isSet(unlock) || parser.isSet(folder)) && name != QLatin1String("export")))
             throw Usage(QStringLiteral("这个选项不适用于命令 %1").arg(name));
@@ -95,12 +101,17 @@ int main(int argc, char** argv) {
         Passwords passwords(parser.isSet(passwordStdin));
         CommandContext context{out, passwords, {}, {}, false, false, {}};
         const bool withCatalogue = args.size() == shape.most;
+        const auto chosen = [&](bool positional) {
+            if (catalogueOption)
+                return parser.value(catalogue);
+            return positional ? args.takeFirst() : DefaultCataloguePath();
+        };
         if (shape.catalogueFirst) {
-            context.catalogue = withCatalogue ? args.takeFirst() : DefaultCataloguePath();
+            context.catalogue = chosen(withCatalogue);
             context.target = args.value(0);
         } else {
             context.target = args.takeFirst();
-            context.catalogue = withCatalogue ? args.takeFirst() : DefaultCataloguePath();
+            context.catalogue = chosen(withCatalogue);
         }
         context.force = parser.isSet(force);
         context.unlock = parser.isSet(unlock);
