@@ -20,6 +20,13 @@ void Print(std::FILE* stream, const QString& text) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // Help needs no display: answered before Qt looks for one.
+    for (int i = 1; i < argc && QByteArray(argv[i]) != "--"; ++i) {
+        if (QByteArray(argv[i]) == "--help" || QByteArray(argv[i]) == "-h") {
+            Print(stdout, CommandLineUsage());
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorlamo"));
     QApplication::setWindowIcon(WindowIcon()); // the dialogs' too
@@ -32,10 +39,6 @@ int main(int argc, char** argv) {
     if (!line.error.isEmpty()) {
         Print(stderr, line.error + QLatin1Char('\n') + CommandLineUsage());
         return 2;
-    }
-    if (line.help) {
-        Print(stdout, CommandLineUsage());
-        return 0;
     }
     CatalogueChoice catalogue;
     try {
