@@ -1,5 +1,7 @@
 #include "store/FileDiagnosis.h"
 
+#include "platform/SystemError.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -11,7 +13,7 @@ QString DiagnoseCatalogueFile(const QString& path) {
         return QStringLiteral("“%1”是一个目录，不是数据库文件").arg(path);
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("无法读取数据库文件“%1”：%2").arg(path, file.errorString());
+        return QStringLiteral("无法读取数据库文件“%1”：%2").arg(path, FileErrorText(file));
     const QByteArray head = file.read(32);
     if (head.isEmpty())
         return QStringLiteral("数据库文件“%1”是空文件，里面没有图片库").arg(path);

@@ -1,10 +1,12 @@
 #include "store/Rekey.h"
 
 #include "platform/DurableFile.h"
+#include "platform/SystemError.h"
 #include "store/CatalogueKey.h"
 #include "store/CatalogueLock.h"
 #include "store/CipherSettings.h"
 #include "store/Database.h"
+#include "store/SqliteError.h"
 #include "store/Statement.h"
 #include "store/StoreError.h"
 
@@ -46,7 +48,7 @@ StoreError CopyFailure(const QString& copy, sqlite3* db, int code) {
         reason = QStringLiteral("目录不可写");
         break;
     default:
-        reason = QString::fromUtf8(sqlite3_errmsg(db));
+        reason = SqliteErrorText(db, code, copy);
     }
     return StoreError(QStringLiteral("无法写入重新加密的图片库“%1”（%2）。"
                                      "密码没有修改，原来的图片库没有改变")
@@ -91,7 +93,7 @@ void WriteCopy(Database& db, const QString& copy, const CatalogueKey& newKey,
             throw StoreError(QStringLiteral("无法在目录“%1”里建立重新加密的图片库“%2”："
                                             "目录不可写或者不能访问（%3）。"
                                             "密码没有修改，原来的图片库没有改变")
-                                 .arg(QFileInfo(copy).absolutePath(), copy, empty.errorString()));
+                                 .arg(QFileInfo(copy).absolutePath(), copy, FileErrorText(empty)));
     }
     {
         // The key is bound, never part of the statement's text.

@@ -14,7 +14,8 @@ TCatalogueTree::TCatalogueTree(QWidget* parent) : QTreeWidget(parent) {
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(false);
-    // The window's drag-over handler scrolls near the edges itself.
+    // The window's drag-over handler scrolls near the edges itself. Off, this
+    // also stops the view from following its current node: currentChanged does.
     setAutoScroll(false);
     connect(this, &QTreeView::expanded, this, &TCatalogueTree::gateExpanded);
     // Any change of nodes (added, removed, moved, sorted, renamed) makes the order anew.
@@ -136,6 +137,12 @@ void TCatalogueTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (!RevealNode(itemFromIndex(index)))
         return;
     QTreeWidget::scrollTo(index, hint);
+}
+
+void TCatalogueTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeWidget::currentChanged(current, previous);
+    if (current.isValid() && isVisible())
+        scrollTo(current);
 }
 
 namespace {

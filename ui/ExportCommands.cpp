@@ -6,6 +6,7 @@
 #include "picture/MimePicture.h"
 #include "picture/PictureFile.h"
 #include "platform/FileError.h"
+#include "platform/SystemError.h"
 #include "store/PictureBytes.h"
 #include "store/StoreError.h"
 #include "ui/CommandContext.h"
@@ -126,13 +127,13 @@ void ExportCommands::WritePictureFile(qint32 id, const QString& target) {
                                      (replacing ? QIODevice::NotOpen : QIODevice::NewOnly);
     if (!file->open(mode))
         throw FileError(
-            QStringLiteral("无法创建文件“%1”：%2").arg(Native(target), file->errorString()));
+            QStringLiteral("无法创建文件“%1”：%2").arg(Native(target), FileErrorText(*file)));
     bool written = false;
     QString reason;
     try {
         const bool whole = CopyPictureBytes(*context_.store, id, *file);
         if (!whole)
-            reason = file->errorString(); // before a cancel words it otherwise
+            reason = FileErrorText(*file); // before a cancel words it otherwise
         if (replacing) {
             auto& saveFile = static_cast<QSaveFile&>(*file);
             if (!whole)
@@ -149,7 +150,7 @@ void ExportCommands::WritePictureFile(qint32 id, const QString& target) {
     }
     if (!written) {
         if (reason.isEmpty())
-            reason = file->errorString();
+            reason = FileErrorText(*file);
         if (!replacing)
             static_cast<QFile&>(*file).remove();
         throw FileError(QStringLiteral("无法写入文件“%1”：%2").arg(Native(target), reason));
@@ -182,11 +183,11 @@ Picture ExportCommands::StorePictureFile(qint32 id, const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(
-            QStringLiteral("无法读取文件“%1”：%2").arg(Native(path), file.errorString()));
+            QStringLiteral("无法读取文件“%1”：%2").arg(Native(path), FileErrorText(file)));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileError(
-            QStringLiteral("无法读取文件“%1”：%2").arg(Native(path), file.errorString()));
+            QStringLiteral("无法读取文件“%1”：%2").arg(Native(path), FileErrorText(file)));
     // Checked before anything is written: a file that would not show never
     // takes the place of the stored picture.
     StorablePicture checked = CheckPictureFile(bytes, path);
