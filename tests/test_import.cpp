@@ -964,7 +964,8 @@ private slots:
         const QString text = Prompts::TakeShown().last().text;
         QVERIFY2(text.startsWith(QStringLiteral("无法进入目录“%1/d/d/").arg(tooDeep)),
                  qPrintable(text.left(200)));
-        QVERIFY2(text.endsWith(QStringLiteral("”：路径太长，超过了系统允许的长度.")),
+        QVERIFY2(text.endsWith(QStringLiteral("”：路径太长，超过了系统允许的长度（%1）.")
+                                   .arg(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)))),
                  qPrintable(text.right(200)));
         QCOMPARE(RowCount(cat->db()), 3 + 40 + 4);
         RemoveTree(tooDeep);
