@@ -141,8 +141,14 @@ void TCatalogueTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
 
 void TCatalogueTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTreeWidget::currentChanged(current, previous);
-    if (current.isValid() && isVisible())
-        scrollTo(current);
+    if (!current.isValid() || !isVisible())
+        return;
+    // A node inside a shut folder (one just moved there) stays hidden: only
+    // opening the folder, through its gate, shows it.
+    for (QModelIndex above = current.parent(); above.isValid(); above = above.parent())
+        if (!isExpanded(above))
+            return;
+    QTreeWidget::scrollTo(current);
 }
 
 namespace {
