@@ -1,5 +1,6 @@
 #include "ui/Fonts.h"
 #include "ui/mainUnit.h"
+#include "ui/ToolkitLanguage.h"
 #include "ui/WindowIcon.h"
 
 #include <QApplication>
@@ -9,6 +10,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Vorlamo"));
     QApplication::setWindowIcon(WindowIcon()); // the dialogs' too
     InstallFontSubstitutes();
+    InstallToolkitTranslation();
     TForm1 form;
     if (!form.FormCreate())
         return 0;

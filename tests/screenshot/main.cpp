@@ -8,6 +8,7 @@
 #include "ui/Fonts.h"
 #include "ui/ItemRec.h"
 #include "ui/mainUnit.h"
+#include "ui/ToolkitLanguage.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Vorlamo"));
     InstallFontSubstitutes();
+    InstallToolkitTranslation();
     const QStringList args = app.arguments();
     if (args.size() != 3) {
         qCritical("usage: vorlamo-screenshot CATALOGUE OUT.png");
