@@ -4,6 +4,7 @@
 #include "ui/Fonts.h"
 #include "ui/mainUnit.h"
 #include "ui/Prompts.h"
+#include "ui/ToolkitLanguage.h"
 #include "ui/WallpaperFile.h"
 #include "ui/WindowIcon.h"
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Vorlamo"));
     QApplication::setWindowIcon(WindowIcon()); // the dialogs' too
     InstallFontSubstitutes();
+    InstallToolkitTranslation();
     // QApplication took its own options out of argv: the rest is ours, as bytes.
     QList<QByteArray> args;
     for (int i = 1; i < argc; ++i)

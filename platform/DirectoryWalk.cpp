@@ -2,6 +2,7 @@
 
 #include "platform/FileNames.h"
 #include "platform/RegularFile.h"
+#include "platform/SystemError.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -24,7 +25,8 @@ std::vector<DirectoryEntry> ListDirectory(const QByteArray& path, const QString&
     };
     struct stat info {};
     if (::stat(path.constData(), &info) != 0)
-        throw cannotEnter(errno == ENOENT ? QStringLiteral("目录不存在") : FileErrorReason(errno));
+        throw cannotEnter(errno == ENOENT ? SystemErrorText(ENOENT, QStringLiteral("目录不存在"))
+                                          : FileErrorReason(errno));
     if (!S_ISDIR(info.st_mode))
         throw cannotEnter(QStringLiteral("它不是目录"));
     const std::unique_ptr<DIR, DirCloser> dir(::opendir(path.constData()));

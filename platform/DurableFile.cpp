@@ -1,5 +1,7 @@
 #include "platform/DurableFile.h"
 
+#include "platform/SystemError.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +13,7 @@
 namespace {
 
 QString Reason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return SystemErrorText(error);
 }
 
 QString Sync(const QString& path, int flags) {

@@ -25,6 +25,7 @@ struct GFree {
 
 // Where a desktop of the family keeps its background.
 struct BackgroundSchema {
+    const char* desktop; // the desktop's name, for messages
     const char* id;
     const char* pictureKey;     // the picture, as a URI or a path
     bool pictureAsUri;          // false: a plain file path
@@ -34,11 +35,12 @@ struct BackgroundSchema {
 BackgroundSchema SchemaOf(DesktopFamily family) {
     switch (family) {
     case DesktopFamily::Cinnamon:
-        return {"org.cinnamon.desktop.background", "picture-uri", true, "picture-uri-dark"};
+        return {"Cinnamon", "org.cinnamon.desktop.background", "picture-uri", true,
+                "picture-uri-dark"};
     case DesktopFamily::Mate:
-        return {"org.mate.background", "picture-filename", false, nullptr};
+        return {"MATE", "org.mate.background", "picture-filename", false, nullptr};
     default:
-        return {"org.gnome.desktop.background", "picture-uri", true, "picture-uri-dark"};
+        return {"GNOME", "org.gnome.desktop.background", "picture-uri", true, "picture-uri-dark"};
     }
 }
 
@@ -93,8 +95,15 @@ public:
 
 private:
     WallpaperError Failed(const char* key, const QString& reason) const {
+        const QLatin1String name(key);
+        const QString what =
+            name == QLatin1String("picture-options") ? QStringLiteral("墙纸的显示方式")
+            : name.endsWith(QLatin1String("-dark"))  ? QStringLiteral("深色外观的墙纸图片")
+                                                     : QStringLiteral("墙纸图片");
         return WallpaperError::SettingFailed(
-            QStringLiteral("%1 %2").arg(QLatin1String(schema_.id), QLatin1String(key)), reason);
+            QStringLiteral("%1 桌面的%2（%3 %4）")
+                .arg(QLatin1String(schema_.desktop), what, QLatin1String(schema_.id), name),
+            reason);
     }
 
     void Write(GSettingsSchema* schema, GSettings* settings, const char* key,

@@ -35,8 +35,9 @@ public:
     explicit PlasmaWallpaper(const QDBusConnection& bus) : bus_(bus) {}
 
     void Apply(const QString& path, WallpaperMode mode) override {
-        const QString setting = QStringLiteral("org.kde.plasmashell evaluateScript "
-                                               "(org.kde.image FillMode, Image)");
+        const QString setting =
+            QStringLiteral("Plasma 桌面的墙纸（org.kde.plasmashell evaluateScript："
+                           "org.kde.image FillMode, Image）");
         if (!bus_.isConnected())
             throw WallpaperError::SettingFailed(setting, QStringLiteral("没有连接到会话总线"));
         const QString script =
@@ -60,7 +61,8 @@ public:
         const QDBusMessage reply = bus_.call(call, QDBus::Block, ReplyTimeoutMs);
         if (reply.type() != QDBusMessage::ReplyMessage)
             throw WallpaperError::SettingFailed(
-                setting, QStringLiteral("%1 %2").arg(reply.errorName(), reply.errorMessage()));
+                setting, SettingsServiceReason(QStringLiteral("plasmashell"), reply.errorName(),
+                                               reply.errorMessage()));
     }
 
 private:

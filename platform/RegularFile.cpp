@@ -1,5 +1,7 @@
 #include "platform/RegularFile.h"
 
+#include "platform/SystemError.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -37,21 +39,9 @@ QString FileKind(unsigned mode) {
 }
 
 QString FileErrorReason(int error) {
-    switch (error) {
-    case ENOENT:
-        return QStringLiteral("文件不存在");
-    case EACCES:
-    case EPERM:
-        return QStringLiteral("没有权限");
-    case ENAMETOOLONG:
-        return QStringLiteral("路径太长，超过了系统允许的长度");
-    case ELOOP:
-        return QStringLiteral("符号链接太多或形成循环");
-    case ENOTDIR:
-        return QStringLiteral("路径中的某一部分不是目录");
-    default:
-        return QString::fromLocal8Bit(std::strerror(error));
-    }
+    // The path names a file: not "no such file or directory".
+    return SystemErrorText(error, error == ENOENT ? QStringLiteral("文件不存在")
+                                                  : SystemErrorWords(error));
 }
 
 RegularFile::RegularFile(const QByteArray& path) {

@@ -22,7 +22,36 @@ WallpaperMode WallpaperModeOf(qint32 style, qint32 tile) {
 }
 
 WallpaperError WallpaperError::SettingFailed(const QString& setting, const QString& reason) {
-    return WallpaperError(QStringLiteral("无法设置桌面墙纸的“%1”：%2").arg(setting, reason));
+    return WallpaperError(
+        QStringLiteral("无法更改%1，墙纸没有更换。原因：%2").arg(setting, reason));
+}
+
+QString SettingsServiceReason(const QString& service, const QString& errorName,
+                              const QString& message) {
+    const QString name = errorName.section(QLatin1Char('.'), -1);
+    const bool bus = errorName.startsWith(QLatin1String("org.freedesktop.DBus.Error."));
+    QString words;
+    if (bus && (name == QLatin1String("ServiceUnknown") || name == QLatin1String("NameHasNoOwner")))
+        words = QStringLiteral("桌面的设置服务 %1 没有运行").arg(service);
+    else if (bus && (name == QLatin1String("NoReply") || name == QLatin1String("Timeout") ||
+                     name == QLatin1String("TimedOut")))
+        words = QStringLiteral("桌面的设置服务 %1 没有应答").arg(service);
+    else if (name == QLatin1String("AccessDenied") || name == QLatin1String("PermissionDenied") ||
+             name == QLatin1String("AuthFailed"))
+        words = QStringLiteral("桌面的设置服务 %1 不允许本程序更改这个设置").arg(service);
+    else if (bus &&
+             (name == QLatin1String("UnknownMethod") || name == QLatin1String("UnknownObject") ||
+              name == QLatin1String("UnknownInterface")))
+        words =
+            QStringLiteral("桌面的设置服务 %1 不支持这样的更改（可能是另一个版本）").arg(service);
+    else if (bus && (name == QLatin1String("Disconnected") || name == QLatin1String("NoServer")))
+        words = QStringLiteral("没有连接到会话总线");
+    else
+        words = QStringLiteral("桌面的设置服务 %1 拒绝了更改").arg(service);
+    QString system = errorName;
+    if (!message.isEmpty())
+        system += (system.isEmpty() ? QString() : QStringLiteral(": ")) + message;
+    return system.isEmpty() ? words : QStringLiteral("%1（%2）").arg(words, system);
 }
 
 namespace {

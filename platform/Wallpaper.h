@@ -21,9 +21,15 @@ class WallpaperError : public std::runtime_error {
 public:
     explicit WallpaperError(const QString& text) : std::runtime_error(text.toStdString()) {}
     QString text() const { return QString::fromUtf8(what()); }
-    // The setting that failed, named as its desktop names it, and the reason.
+    // The setting that failed, in words (with its name as its desktop names
+    // it), and the reason.
     static WallpaperError SettingFailed(const QString& setting, const QString& reason);
 };
+
+// Why a desktop's settings service refused a call (its D-Bus error name and
+// message), in words, with the service's own text after them.
+QString SettingsServiceReason(const QString& service, const QString& errorName,
+                              const QString& message);
 
 // One desktop's way of showing a picture file as its wallpaper.
 class DesktopWallpaper {

@@ -30,8 +30,18 @@ QDBusMessage XfconfCall(const QString& method) {
                                           QStringLiteral("org.xfce.Xfconf"), method);
 }
 
+const QString Service = QStringLiteral("xfconfd");
+
 QString Reason(const QDBusMessage& reply) {
-    return QStringLiteral("%1 %2").arg(reply.errorName(), reply.errorMessage());
+    return SettingsServiceReason(Service, reply.errorName(), reply.errorMessage());
+}
+
+// A property in words, with its channel and path as xfconf names them.
+QString Setting(const QString& property) {
+    const QString what = property.endsWith(QLatin1String("/image-style"))
+                             ? QStringLiteral("墙纸的显示方式")
+                             : QStringLiteral("墙纸图片");
+    return QStringLiteral("XFCE 桌面的%1（%2 %3）").arg(what, Channel, property);
 }
 
 class XfceWallpaper : public DesktopWallpaper {
@@ -39,8 +49,8 @@ public:
     explicit XfceWallpaper(const QDBusConnection& bus) : bus_(bus) {}
 
     void Apply(const QString& path, WallpaperMode mode) override {
-        const QString every = QStringLiteral("xfce4-desktop "
-                                             "/backdrop/screen*/monitor*/workspace*/last-image");
+        const QString every =
+            Setting(QStringLiteral("/backdrop/screen*/monitor*/workspace*/last-image"));
         if (!bus_.isConnected())
             throw WallpaperError::SettingFailed(every, QStringLiteral("没有连接到会话总线"));
         const QStringList workspaces = Workspaces(every);
@@ -76,8 +86,7 @@ private:
         call << Channel << property << QVariant::fromValue(QDBusVariant(value));
         const QDBusMessage reply = bus_.call(call, QDBus::Block, ReplyTimeoutMs);
         if (reply.type() != QDBusMessage::ReplyMessage)
-            throw WallpaperError::SettingFailed(Channel + QLatin1Char(' ') + property,
-                                                Reason(reply));
+            throw WallpaperError::SettingFailed(Setting(property), Reason(reply));
     }
 
     QDBusConnection bus_;

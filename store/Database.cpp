@@ -6,6 +6,7 @@
 #include "store/FileDiagnosis.h"
 #include "store/Rekey.h"
 #include "store/Schema.h"
+#include "store/SqliteError.h"
 #include "store/Statement.h"
 #include "store/StoreError.h"
 
@@ -150,16 +151,13 @@ void Database::close() {
 }
 
 StoreError Database::failure(const QString& operation, int code) const {
-    const QString detail =
-        db_ ? QString::fromUtf8(sqlite3_errmsg(db_)) : QString::fromUtf8(sqlite3_errstr(code));
+    const QString detail = SqliteErrorText(db_, code, path_);
     switch (code & 0xff) {
     case SQLITE_READONLY:
         return StoreError(
             QStringLiteral("数据库文件“%1”是只读的，无法%2，更改没有保存").arg(path_, operation));
     case SQLITE_CANTOPEN:
-        return StoreError(
-            QStringLiteral("无法%2数据库文件“%1”：文件或它所在的目录不能访问或不可写（%3）")
-                .arg(path_, operation, detail));
+        return StoreError(QStringLiteral("无法%2数据库文件“%1”：%3").arg(path_, operation, detail));
     case SQLITE_FULL:
         return StoreError(
             QStringLiteral("磁盘已满，无法%2数据库文件“%1”，更改没有保存").arg(path_, operation));

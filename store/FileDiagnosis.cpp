@@ -3,6 +3,7 @@
 #include "platform/RegularFile.h"
 
 #include <cerrno>
+
 #include <QFile>
 #include <sys/stat.h>
 

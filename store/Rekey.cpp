@@ -2,10 +2,12 @@
 
 #include "platform/DurableFile.h"
 #include "platform/RegularFile.h"
+#include "platform/SystemError.h"
 #include "store/CatalogueKey.h"
 #include "store/CatalogueLock.h"
 #include "store/CipherSettings.h"
 #include "store/Database.h"
+#include "store/SqliteError.h"
 #include "store/Statement.h"
 #include "store/StoreError.h"
 
@@ -52,7 +54,7 @@ StoreError CopyFailure(const QString& copy, sqlite3* db, int code) {
         reason = QStringLiteral("目录不可写");
         break;
     default:
-        reason = QString::fromUtf8(sqlite3_errmsg(db));
+        reason = SqliteErrorText(db, code, copy);
     }
     return StoreError(QStringLiteral("无法写入重新加密的图片库“%1”（%2）。"
                                      "密码没有修改，原来的图片库没有改变")

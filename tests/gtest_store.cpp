@@ -1,15 +1,20 @@
 // The catalogue file: rows, IDs and counts, stored passwords, and files that
 // are not catalogues.
 #include "platform/GbkText.h"
+#include "platform/SystemError.h"
 #include "store/Database.h"
 #include "store/ItemRows.h"
 #include "store/ProgramPassword.h"
+#include "store/SqliteError.h"
 #include "store/Statement.h"
 #include "store/StoredPassword.h"
 #include "support/TestCatalogue.h"
 
+#include <cerrno>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -290,7 +295,7 @@ TEST(Database, WritesToAReadOnlyCatalogueFailClearly) {
     const struct {
         bool lockDirectory;
         const char* reason;
-    } cases[] = {{false, "只读"}, {true, "不可写"}};
+    } cases[] = {{false, "只读"}, {true, "没有权限"}};
     for (const auto& c : cases) {
         TestCatalogue cat;
         cat.addFolder(0, QStringLiteral("kept"));
@@ -314,4 +319,68 @@ TEST(Database, WritesToAReadOnlyCatalogueFailClearly) {
         QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), locked});
         EXPECT_EQ(FileDigest(cat.path()), before);
     }
+}
+
+// A system error in the program's words, the system's own text after them.
+TEST(SystemError, CommonCausesInWords) {
+    const struct {
+        int error;
+        const char* words;
+    } cases[] = {{EACCES, "没有权限"},
+                 {ENOENT, "文件或目录不存在"},
+                 {ENOSPC, "磁盘已满"},
+                 {EROFS, "文件系统是只读的"},
+                 {EISDIR, "它是一个目录，不是文件"}};
+    for (const auto& c : cases) {
+        const QString system = QString::fromLocal8Bit(std::strerror(c.error));
+        EXPECT_EQ(SystemErrorText(c.error),
+                  QStringLiteral("%1（%2）").arg(QString::fromUtf8(c.words), system))
+            << c.error;
+    }
+    // No words of ours: the system's text alone.
+    EXPECT_EQ(SystemErrorText(EPROTO), QString::fromLocal8Bit(std::strerror(EPROTO)));
+}
+
+// The real failures of files, as the file classes report them.
+TEST(SystemError, FileFailures) {
+    QTemporaryDir dir;
+    QFile missing(dir.filePath(QStringLiteral("missing.jpg")));
+    EXPECT_FALSE(missing.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(FileErrorText(missing).startsWith(QStringLiteral("文件或目录不存在（")))
+        << FileErrorText(missing).toStdString();
+
+    QFile directory(dir.path());
+    EXPECT_FALSE(directory.open(QIODevice::WriteOnly));
+    EXPECT_TRUE(FileErrorText(directory).startsWith(QStringLiteral("它是一个目录")))
+        << FileErrorText(directory).toStdString();
+
+    QFile full(QStringLiteral("/dev/full"));
+    if (!full.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        GTEST_SKIP() << "no /dev/full";
+    EXPECT_EQ(full.write("x"), -1);
+    EXPECT_TRUE(FileErrorText(full).startsWith(QStringLiteral("磁盘已满（")))
+        << FileErrorText(full).toStdString();
+}
+
+// SQLite's failures with the cause in words, SQLite's and the system's text after them.
+TEST(SqliteError, OpenFailures) {
+    QTemporaryDir dir;
+    const struct {
+        QString path;
+        const char* words;
+    } cases[] = {{dir.filePath(QStringLiteral("gone/show.mdb")), "文件或目录不存在（"},
+                 {dir.path(), "它是一个目录"}};
+    for (const auto& c : cases) {
+        sqlite3* db = nullptr;
+        const int rc = sqlite3_open_v2(QFile::encodeName(c.path).constData(), &db,
+                                       SQLITE_OPEN_READWRITE, nullptr);
+        const QString text = SqliteErrorText(db, rc);
+        sqlite3_close_v2(db);
+        EXPECT_EQ(rc & 0xff, SQLITE_CANTOPEN) << c.path.toStdString();
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8(c.words))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("unable to open database file")))
+            << text.toStdString();
+    }
+    EXPECT_EQ(SqliteErrorText(nullptr, SQLITE_FULL),
+              QStringLiteral("磁盘已满（%1）").arg(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL))));
 }

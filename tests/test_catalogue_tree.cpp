@@ -195,6 +195,40 @@ private slots:
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("pic.jpg"));
         Q_UNUSED(picture);
     }
+
+    // The keys move the selection and the tree follows it, a row at a time
+    // and at the ends.
+    void keysScrollTheSelectionIntoView() {
+        TestCatalogue cat;
+        for (int i = 0; i < 80; ++i)
+            cat.addFolder(0, QStringLiteral("folder %1").arg(i, 2, 10, QLatin1Char('0')));
+        MainWindow form(cat.path());
+        QVERIFY(form.start());
+        TCatalogueTree* tree = form.TreeView1();
+        tree->setFocus();
+        form.select(tree->topLevelItem(0));
+        const auto shown = [tree] {
+            const QRect row = tree->visualItemRect(tree->currentItem());
+            return !row.isEmpty() && tree->viewport()->rect().contains(row);
+        };
+        const struct {
+            Qt::Key key;
+            int presses;
+            int row;
+        } steps[] = {{Qt::Key_Down, 60, 60},
+                     {Qt::Key_End, 1, 79},
+                     {Qt::Key_Home, 1, 0},
+                     {Qt::Key_End, 1, 79},
+                     {Qt::Key_Up, 50, 29}};
+        for (const auto& step : steps) {
+            for (int i = 0; i < step.presses; ++i) {
+                QTest::keyClick(tree, step.key);
+                QVERIFY2(shown(), qPrintable(tree->currentItem()->text(0)));
+            }
+            QCOMPARE(tree->indexOfTopLevelItem(tree->currentItem()), step.row);
+            QCOMPARE(form.Memo1()->toPlainText(), tree->currentItem()->text(0));
+        }
+    }
 };
 
 int main(int argc, char** argv) {

@@ -5,6 +5,7 @@
 #include "picture/JpegCodec.h"
 #include "store/PictureRows.h"
 #include "store/Statement.h"
+#include "store/StoredPassword.h"
 #include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
 #include "ui/AviUnit.h"
@@ -19,6 +20,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <QAction>
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPlainTextEdit>
@@ -691,18 +694,19 @@ private slots:
     }
 
     // A read failure half-way ends the command with the file and the reason;
-    // what was written before stays, the failed file leaves no node, and
-    // neither the counts nor the selection are refreshed.
+    // what was written before stays and is counted in the status bar, the
+    // failed file leaves no node, and the selection stays on the folder.
     void failureHalfWay_data() {
         QTest::addColumn<Way>("way");
         QTest::addColumn<QString>("failing");
         QTest::addColumn<QString>("reason");
         QTest::newRow("drop: a directory named like a picture") << Way::Drop << "half/x.jpg"
                                                                 << "它是一个目录，不是图片文件";
-        QTest::newRow("import: a dangling link") << Way::Import << "half/b.jpg"
-                                                 << "文件不存在";
-        QTest::newRow("add: a file that vanished") << Way::Add << "half/b.jpg"
-                                                   << "文件不存在";
+        // The cause in words, the system's text after it.
+        const QString missing =
+            QStringLiteral("文件不存在（%1）").arg(QString::fromLocal8Bit(std::strerror(ENOENT)));
+        QTest::newRow("import: a dangling link") << Way::Import << "half/b.jpg" << missing;
+        QTest::newRow("add: a file that vanished") << Way::Add << "half/b.jpg" << missing;
     }
     void failureHalfWay() {
         QFETCH(Way, way);
@@ -744,7 +748,8 @@ private slots:
                      way == Way::Import ? "a.jpg" : Native(file("half/a.jpg")), file("half/a.jpg"));
         QVERIFY(!Child(holder, QFileInfo(failing).completeBaseName()));
         QVERIFY(!Child(holder, "c"));
-        QCOMPARE(pictureCount(), QStringLiteral("1"));
+        QCOMPARE(pictureCount(), QStringLiteral("2"));
+        QCOMPARE(folderCount(), way == Way::Import ? QStringLiteral("3") : QStringLiteral("2"));
         QCOMPARE(form->selected(), folderNode());
     }
 
@@ -755,7 +760,8 @@ private slots:
         importDirectory();
         checkCleanedUp();
         const auto shown = Prompts::TakeShown();
-        QCOMPARE(shown.last().text, QStringLiteral("无法进入目录“%1”：目录不存在.").arg(path));
+        QCOMPARE(shown.last().text, QStringLiteral("无法进入目录“%1”：目录不存在（%2）.")
+                                        .arg(path, QString::fromLocal8Bit(std::strerror(ENOENT))));
         QCOMPARE(RowCount(cat->db()), 3);
     }
 
@@ -958,7 +964,8 @@ private slots:
         const QString text = Prompts::TakeShown().last().text;
         QVERIFY2(text.startsWith(QStringLiteral("无法进入目录“%1/d/d/").arg(tooDeep)),
                  qPrintable(text.left(200)));
-        QVERIFY2(text.endsWith(QStringLiteral("”：路径太长，超过了系统允许的长度.")),
+        QVERIFY2(text.endsWith(QStringLiteral("”：路径太长，超过了系统允许的长度（%1）.")
+                                   .arg(QString::fromLocal8Bit(std::strerror(ENAMETOOLONG)))),
                  qPrintable(text.right(200)));
         QCOMPARE(RowCount(cat->db()), 3 + 40 + 4);
         RemoveTree(tooDeep);
@@ -991,6 +998,34 @@ private slots:
         Drop(form->form(), {file("g2/c.jpg")});
         checkPicture(Child(folderNode(), "c"), folderId, "c", ".jpg", Native(file("g2/c.jpg")),
                      file("g2/c.jpg"));
+    }
+
+    // Adding to a closed locked folder asks for its password to show the new
+    // picture: only once the progress dialog has gone.
+    void lockedFolderAsksAfterTheProgressDialog() {
+        const qint32 locked = cat->addFolder(0, QStringLiteral("L"), ikLockedFolder,
+                                             MakeStoredPassword(QStringLiteral("pw")));
+        cat->addPicture(locked, QStringLiteral("inside"), JpegBytes(30));
+        form = std::make_unique<MainWindow>(cat->path());
+        QVERIFY(form->create());
+        form->form().show();
+        TItemNode* folder = Child(root(), QStringLiteral("L"));
+        select(folder);
+        QVERIFY(!folder->isExpanded());
+        Write(file("in/new.jpg"), JpegBytes(31));
+        AnswerFiles(file("in"), {"new.jpg"});
+        bool progressShown = true;
+        Prompts::AnswerNext([&](QDialog& dialog) {
+            progressShown = AviForm && AviForm->isVisible();
+            dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(QStringLiteral("pw"));
+            return int(QDialog::Accepted);
+        });
+        addPictures();
+        checkCleanedUp();
+        QVERIFY(!progressShown);
+        QCOMPARE(Prompts::TakeShown().last().caption, QStringLiteral("访问"));
+        QCOMPARE(form->selected()->text(0), QStringLiteral("new"));
+        QCOMPARE(pictureCount(), QStringLiteral("3"));
     }
 
     void cancelledFileDialogDoesNothing() {

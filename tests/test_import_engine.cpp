@@ -7,6 +7,8 @@
 #include "support/TestCatalogue.h"
 #include "ui/ImportEngine.h"
 
+#include <cerrno>
+#include <cstring>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -150,9 +152,9 @@ private slots:
         QCOMPARE(finished.size(), 1);
         QCOMPARE(failed.size(), 1);
         QVERIFY(engine.failure());
-        QCOMPARE(failed[0][0].toString(),
-                 QStringLiteral("无法读取文件“%1”：文件不存在")
-                     .arg(QDir::toNativeSeparators(file("x/missing.jpg"))));
+        QCOMPARE(failed[0][0].toString(), QStringLiteral("无法读取文件“%1”：文件不存在（%2）")
+                                              .arg(QDir::toNativeSeparators(file("x/missing.jpg")),
+                                                   QString::fromLocal8Bit(std::strerror(ENOENT))));
         QCOMPARE(RowCount(cat->db()), 2);
     }
 

@@ -9,18 +9,25 @@
 #include "ui/Prompts.h"
 #include "ui/WindowCommands.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QEnterEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QStyleFactory>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -109,11 +116,20 @@ private slots:
         for (const int width : {761, 900}) {
             form->form().resize(width, 530);
             QCoreApplication::processEvents();
-            QCOMPARE(form->statusPanel(StatusPanel::Hint)->width(),
-                     form->form().statusBar()->width() - 240);
-            QCOMPARE(form->statusPanel(StatusPanel::FoldersLabel)->width(), 50);
+            // The fixed texts show whole: their panels are 50 wide or what the font needs.
+            int others = 0;
+            for (const StatusPanel which :
+                 {StatusPanel::FoldersLabel, StatusPanel::PicturesLabel}) {
+                QLabel* label = form->statusPanel(which);
+                QVERIFY2(label->sizeHint().width() <= label->width(), qPrintable(label->text()));
+                QVERIFY(label->width() >= 50);
+                QVERIFY(label->width() <= std::max(50, label->sizeHint().width() + 4));
+                others += label->width();
+            }
             QCOMPARE(form->statusPanel(StatusPanel::Folders)->width(), 60);
-            QCOMPARE(form->statusPanel(StatusPanel::PicturesLabel)->width(), 50);
+            QCOMPARE(form->statusPanel(StatusPanel::Pictures)->width(), 80);
+            QCOMPARE(form->statusPanel(StatusPanel::Hint)->width(),
+                     form->form().statusBar()->width() - others - 140);
         }
     }
 
@@ -474,8 +490,8 @@ private slots:
                 QVERIFY2(r.right() < bar->width(), qPrintable(panel->objectName()));
                 left = r.right();
             }
-            QCOMPARE(form->statusPanel(StatusPanel::Hint)->width(), bar->width() - 240);
             QCOMPARE(form->statusPanel(StatusPanel::Pictures)->width(), 80);
+            QCOMPARE(left, bar->width() - 1);
         }
     }
 
@@ -503,6 +519,139 @@ private slots:
             for (int x = 0; x < item.left(); ++x)
                 drawn += shot.pixel(x, y) != base;
         QVERIFY2(drawn >= item.height() / 2, qPrintable(QString::number(drawn)));
+    }
+
+    // The toolkit's file dialogs speak Chinese; the program's own boxes keep
+    // their English captions and buttons.
+    void toolkitDialogsInChinese() {
+        const auto chinese = [](const QString& text) {
+            for (const QChar c : text)
+                if (c.unicode() >= 0x4E00 && c.unicode() <= 0x9FFF)
+                    return true;
+            return false;
+        };
+        form->select(folderNode());
+        QStringList texts;
+        Prompts::AnswerNext([&](QDialog& dialog) {
+            for (const char* name : {"lookInLabel", "fileNameLabel", "fileTypeLabel"})
+                texts << dialog.findChild<QLabel*>(QLatin1String(name))->text();
+            auto* buttons = dialog.findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+            texts << buttons->button(QDialogButtonBox::Open)->text()
+                  << buttons->button(QDialogButtonBox::Cancel)->text();
+            return int(QDialog::Rejected);
+        });
+        form->trigger("AddPicMenu");
+        QCOMPARE(texts.size(), 5);
+        for (const QString& text : texts)
+            QVERIFY2(chinese(text), qPrintable(text));
+
+        const struct {
+            Prompts::BoxKind kind;
+            const char* caption;
+            QStringList buttons;
+        } boxes[] = {{Prompts::BoxKind::Warning, "Warning", {"OK"}},
+                     {Prompts::BoxKind::Error, "Error", {"OK"}},
+                     {Prompts::BoxKind::Information, "Information", {"OK"}},
+                     {Prompts::BoxKind::Confirm, "Confirm", {"&Yes", "&No"}}};
+        const auto buttonTexts = [](QDialog& dialog) {
+            QStringList names;
+            for (QAbstractButton* button :
+                 dialog.findChild<QDialogButtonBox*>()->findChildren<QAbstractButton*>())
+                names << button->text();
+            names.sort();
+            return names;
+        };
+        for (const auto& box : boxes) {
+            QStringList shown;
+            Prompts::AnswerNext([&](QDialog& dialog) {
+                shown = buttonTexts(dialog);
+                return int(QMessageBox::Ok);
+            });
+            Prompts::Box(&form->form(), box.kind, QStringLiteral("文字"));
+            QCOMPARE(Prompts::TakeShown().last().caption, QLatin1String(box.caption));
+            QStringList expected = box.buttons;
+            expected.sort();
+            QCOMPARE(shown, expected);
+        }
+        QStringList shown;
+        Prompts::AnswerNext([&](QDialog& dialog) {
+            shown = buttonTexts(dialog);
+            return int(QDialog::Rejected);
+        });
+        Prompts::TextPrompt(&form->form(), QStringLiteral("新建"),
+                            QStringLiteral("根目录名称：："));
+        QCOMPARE(shown, (QStringList{"Cancel", "OK"}));
+        Prompts::AnswerNext([&](QDialog& dialog) {
+            shown = buttonTexts(dialog);
+            return int(QMessageBox::Ok);
+        });
+        Prompts::ErrorBox(&form->form(), QStringLiteral("出错"));
+        QCOMPARE(shown, QStringList{"OK"});
+    }
+
+    // Yes stands left of No and Enter answers Yes, whatever order the
+    // desktop's style gives a dialog's buttons; the prompt's OK stands first too.
+    void questionsPutYesFirst_data() {
+        QTest::addColumn<QString>("style");
+        QTest::addColumn<int>("layout"); // the style's own button order, -1 for its default
+        QTest::newRow("Fusion") << "Fusion" << -1;
+        QTest::newRow("Windows") << "Windows" << -1;
+        QTest::newRow("GNOME order") << "Fusion" << int(QDialogButtonBox::GnomeLayout);
+        QTest::newRow("macOS order") << "Fusion" << int(QDialogButtonBox::MacLayout);
+        QTest::newRow("KDE order") << "Fusion" << int(QDialogButtonBox::KdeLayout);
+    }
+    void questionsPutYesFirst() {
+        QFETCH(QString, style);
+        QFETCH(int, layout);
+        class ButtonOrder : public QProxyStyle {
+        public:
+            ButtonOrder(QStyle* base, int layout) : QProxyStyle(base), layout_(layout) {}
+            int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                          QStyleHintReturn* data) const override {
+                if (hint == SH_DialogButtonLayout && layout_ >= 0)
+                    return layout_;
+                return QProxyStyle::styleHint(hint, option, widget, data);
+            }
+
+        private:
+            int layout_;
+        };
+        const QString before = QApplication::style()->name();
+        QApplication::setStyle(new ButtonOrder(QStyleFactory::create(style), layout));
+        const auto restore = qScopeGuard([&] { QApplication::setStyle(before); });
+
+        const auto leftOf = [](QWidget* a, QWidget* b) {
+            return a->mapToGlobal(QPoint(0, 0)).x() < b->mapToGlobal(QPoint(0, 0)).x();
+        };
+        bool yesFirst = false;
+        bool yesDefault = false;
+        Prompts::AnswerNext([&](QDialog& dialog) {
+            auto& box = static_cast<QMessageBox&>(dialog);
+            box.show();
+            QCoreApplication::processEvents();
+            yesFirst = leftOf(box.button(QMessageBox::Yes), box.button(QMessageBox::No));
+            yesDefault =
+                static_cast<QAbstractButton*>(box.defaultButton()) == box.button(QMessageBox::Yes);
+            QWidget* focus = box.focusWidget() ? box.focusWidget() : &box;
+            QTest::keyClick(focus, Qt::Key_Return);
+            return box.result();
+        });
+        QVERIFY(Prompts::Ask(&form->form(), Prompts::BoxKind::Confirm, QStringLiteral("删除吗?")));
+        QVERIFY(yesFirst);
+        QVERIFY(yesDefault);
+
+        bool okFirst = false;
+        Prompts::AnswerNext([&](QDialog& dialog) {
+            dialog.show();
+            QCoreApplication::processEvents();
+            auto* buttons = dialog.findChild<QDialogButtonBox*>();
+            okFirst = leftOf(buttons->button(QDialogButtonBox::Ok),
+                             buttons->button(QDialogButtonBox::Cancel));
+            return int(QDialog::Rejected);
+        });
+        Prompts::TextPrompt(&form->form(), QStringLiteral("新建"),
+                            QStringLiteral("根目录名称：："));
+        QVERIFY(okFirst);
     }
 
     void exitClosesTheWindow() {

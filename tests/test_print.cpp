@@ -138,7 +138,9 @@ private slots:
         d.answerWithPdf();
         d.command("N28");
 
-        QVERIFY(Prompts::TakeShown().value(0).caption.contains(QStringLiteral("Print")));
+        // The toolkit's print dialog, in Chinese like the program.
+        const QString caption = Prompts::TakeShown().value(0).caption;
+        QVERIFY2(caption.contains(QStringLiteral("打印")), qPrintable(caption));
         const QMap<QString, QString> info = PdfInfo(d.pdf());
         QCOMPARE(info.value(QStringLiteral("Pages")), QStringLiteral("1"));
         QCOMPARE(info.value(QStringLiteral("Title")), name);

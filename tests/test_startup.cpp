@@ -28,6 +28,7 @@
 #include <unistd.h>
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -221,6 +222,45 @@ private slots:
         TLogonForm logon(nullptr);
         Type(logon.Edit1, typed);
         QCOMPARE(logon.Edit1->text(), kept);
+    }
+
+    // A paste keeps what fits where it goes, the text around it whole.
+    void passwordBoxesKeepWhatFitsOfAPaste_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<int>("cursor");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("kept");
+        const QChar fang(0x8BBF), wen(0x95EE);
+        const QString elevenChinese = QString(11, fang); // 22 bytes
+        QTest::newRow("22 bytes into an empty box")
+            << QString() << 0 << elevenChinese << QString(10, fang);
+        QTest::newRow("never half a character")
+            << QString() << 0 << QStringLiteral("a") + elevenChinese
+            << QStringLiteral("a") + QString(9, fang);
+        QTest::newRow("into the middle")
+            << QStringLiteral("abcd") << 2 << QString(10, wen)
+            << QStringLiteral("ab") + QString(8, wen) + QStringLiteral("cd");
+        QTest::newRow("a full box takes nothing")
+            << QString(20, QLatin1Char('k')) << 0 << QStringLiteral("xy")
+            << QString(20, QLatin1Char('k'));
+        QTest::newRow("a long text")
+            << QString() << 0 << QString(100000, QLatin1Char('p')) << QString(20, QLatin1Char('p'));
+    }
+    void passwordBoxesKeepWhatFitsOfAPaste() {
+        QFETCH(QString, before);
+        QFETCH(int, cursor);
+        QFETCH(QString, pasted);
+        QFETCH(QString, kept);
+        TPassForm form(nullptr);
+        TLogonForm logon(nullptr);
+        for (QLineEdit* box : {logon.Edit1, form.Edit1, form.Edit2, form.Edit3}) {
+            box->setText(before);
+            box->setCursorPosition(cursor);
+            QApplication::clipboard()->setText(pasted);
+            box->paste();
+            QCOMPARE(box->text(), kept);
+            QVERIFY(box->hasAcceptableInput());
+        }
     }
 
     void passwordCommand_data() {

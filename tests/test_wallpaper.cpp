@@ -289,7 +289,8 @@ private slots:
         // Not installed here: the first setting is named, none is written.
         QTest::newRow("schema missing")
             << "X-Cinnamon"
-            << QStringList{"org.cinnamon.desktop.background picture-options", "没有安装"};
+            << QStringList{"无法更改Cinnamon 桌面的墙纸的显示方式",
+                           "org.cinnamon.desktop.background picture-options", "没有安装"};
     }
 
     // The file is written first and stays; the error box names the desktop or
@@ -335,6 +336,46 @@ private slots:
                  qPrintable(shown[0].text));
         QCOMPARE(Digest(d.file()), before);
         QCOMPARE(Digest(KeyfilePath()), settings);
+    }
+
+    // A settings service's refusal in words, its own text after them.
+    void serviceReasons_data() {
+        QTest::addColumn<QString>("errorName");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("not running")
+            << "org.freedesktop.DBus.Error.ServiceUnknown"
+            << "The name was not provided"
+            << "桌面的设置服务 xfconfd 没有运行（org.freedesktop.DBus.Error.ServiceUnknown: "
+               "The name was not provided）";
+        QTest::newRow("no answer") << "org.freedesktop.DBus.Error.NoReply"
+                                   << ""
+                                   << "桌面的设置服务 xfconfd 没有应答"
+                                      "（org.freedesktop.DBus.Error.NoReply）";
+        QTest::newRow("not allowed")
+            << "org.xfce.Xfconf.Error.PermissionDenied"
+            << "Permission denied"
+            << "桌面的设置服务 xfconfd 不允许本程序更改这个设置"
+               "（org.xfce.Xfconf.Error.PermissionDenied: Permission denied）";
+        QTest::newRow("another version")
+            << "org.freedesktop.DBus.Error.UnknownMethod"
+            << "No such method"
+            << "桌面的设置服务 xfconfd 不支持这样的更改（可能是另一个版本）"
+               "（org.freedesktop.DBus.Error.UnknownMethod: No such method）";
+        QTest::newRow("no bus") << "org.freedesktop.DBus.Error.Disconnected"
+                                << "Not connected"
+                                << "没有连接到会话总线（org.freedesktop.DBus.Error.Disconnected: "
+                                   "Not connected）";
+        QTest::newRow("anything else") << "org.xfce.Xfconf.Error.InternalError"
+                                       << "boom"
+                                       << "桌面的设置服务 xfconfd 拒绝了更改"
+                                          "（org.xfce.Xfconf.Error.InternalError: boom）";
+    }
+    void serviceReasons() {
+        QFETCH(QString, errorName);
+        QFETCH(QString, message);
+        QFETCH(QString, reason);
+        QCOMPARE(SettingsServiceReason(QStringLiteral("xfconfd"), errorName, message), reason);
     }
 
     void chooseDesktop_data() {

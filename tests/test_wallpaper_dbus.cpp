@@ -244,30 +244,38 @@ private slots:
         QTest::addColumn<int>("sets"); // SetProperty calls that reached xfconf
         QTest::newRow("Plasma refuses")
             << QStringList{"plasma", "--fail"} << true
-            << QStringList{"org.kde.plasmashell evaluateScript", "Desktop scripting is locked"}
+            << QStringList{"无法更改Plasma 桌面的墙纸", "org.kde.plasmashell evaluateScript",
+                           "plasmashell 拒绝了更改", "Desktop scripting is locked"}
             << 0;
-        QTest::newRow("no Plasma") << QStringList() << true
-                                   << QStringList{"org.kde.plasmashell evaluateScript",
-                                                  "org.freedesktop.DBus.Error.ServiceUnknown"}
-                                   << 0;
+        QTest::newRow("no Plasma")
+            << QStringList() << true
+            << QStringList{"无法更改Plasma 桌面的墙纸", "桌面的设置服务 plasmashell 没有运行",
+                           "org.freedesktop.DBus.Error.ServiceUnknown"}
+            << 0;
         QTest::newRow("xfconf refuses a property")
             << QStringList{"xfconf", "--fail-on",
                            "/backdrop/screen0/monitor0/workspace1/image-style"} +
                    Workspaces
             << false
-            << QStringList{"xfce4-desktop /backdrop/screen0/monitor0/workspace1/image-style",
-                           "Permission denied"}
+            << QStringList{"无法更改XFCE 桌面的墙纸的显示方式",
+                           "xfce4-desktop /backdrop/screen0/monitor0/workspace1/image-style",
+                           "不允许本程序更改这个设置", "Permission denied"}
             << 3;
         QTest::newRow("no backdrop yet")
             << QStringList{"xfconf"} << false
-            << QStringList{"/backdrop/screen*/monitor*/workspace*/last-image"} << 0;
+            << QStringList{"无法更改XFCE 桌面的墙纸图片",
+                           "/backdrop/screen*/monitor*/workspace*/last-image"}
+            << 0;
         QTest::newRow("no xfconf")
             << QStringList() << false
-            << QStringList{"/backdrop/screen*/monitor*/workspace*/last-image", "ServiceUnknown"}
+            << QStringList{"无法更改XFCE 桌面的墙纸图片",
+                           "/backdrop/screen*/monitor*/workspace*/last-image",
+                           "桌面的设置服务 xfconfd 没有运行", "ServiceUnknown"}
             << 0;
     }
 
-    // The setting that failed is named; none after it is written.
+    // The setting that failed is named in words and by its name, the reason
+    // in words before the service's own text; none after it is written.
     void failures() {
         QFETCH(QStringList, fake);
         QFETCH(bool, plasma);
@@ -282,8 +290,12 @@ private slots:
                               : MakeXfceWallpaper(FakeDesktop::Bus());
         const QString error =
             ErrorOf([&] { backend->Apply(QStringLiteral("/tmp/w.bmp"), WallpaperMode::Tile); });
-        for (const QString& part : named)
-            QVERIFY2(error.contains(part), qPrintable(error));
+        qsizetype at = 0;
+        for (const QString& part : named) {
+            const qsizetype found = error.indexOf(part, at);
+            QVERIFY2(found >= 0, qPrintable(error + QStringLiteral(" / ") + part));
+            at = found;
+        }
         if (service && !plasma)
             QCOMPARE(Sets(service->calls()).size(), sets);
     }

@@ -14,7 +14,8 @@ TCatalogueTree::TCatalogueTree(QWidget* parent) : QTreeWidget(parent) {
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(false);
-    // The window's drag-over handler scrolls near the edges itself.
+    // The window's drag-over handler scrolls near the edges itself. Off, this
+    // also stops the view from following its current node: currentChanged does.
     setAutoScroll(false);
     connect(this, &QTreeView::expanded, this, &TCatalogueTree::gateExpanded);
     // Any change of nodes (added, removed, moved, sorted, renamed) makes the order anew.
@@ -136,6 +137,18 @@ void TCatalogueTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
     if (!RevealNode(itemFromIndex(index)))
         return;
     QTreeWidget::scrollTo(index, hint);
+}
+
+void TCatalogueTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeWidget::currentChanged(current, previous);
+    if (!current.isValid() || !isVisible())
+        return;
+    // A node inside a shut folder (one just moved there) stays hidden: only
+    // opening the folder, through its gate, shows it.
+    for (QModelIndex above = current.parent(); above.isValid(); above = above.parent())
+        if (!isExpanded(above))
+            return;
+    QTreeWidget::scrollTo(current);
 }
 
 namespace {

@@ -57,6 +57,8 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    // The current node is always scrolled into view, keys and commands alike.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     // Runs after the view has opened a node: a folder with a password is shut

@@ -8,6 +8,7 @@
 #include "platform/ClipboardKeeper.h"
 #include "platform/DurableFile.h"
 #include "platform/FileError.h"
+#include "platform/SystemError.h"
 #include "store/Database.h"
 #include "store/PictureBytes.h"
 #include "store/StoreError.h"
@@ -149,7 +150,7 @@ void ExportCommands::WriteNewFile(qint32 id, const QString& target) {
     // Unbuffered: a failed or short write shows at once, not lost in a final flush.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::NewOnly))
         throw FileError(
-            QStringLiteral("无法创建文件“%1”：%2").arg(Native(target), file.errorString()));
+            QStringLiteral("无法创建文件“%1”：%2").arg(Native(target), FileErrorText(file)));
     bool whole = false;
     try {
         whole = CopyPictureBytes(*context_.store, id, file);
@@ -157,11 +158,11 @@ void ExportCommands::WriteNewFile(qint32 id, const QString& target) {
         file.remove();
         throw;
     }
-    QString reason = whole ? QString() : file.errorString();
+    QString reason = whole ? QString() : FileErrorText(file);
     file.close();
     if (!whole || file.error() != QFileDevice::NoError) {
         if (reason.isEmpty())
-            reason = file.errorString();
+            reason = FileErrorText(file);
         file.remove();
         throw FileError(QStringLiteral("无法写入文件“%1”：%2").arg(Native(target), reason));
     }
@@ -174,11 +175,11 @@ bool ExportCommands::ReplaceThroughNewFile(qint32 id, const QString& target) {
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     const bool whole = CopyPictureBytes(*context_.store, id, file);
-    const QString reason = file.errorString(); // before a cancel words it otherwise
+    const QString reason = FileErrorText(file); // before a cancel words it otherwise
     if (!whole)
         file.cancelWriting();
     if (!file.commit())
-        throw ReplaceError(target, whole ? file.errorString() : reason);
+        throw ReplaceError(target, whole ? FileErrorText(file) : reason);
     return true;
 }
 
@@ -190,10 +191,10 @@ void ExportCommands::OverwriteInPlace(qint32 id, const QString& target) {
     bool whole = CopyPictureBytes(*context_.store, id, file);
     // What was longer than the picture goes.
     whole = whole && file.resize(file.pos());
-    QString reason = whole ? QString() : file.errorString();
+    QString reason = whole ? QString() : FileErrorText(file);
     file.close();
     if (reason.isEmpty())
-        reason = file.errorString();
+        reason = FileErrorText(file);
     if (!whole || file.error() != QFileDevice::NoError)
         throw FileError(
             QStringLiteral("无法替换文件“%1”，文件只改写了一部分：%2").arg(Native(target), reason));
@@ -225,11 +226,11 @@ Picture ExportCommands::StorePictureFile(qint32 id, const QString& path) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(
-            QStringLiteral("无法读取文件“%1”：%2").arg(Native(path), file.errorString()));
+            QStringLiteral("无法读取文件“%1”：%2").arg(Native(path), FileErrorText(file)));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileError(
-            QStringLiteral("无法读取文件“%1”：%2").arg(Native(path), file.errorString()));
+            QStringLiteral("无法读取文件“%1”：%2").arg(Native(path), FileErrorText(file)));
     // Checked before anything is written: a file that would not show never
     // takes the place of the stored picture.
     StorablePicture checked = CheckPictureFile(bytes, path);

@@ -2,8 +2,11 @@
 
 #include <QValidator>
 
-// Keeps a line edit's text within a number of GBK bytes: an edit that would
-// pass the limit (a keystroke or a paste) is refused and the text stays as it was.
+// Keeps a line edit's text within a number of GBK bytes. What an edit would
+// put past the limit is cut from the text just before the cursor, where a
+// keystroke or a paste has just put it: an over-long paste keeps its first
+// part that fits (never half a character), a keystroke into a full box is
+// refused, and the text around the insertion stays as it was.
 class GbkLimitValidator : public QValidator {
 public:
     GbkLimitValidator(qsizetype maxBytes, QObject* parent);

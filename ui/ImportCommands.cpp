@@ -145,16 +145,25 @@ void ImportCommands::AddPicMenuClick() {
         return;
     const QStringList files = dialog.selectedFiles();
     std::exception_ptr failure;
-    {
+    TItemNode* last = nullptr;
+    try {
         EngineRun run(context_, folder, QStringLiteral("正在添加图片,请等待..."));
         run.engine().AddFiles(folder->rec()->ID, files);
         failure = run.engine().failure();
-        if (!failure && run.lastPicture())
-            context_.catalogue->SelectCatalogueNode(run.lastPicture());
+        last = run.lastPicture();
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (failure)
-        std::rethrow_exception(failure);
-    context_.ShowItemCounts();
+    // Selecting may ask for a locked folder's password: the progress dialog
+    // has gone by then, so the question is not taken for a stuck import.
+    if (!failure && last) {
+        try {
+            context_.catalogue->SelectCatalogueNode(last);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    FinishImport(failure);
 }
 
 void ImportCommands::InFolderMenuClick() {
@@ -175,16 +184,16 @@ void ImportCommands::InFolderMenuClick() {
     if (chosen.isEmpty())
         return;
     std::exception_ptr failure;
-    {
+    try {
         EngineRun run(context_, folder, QStringLiteral("正在导入图片,请等待..."));
         run.engine().ImportDirectory(folder->rec()->ID, chosen);
         failure = run.engine().failure();
         if (!failure)
             context_.catalogue->SortTree();
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (failure)
-        std::rethrow_exception(failure);
-    context_.ShowItemCounts();
+    FinishImport(failure);
 }
 
 void ImportCommands::WMDropFiles(const QList<QByteArray>& paths) {
@@ -194,14 +203,29 @@ void ImportCommands::WMDropFiles(const QList<QByteArray>& paths) {
     if (!folder)
         return;
     std::exception_ptr failure;
-    {
+    try {
         EngineRun run(context_, folder, QStringLiteral("正在添加图片,请等待..."));
         run.engine().AddDropped(folder->rec()->ID, paths);
         failure = run.engine().failure();
+    } catch (...) {
+        failure = std::current_exception();
     }
-    if (failure)
-        std::rethrow_exception(failure);
-    context_.ShowItemCounts();
+    FinishImport(failure);
+}
+
+// The progress dialog has gone. The counts follow every import, also one that
+// failed: the rows written before the failure stay and are counted.
+void ImportCommands::FinishImport(const std::exception_ptr& failure) {
+    if (!failure) {
+        context_.ShowItemCounts();
+        return;
+    }
+    try {
+        context_.ShowItemCounts();
+    } catch (const std::exception&) {
+        // The import's own failure is the one the error box tells.
+    }
+    std::rethrow_exception(failure);
 }
 
 // Files from the file manager are taken while the window runs (FormCreate

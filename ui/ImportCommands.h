@@ -1,5 +1,6 @@
 #pragma once
 
+#include <exception>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -26,5 +27,7 @@ public:
     static QList<QByteArray> DraggedFiles(QDropEvent* event);
 
 private:
+    void FinishImport(const std::exception_ptr& failure);
+
     CommandContext& context_;
 };

@@ -4,8 +4,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
+#include <QProxyStyle>
 
 namespace Prompts {
 namespace {
@@ -59,6 +61,28 @@ void NameButtons(QMessageBox& box) {
             button->setText(QLatin1String(name.text));
 }
 
+// The desktop's style decides the order of a dialog's buttons (GNOME's puts
+// No before Yes, Cancel before OK). The program's boxes keep one order on
+// every desktop: the affirmative button first.
+class AffirmativeFirstStyle : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_DialogButtonLayout)
+            return QDialogButtonBox::WinLayout;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+void PutAffirmativeFirst(QDialog& dialog) {
+    for (auto* buttons : dialog.findChildren<QDialogButtonBox*>()) {
+        auto* style = new AffirmativeFirstStyle;
+        style->setParent(buttons);
+        // Only the row's layout changes: the buttons keep the window's style.
+        buttons->setStyle(style);
+    }
+}
+
 // exec() answers with the standard button pressed.
 QMessageBox::StandardButton RunBox(QMessageBox& box) {
     return QMessageBox::StandardButton(Exec(box));
@@ -86,6 +110,10 @@ static QMessageBox::StandardButton ShowBox(QWidget* parent, BoxKind kind, const 
                                            QMessageBox::StandardButtons buttons) {
     QMessageBox box(IconOf(kind), CaptionOf(kind), text, buttons, parent);
     NameButtons(box);
+    PutAffirmativeFirst(box);
+    // Enter consents, as the question's first button.
+    if (buttons.testFlag(QMessageBox::Yes))
+        box.setDefaultButton(QMessageBox::Yes);
     return RunBox(box);
 }
 
@@ -118,6 +146,7 @@ std::optional<QString> TextPrompt(QWidget* parent, const QString& caption, const
     dialog.setCancelButtonText(QStringLiteral("Cancel"));
     if (auto* box = dialog.findChild<QLineEdit*>())
         box->setMaxLength(255);
+    PutAffirmativeFirst(dialog);
     if (Exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
@@ -127,6 +156,7 @@ void ErrorBox(QWidget* parent, const QString& text) {
     QMessageBox box(QMessageBox::Critical, QStringLiteral("Vorlamo"), ErrorText(text),
                     QMessageBox::Ok, parent);
     NameButtons(box);
+    PutAffirmativeFirst(box);
     RunBox(box);
 }
 

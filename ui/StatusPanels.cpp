@@ -36,13 +36,29 @@ QLabel* StatusPanels::panel(StatusPanel which) const {
     return panels_[static_cast<int>(which)];
 }
 
+int StatusPanels::PanelWidth(StatusPanel which) const {
+    const int widths[] = {0, 50, 60, 50, 80};
+    const int i = static_cast<int>(which);
+    // A fixed text is never cut: its panel grows to what the font needs.
+    QLabel* label = panels_[i];
+    if (which == StatusPanel::FoldersLabel || which == StatusPanel::PicturesLabel) {
+        const int text = label->fontMetrics().horizontalAdvance(label->text());
+        const int frame = 2 * label->frameWidth() + 2 * label->indent() + 2 * label->margin();
+        return std::max(widths[i], text + frame);
+    }
+    return widths[i];
+}
+
 void StatusPanels::LayoutStatusPanels() {
-    const int fixed[] = {0, 50, 60, 50, 80};
-    for (int i = 1; i < 5; ++i)
-        panels_[i]->setMinimumWidth(fixed[i]);
-    for (int i = 1; i < 4; ++i)
-        panels_[i]->setMaximumWidth(fixed[i]);
-    panel(StatusPanel::Hint)->setFixedWidth(std::max(0, bar_->width() - 240));
+    int fixed = 0;
+    for (int i = 1; i < 5; ++i) {
+        const int width = PanelWidth(StatusPanel(i));
+        panels_[i]->setMinimumWidth(width);
+        if (i < 4)
+            panels_[i]->setMaximumWidth(width);
+        fixed += width;
+    }
+    panel(StatusPanel::Hint)->setFixedWidth(std::max(0, bar_->width() - fixed));
     row_->setGeometry(bar_->rect());
 }
 

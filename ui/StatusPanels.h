@@ -26,8 +26,10 @@ public:
 
     QLabel* panel(StatusPanel which) const;
 
-    // Panels 1 to 4 take 50, 60, 50 and 80 pixels; panel 0 the rest of the bar.
+    // Panels 1 to 4 take 50, 60, 50 and 80 pixels, a fixed text's panel more
+    // when the font needs it; panel 0 the rest of the bar.
     void LayoutStatusPanels();
+    int PanelWidth(StatusPanel which) const;
     void ShowStatusHint(const QString& hint);
     // The folder and picture counts of the catalogue.
     void ShowItemCounts(Database& store);

@@ -1,6 +1,7 @@
 #include "ui/WallpaperFile.h"
 
 #include "platform/FileError.h"
+#include "platform/SystemError.h"
 #include "platform/Wallpaper.h"
 #include "ui/PictureView.h"
 
@@ -50,15 +51,15 @@ QString WriteWallpaperBitmap(const PictureView& view) {
     };
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
-        throw failed(file.errorString());
+        throw failed(FileErrorText(file));
     QImageWriter writer(&file, "bmp");
     if (!writer.write(bitmap)) {
         file.cancelWriting();
-        throw failed(file.error() != QFileDevice::NoError ? file.errorString()
+        throw failed(file.error() != QFileDevice::NoError ? FileErrorText(file)
                                                           : writer.errorString());
     }
     if (!file.commit())
-        throw failed(file.errorString());
+        throw failed(FileErrorText(file));
     return path;
 }
 

@@ -14,6 +14,7 @@
 #include "ui/mainUnit.h"
 #include "ui/NoteUnit.h"
 #include "ui/SetupPassUnit.h"
+#include "ui/ToolkitLanguage.h"
 #include "ui/WindowIcon.h"
 
 #include <functional>
@@ -75,6 +76,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Vorlamo"));
     QApplication::setWindowIcon(WindowIcon());
     InstallFontSubstitutes();
+    InstallToolkitTranslation();
     const QStringList args = app.arguments();
     if (args.size() != 3) {
         qCritical("usage: vorlamo-screenshot CATALOGUE OUTDIR");

@@ -8,6 +8,7 @@
 #include "ui/ItemRec.h"
 #include "ui/PageControl.h"
 #include "ui/PictureView.h"
+#include "ui/ToolkitLanguage.h"
 #include "ui/ViewerCommands.h"
 #include "ui/WindowCommands.h"
 
@@ -19,6 +20,12 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
+
+// Every test program sees the toolkit's dialogs in the language the program gives them.
+static void TranslateToolkit() {
+    InstallToolkitTranslation();
+}
+Q_COREAPP_STARTUP_FUNCTION(TranslateToolkit)
 
 MainWindow::MainWindow(const QString& path) : form_(std::make_unique<TForm1>(path)) {}
 
