@@ -12,6 +12,7 @@
 #include "store/Statement.h"
 #include "support/BenchTimer.h"
 #include "support/CatalogueGenerator.h"
+#include "support/SizedMain.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -136,12 +137,5 @@ int Run(qint64 megabytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const qint64 megabytes = argc > 1 ? std::atoll(argv[1]) : 200;
-    try {
-        return Run(megabytes > 0 ? megabytes : 200);
-    } catch (const std::exception& e) {
-        std::printf("FAILED: %s\n", e.what());
-        return 1;
-    }
+    return SizedBenchmarkMain(argc, argv, 200, Run);
 }

@@ -11,6 +11,7 @@
 #include "store/Rekey.h"
 #include "support/BenchTimer.h"
 #include "support/CatalogueGenerator.h"
+#include "support/SizedMain.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -112,12 +113,5 @@ int Run(qint64 megabytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    const qint64 megabytes = argc > 1 ? std::atoll(argv[1]) : 1024;
-    try {
-        return Run(megabytes > 0 ? megabytes : 1024);
-    } catch (const std::exception& e) {
-        std::printf("FAILED: %s\n", e.what());
-        return 1;
-    }
+    return SizedBenchmarkMain(argc, argv, 1024, Run);
 }
