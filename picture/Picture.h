@@ -16,7 +16,9 @@ class QPainter;
 // its header's size; its pixels are decoded when they are first wanted and
 // kept: by draw() the rows it draws first and the rest in the background
 // (StagedJpeg.h), by pixels() all at once. Copies share one state, so no copy
-// ever decodes again. For use on one thread (the user-interface thread).
+// ever decodes again. A JPEG whose Exif block says the camera was turned is
+// given upright by size(), pixels() and draw(); its stored bytes stay as they
+// are. For use on one thread (the user-interface thread).
 class Picture {
 public:
     // A null picture: what a folder or an unknown extension shows.
