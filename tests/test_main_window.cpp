@@ -110,7 +110,7 @@ private slots:
             form->form().resize(width, 530);
             QCoreApplication::processEvents();
             QCOMPARE(form->statusPanel(StatusPanel::Hint)->width(),
-                     form->form().statusBar()->width() - 240);
+                     form->form().statusBar()->width() - 240 - StatusPanels::ZoomPanelWidth);
             QCOMPARE(form->statusPanel(StatusPanel::FoldersLabel)->width(), 50);
             QCOMPARE(form->statusPanel(StatusPanel::Folders)->width(), 60);
             QCOMPARE(form->statusPanel(StatusPanel::PicturesLabel)->width(), 50);
@@ -458,7 +458,7 @@ private slots:
         }
     }
 
-    // The panels sit side by side, each whole, panel 4 running to the right edge.
+    // The panels sit side by side, each whole, the zoom panel running to the right edge.
     void statusPanelsDoNotOverlap() {
         for (const int width : {761, 900}) {
             form->form().resize(width, 530);
@@ -467,15 +467,17 @@ private slots:
             int left = -1;
             for (const StatusPanel which :
                  {StatusPanel::Hint, StatusPanel::FoldersLabel, StatusPanel::Folders,
-                  StatusPanel::PicturesLabel, StatusPanel::Pictures}) {
+                  StatusPanel::PicturesLabel, StatusPanel::Pictures, StatusPanel::Zoom}) {
                 QLabel* panel = form->statusPanel(which);
                 const QRect r(panel->mapTo(bar, QPoint(0, 0)), panel->size());
                 QVERIFY2(r.left() > left, qPrintable(panel->objectName()));
                 QVERIFY2(r.right() < bar->width(), qPrintable(panel->objectName()));
                 left = r.right();
             }
-            QCOMPARE(form->statusPanel(StatusPanel::Hint)->width(), bar->width() - 240);
+            QCOMPARE(form->statusPanel(StatusPanel::Hint)->width(),
+                     bar->width() - 240 - StatusPanels::ZoomPanelWidth);
             QCOMPARE(form->statusPanel(StatusPanel::Pictures)->width(), 80);
+            QCOMPARE(left, bar->width() - 1);
         }
     }
 

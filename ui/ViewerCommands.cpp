@@ -8,6 +8,7 @@
 #include "ui/CurrentItem.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
+#include "ui/StatusPanels.h"
 
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -38,6 +39,7 @@ void ViewerCommands::ShowItem(qint32 id) {
     if (row->folder != ikPicture) {
         Image1->clear();
         shownItem_.reset();
+        ShowZoomLevel();
         return;
     }
     // Bytes go from the row to the decoder in memory; bytes that do not decode
@@ -47,6 +49,7 @@ void ViewerCommands::ShowItem(qint32 id) {
     if (picture.isNull()) {
         Image1->clear();
         shownItem_.reset();
+        ShowZoomLevel();
     } else {
         PresentPicture(picture, id);
     }
@@ -83,6 +86,7 @@ void ViewerCommands::ClearPane() {
     Image1->clear();
     shownItem_.reset();
     ShowNote(QString());
+    ShowZoomLevel();
 }
 
 const PictureView& ViewerCommands::PictureOnScreen() const {
@@ -116,4 +120,15 @@ void ViewerCommands::OldSizeMenuClick() {
 void ViewerCommands::FitScrollContent() {
     const PictureView* front = Image2->isHidden() ? Image1 : Image2;
     ScrollBox1->widget()->resize(front->size());
+    ShowZoomLevel();
+}
+
+void ViewerCommands::ShowZoomLevel() {
+    QString level;
+    if (!Image2->isHidden())
+        level = QStringLiteral("%1%").arg(qRound(double(zoomFactor_) * 100));
+    else if (!Image1->picture().isNull())
+        level = QStringLiteral("100%");
+    if (context_.status)
+        context_.status->ShowZoom(level);
 }

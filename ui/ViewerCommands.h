@@ -52,6 +52,8 @@ public:
 
 private:
     void ZoomStep(int direction);
+    // The status bar's zoom panel after every change of what the pane shows.
+    void ShowZoomLevel();
     // Sizes the pane's scrolling content to the view in front.
     void FitScrollContent();
 
