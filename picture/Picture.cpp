@@ -8,6 +8,7 @@
 #include "picture/JpegCodec.h"
 #include "picture/PixelLimits.h"
 #include "picture/StagedJpeg.h"
+#include "picture/Zoom.h"
 
 struct Picture::State {
     QByteArray bytes;
@@ -19,6 +20,8 @@ struct Picture::State {
     int orientation = 1;
     QSize storedSize;
     QImage upright;
+    int reduction = 1; // of reducedImage, decoded smaller for a fitted view
+    QImage reducedImage;
 };
 
 Picture Picture::FromStored(const QByteArray& bytes, const QString& ext) {
@@ -76,6 +79,21 @@ const QImage& Picture::pixels() const {
         }
     }
     return state_->upright;
+}
+
+QImage Picture::reduced(QSize target) const {
+    if (!state_ || !state_->jpeg) {
+        return pixels();
+    }
+    const int d = DctReduction(state_->storedSize, OrientedSize(target, state_->orientation));
+    if (d == 1) {
+        return pixels();
+    }
+    if (state_->reduction != d) {
+        state_->reducedImage = Oriented(DecodeJpeg(state_->bytes, d), state_->orientation);
+        state_->reduction = d;
+    }
+    return state_->reducedImage;
 }
 
 void Picture::draw(QPainter& painter, const QRect& area) const {

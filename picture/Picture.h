@@ -38,6 +38,10 @@ public:
     // finished first. An empty image for a null picture. A stored JPEG whose
     // data fails to decode throws PictureError, on this and every later call.
     const QImage& pixels() const;
+    // The picture to be drawn at most target large: from a JPEG decoded
+    // smaller through DCT scaling when that still covers target (kept for
+    // the next call), else pixels(). Upright; throws as pixels() does.
+    QImage reduced(QSize target) const;
     // Draws the picture's part inside area unscaled at the same place,
     // decoding those rows first, or waiting for them, when they are not yet.
     // Throws as pixels() does; a view then asks unreportedFailure() whether

@@ -623,3 +623,56 @@ TEST(ExifOrientation, StoredRectTurnsIntoTheArea) {
     EXPECT_EQ(Oriented(stored, 0), stored);
     EXPECT_EQ(Oriented(stored, 9), stored);
 }
+
+// ---- Fit to the window -------------------------------------------------------
+
+TEST(Fit, SizesForPicturesAndPanes) {
+    const struct {
+        QSize natural, pane, fitted;
+        int reduction; // of a decode that still covers the fitted size
+    } table[] = {
+        {{4000, 3000}, {600, 450}, {600, 450}, 4},     // same proportions
+        {{4000, 3000}, {800, 450}, {600, 450}, 4},     // height sets the scale
+        {{4000, 3000}, {600, 900}, {600, 450}, 4},     // width sets the scale
+        {{3000, 4000}, {600, 450}, {338, 450}, 8},     // portrait, rounded
+        {{4000, 3000}, {2500, 2000}, {2500, 1875}, 1}, // above half: full decode
+        {{4000, 3000}, {2000, 1500}, {2000, 1500}, 2}, // exactly half
+        {{120, 80}, {600, 450}, {120, 80}, 1},         // never above natural size
+        {{120, 80}, {120, 80}, {120, 80}, 1},
+        {{10000, 10}, {300, 300}, {300, 1}, 8}, // a side never below 1
+        {{101, 3}, {50, 50}, {50, 1}, 2},
+        {{4000, 3000}, {0, 450}, {0, 0}, 8},
+        {{0, 0}, {600, 450}, {0, 0}, 8},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(testing::Message() << row.natural.width() << "x" << row.natural.height()
+                                        << " in " << row.pane.width() << "x" << row.pane.height());
+        const QSize fitted = FittedSize(row.natural, row.pane);
+        EXPECT_EQ(fitted, row.fitted);
+        EXPECT_LE(fitted.width(), row.pane.width());
+        EXPECT_LE(fitted.height(), row.pane.height());
+        EXPECT_EQ(DctReduction(row.natural, fitted), row.reduction);
+    }
+}
+
+TEST(Fit, ReducedDecodeCoversTheTargetUpright) {
+    const QByteArray plain = EncodeJpeg(PhotoLike(400, 240), 90);
+    const Picture picture = Picture::FromStored(plain, QStringLiteral(".jpg"));
+    EXPECT_EQ(picture.reduced(QSize(100, 60)).size(), QSize(100, 60));
+    EXPECT_EQ(picture.reduced(QSize(90, 50)).size(), QSize(100, 60));
+    EXPECT_EQ(picture.reduced(QSize(60, 30)).size(), QSize(100, 60));
+    EXPECT_EQ(picture.reduced(QSize(50, 30)).size(), QSize(50, 30));
+    EXPECT_EQ(picture.reduced(QSize(300, 200)).size(), QSize(400, 240));
+    // Close to the whole picture scaled down: the same picture, only smaller.
+    const QImage quarter = picture.reduced(QSize(100, 60));
+    EXPECT_LT(MeanDifference(quarter, picture.pixels().scaled(100, 60, Qt::IgnoreAspectRatio,
+                                                              Qt::SmoothTransformation)),
+              6.0);
+
+    const QByteArray turned = WithSegment(EncodeJpeg(Quarters(), 95), ExifSegment(6, true));
+    const Picture upright = Picture::FromStored(turned, QStringLiteral(".jpg"));
+    const QImage small = upright.reduced(QSize(8, 16));
+    ASSERT_EQ(small.size(), QSize(8, 16));
+    EXPECT_EQ(QuarterColours(small),
+              (std::vector<QColor>{Qt::blue, Qt::red, Qt::white, Qt::green}));
+}

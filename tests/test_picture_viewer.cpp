@@ -489,6 +489,76 @@ private slots:
         }
     }
 
+    // Fit to the window: each picture whole and centred, never above natural
+    // size, through picture changes and pane sizes; zoom goes on from the
+    // fitted size, and wallpaper and print still take the whole picture.
+    void fitToWindow() {
+        Viewer v;
+        v.cat.addPicture(0, QStringLiteral("big"), Jpeg(1600, 1200));
+        v.cat.addPicture(0, QStringLiteral("small"), Jpeg(120, 80));
+        v.cat.addFolder(0, QStringLiteral("folder"));
+        QVERIFY(v.start());
+        MainWindow& form = *v.form;
+        QAction* fit = form.Item("FitWindowMenu");
+        QVERIFY(fit->isCheckable());
+        QCOMPARE(fit->shortcut(), QKeySequence(QStringLiteral("Ctrl+0")));
+        QLabel* level = form.statusPanel(StatusPanel::Zoom);
+        PictureView* image = form.Image1();
+        const auto checkFitted = [&](QSize natural) {
+            const QSize pane = form.ScrollBox1()->maximumViewportSize();
+            const QSize fitted = FittedSize(natural, pane);
+            QCOMPARE(image->size(), fitted);
+            QCOMPARE(image->pos(), QPoint((pane.width() - fitted.width()) / 2,
+                                          (pane.height() - fitted.height()) / 2));
+            QCOMPARE(v.content(), pane);
+            QCOMPARE(level->text(), QStringLiteral("适合窗口 (%1%)")
+                                        .arg(qRound(100.0 * fitted.width() / natural.width())));
+            QVERIFY(ShowsQuarters(image->grab().toImage(), fitted));
+            QCOMPARE(Bits(form.viewer().ZoomFactor()), Bits(1.0f));
+        };
+        v.select(QStringLiteral("big"));
+        v.command("FitWindowMenu");
+        QVERIFY(fit->isChecked());
+        checkFitted(QSize(1600, 1200));
+        QVERIFY(level->text() != QStringLiteral("适合窗口 (100%)"));
+        QCOMPARE(form.viewer().PictureOnScreen().picture().pixels().size(), QSize(1600, 1200));
+
+        v.select(QStringLiteral("small"));
+        checkFitted(QSize(120, 80));
+        QCOMPARE(level->text(), QStringLiteral("适合窗口 (100%)"));
+        v.select(QStringLiteral("folder"));
+        QCOMPARE(level->text(), QString());
+        v.select(QStringLiteral("big"));
+        checkFitted(QSize(1600, 1200));
+
+        // The pane grows: the picture follows.
+        form.form().resize(1000, 700);
+        QCoreApplication::processEvents();
+        checkFitted(QSize(1600, 1200));
+
+        const float fitted = float(image->width()) / 1600.0f;
+        v.command("ZoomOutMenu");
+        const float factor = StepZoom(fitted, +1);
+        QCOMPARE(Bits(form.viewer().ZoomFactor()), Bits(factor));
+        QCOMPARE(form.Image2()->size(), ZoomedSize(QSize(1600, 1200), factor));
+        QVERIFY(image->isHidden());
+
+        v.command("OldSizeMenu");
+        QCOMPARE(image->geometry(), QRect(0, 0, 1600, 1200));
+        QCOMPARE(level->text(), QStringLiteral("100%"));
+        v.select(QStringLiteral("small"));
+        v.select(QStringLiteral("big"));
+        checkFitted(QSize(1600, 1200));
+
+        v.command("FitWindowMenu");
+        QVERIFY(!fit->isChecked());
+        QCOMPARE(image->geometry(), QRect(0, 0, 1600, 1200));
+        QCOMPARE(v.content(), QSize(1600, 1200));
+        QCOMPARE(level->text(), QStringLiteral("100%"));
+        QVERIFY(ShowsQuarters(image->grab().toImage(), QSize(1600, 1200)));
+        QVERIFY(Prompts::TakeShown().isEmpty());
+    }
+
     // A photo taken with the camera turned shows upright, at its upright size,
     // and zooms upright; its stored bytes stay as they are.
     void turnedPhotoShowsUpright() {
