@@ -5,7 +5,8 @@
 // measured in the same run. Once with the pane at the picture's top left, once
 // scrolled to its middle; a 50-megapixel picture too. Then resident memory
 // while 1,000 pictures are shown one after another, and one zoom step on the
-// large picture.
+// large picture, and the photo shown fitted to the window (a decode reduced
+// through DCT scaling) against the same bare decode.
 //
 //   build/bench/bench_viewer
 
@@ -17,6 +18,7 @@
 #include <functional>
 #include <vector>
 
+#include <QAction>
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -296,6 +298,20 @@ int Run() {
     const double zoomMs = Median(zoom);
     const QSize zoomedSize = ZoomedSize(QSize(Width, Height), factor);
 
+    // Fit to the window: from the click until the fitted picture is painted.
+    form.Item("FitWindowMenu")->trigger();
+    std::vector<double> fittedShows;
+    for (int round = 0; round < Rounds + 1; ++round) {
+        const double ms = Milliseconds([&] { ShowAndPaint(form, nextPhoto()); });
+        if (round > 0) // the first show switches from natural size
+            fittedShows.push_back(ms);
+        if (NaturalView(form)->width() >= Width)
+            Fail("the picture was not shown fitted to the window");
+    }
+    const QSize fittedSize = NaturalView(form)->size();
+    form.Item("FitWindowMenu")->trigger();
+    const double fittedMs = Median(fittedShows);
+
     const QList<Prompts::Shown> shown = Prompts::TakeShown();
     if (!shown.isEmpty()) {
         std::fprintf(stderr, "bench_viewer: a dialog opened: %s\n",
@@ -320,6 +336,9 @@ int Run() {
     std::printf("zoom step (ZoomOutMenuClick to %d x %d, painted): %.1f ms\n", zoomedSize.width(),
                 zoomedSize.height(), zoomMs);
     std::printf("zoom step / decode: %.3f\n", zoomMs / bareMs);
+    std::printf("fitted show (%d x %d in the pane, painted): %.1f ms\n", fittedSize.width(),
+                fittedSize.height(), fittedMs);
+    std::printf("fitted / decode: %.3f (target at most 0.3)\n", fittedMs / bareMs);
     std::printf("command: build/bench/bench_viewer\n");
     return 0;
 }

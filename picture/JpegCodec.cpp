@@ -25,8 +25,8 @@ QImage NewJpegBitmap(QSize size) {
     return image;
 }
 
-QImage DecodeJpeg(const QByteArray& bytes) {
-    JpegRows rows(bytes);
+QImage DecodeJpeg(const QByteArray& bytes, int reduction) {
+    JpegRows rows(bytes, reduction);
     QImage image = NewJpegBitmap(rows.size());
     rows.read(image.bits(), image.bytesPerLine(), image.height(), image.height());
     // Trailing data after the picture is not read, so a file that ends early

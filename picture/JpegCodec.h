@@ -19,7 +19,8 @@ QSize ReadJpegSize(const QByteArray& bytes);
 // libjpeg recovers, as other viewers show it; rows past the end of the data
 // of a single-scan picture are black. libjpeg's own memory and the number of
 // scans are bounded (PixelLimits.h).
-QImage DecodeJpeg(const QByteArray& bytes);
+// A reduction of 2, 4 or 8 decodes it that much smaller (DCT scaling).
+QImage DecodeJpeg(const QByteArray& bytes, int reduction = 1);
 
 // A bitmap of the picture's size for a decoder to write into (JpegRows.h):
 // Format_RGB888, every pixel black until written. PictureError when its

@@ -49,13 +49,17 @@ struct JpegRows::Impl {
     }
 };
 
-JpegRows::JpegRows(const QByteArray& bytes) : d(std::make_unique<Impl>()) {
+JpegRows::JpegRows(const QByteArray& bytes, int reduction) : d(std::make_unique<Impl>()) {
     d->bytes = bytes;
     d->d.readHeader(d->bytes);
     jpeg_decompress_struct& cinfo = d->d.cinfo;
     // libjpeg converts grayscale and YCbCr to RGB itself, but not CMYK or YCCK.
     d->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = d->cmyk ? JCS_CMYK : JCS_RGB;
+    if (reduction == 2 || reduction == 4 || reduction == 8) {
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = static_cast<unsigned int>(reduction);
+    }
     d->d.run([&cinfo] { jpeg_start_decompress(&cinfo); });
     d->singleScan = !jpeg_has_multiple_scans(&cinfo);
     d->end = cinfo.output_height;

@@ -17,7 +17,9 @@ class JpegRows {
 public:
     // Reads the header and gets the decoder going; the pixel limits and
     // libjpeg's memory bound are checked as for DecodeJpeg.
-    explicit JpegRows(const QByteArray& bytes);
+    // A reduction of 2, 4 or 8 decodes the picture that much smaller through
+    // libjpeg's DCT scaling; size() is then the reduced size.
+    explicit JpegRows(const QByteArray& bytes, int reduction = 1);
     ~JpegRows();
     JpegRows(const JpegRows&) = delete;
     JpegRows& operator=(const JpegRows&) = delete;

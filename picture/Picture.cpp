@@ -4,14 +4,24 @@
 #include <QPromise>
 
 #include "picture/BmpCodec.h"
+#include "picture/ExifOrientation.h"
 #include "picture/JpegCodec.h"
+#include "picture/PixelLimits.h"
 #include "picture/StagedJpeg.h"
+#include "picture/Zoom.h"
 
 struct Picture::State {
     QByteArray bytes;
     QSize size;
     QImage image;                     // a BMP's or an image's pixels
     std::unique_ptr<StagedJpeg> jpeg; // a JPEG's pixels, decoded when first wanted
+    // A JPEG's Exif orientation: its pixels are decoded as stored (storedSize)
+    // and turned upright on the way out; upright is the whole, once asked for.
+    int orientation = 1;
+    QSize storedSize;
+    QImage upright;
+    int reduction = 1; // of reducedImage, decoded smaller for a fitted view
+    QImage reducedImage;
 };
 
 Picture Picture::FromStored(const QByteArray& bytes, const QString& ext) {
@@ -19,7 +29,10 @@ Picture Picture::FromStored(const QByteArray& bytes, const QString& ext) {
     Picture picture;
     if (lower == QLatin1String(".jpg")) {
         picture.state_ = std::make_shared<State>();
-        picture.state_->size = ReadJpegSize(bytes);
+        picture.state_->storedSize = ReadJpegSize(bytes);
+        picture.state_->orientation = ReadExifOrientation(bytes);
+        picture.state_->size =
+            OrientedSize(picture.state_->storedSize, picture.state_->orientation);
         picture.state_->jpeg = std::make_unique<StagedJpeg>(bytes);
     } else if (lower == QLatin1String(".bmp")) {
         picture.state_ = std::make_shared<State>();
@@ -51,7 +64,36 @@ const QImage& Picture::pixels() const {
     if (!state_) {
         return none;
     }
-    return state_->jpeg ? state_->jpeg->whole() : state_->image;
+    if (!state_->jpeg) {
+        return state_->image;
+    }
+    if (state_->orientation == 1) {
+        return state_->jpeg->whole();
+    }
+    if (state_->upright.isNull()) {
+        const QImage& stored = state_->jpeg->whole();
+        state_->upright = Oriented(stored, state_->orientation);
+        if (state_->upright.isNull()) {
+            throw PictureError(OutOfMemoryText(QStringLiteral("JPEG 图片"), state_->size.width(),
+                                               state_->size.height()));
+        }
+    }
+    return state_->upright;
+}
+
+QImage Picture::reduced(QSize target) const {
+    if (!state_ || !state_->jpeg) {
+        return pixels();
+    }
+    const int d = DctReduction(state_->storedSize, OrientedSize(target, state_->orientation));
+    if (d == 1) {
+        return pixels();
+    }
+    if (state_->reduction != d) {
+        state_->reducedImage = Oriented(DecodeJpeg(state_->bytes, d), state_->orientation);
+        state_->reduction = d;
+    }
+    return state_->reducedImage;
 }
 
 void Picture::draw(QPainter& painter, const QRect& area) const {
@@ -63,8 +105,19 @@ void Picture::draw(QPainter& painter, const QRect& area) const {
         painter.drawImage(r.topLeft(), state_->image, r);
         return;
     }
-    state_->jpeg->need(r.top(), r.bottom() + 1);
-    painter.drawImage(r.topLeft(), state_->jpeg->part(r));
+    if (state_->orientation == 1) {
+        state_->jpeg->need(r.top(), r.bottom() + 1);
+        painter.drawImage(r.topLeft(), state_->jpeg->part(r));
+        return;
+    }
+    if (!state_->upright.isNull()) {
+        painter.drawImage(r.topLeft(), state_->upright, r);
+        return;
+    }
+    // Only the stored rows that turn into the area are decoded for it.
+    const QRect stored = StoredRect(r, state_->storedSize, state_->orientation);
+    state_->jpeg->need(stored.top(), stored.bottom() + 1);
+    painter.drawImage(r.topLeft(), Oriented(state_->jpeg->part(stored), state_->orientation));
 }
 
 QFuture<void> Picture::decoded() const {

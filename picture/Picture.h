@@ -16,7 +16,9 @@ class QPainter;
 // its header's size; its pixels are decoded when they are first wanted and
 // kept: by draw() the rows it draws first and the rest in the background
 // (StagedJpeg.h), by pixels() all at once. Copies share one state, so no copy
-// ever decodes again. For use on one thread (the user-interface thread).
+// ever decodes again. A JPEG whose Exif block says the camera was turned is
+// given upright by size(), pixels() and draw(); its stored bytes stay as they
+// are. For use on one thread (the user-interface thread).
 class Picture {
 public:
     // A null picture: what a folder or an unknown extension shows.
@@ -36,6 +38,10 @@ public:
     // finished first. An empty image for a null picture. A stored JPEG whose
     // data fails to decode throws PictureError, on this and every later call.
     const QImage& pixels() const;
+    // The picture to be drawn at most target large: from a JPEG decoded
+    // smaller through DCT scaling when that still covers target (kept for
+    // the next call), else pixels(). Upright; throws as pixels() does.
+    QImage reduced(QSize target) const;
     // Draws the picture's part inside area unscaled at the same place,
     // decoding those rows first, or waiting for them, when they are not yet.
     // Throws as pixels() does; a view then asks unreportedFailure() whether

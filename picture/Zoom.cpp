@@ -2,6 +2,8 @@
 
 #include "picture/Extended80.h"
 
+#include <algorithm>
+
 #include <QPainter>
 
 namespace {
@@ -58,4 +60,31 @@ QImage RenderZoomed(const QImage& natural, QSize size) {
         painter.drawImage(QRect(QPoint(0, 0), size), natural);
     }
     return zoomed;
+}
+
+QSize FittedSize(QSize natural, QSize pane) {
+    const qint64 w = natural.width();
+    const qint64 h = natural.height();
+    const qint64 pw = pane.width();
+    const qint64 ph = pane.height();
+    if (w <= 0 || h <= 0 || pw <= 0 || ph <= 0)
+        return QSize(0, 0);
+    if (w <= pw && h <= ph)
+        return natural;
+    // The side that meets the pane first sets the scale; the other is rounded.
+    if (w * ph >= h * pw)
+        return QSize(int(pw), int(std::max<qint64>(1, (h * pw * 2 + w) / (2 * w))));
+    return QSize(int(std::max<qint64>(1, (w * ph * 2 + h) / (2 * h))), int(ph));
+}
+
+int DctReduction(QSize natural, QSize target) {
+    // libjpeg gives ceil(side / reduction) pixels a side.
+    const auto covers = [&](int d) {
+        return (natural.width() + d - 1) / d >= target.width() &&
+               (natural.height() + d - 1) / d >= target.height();
+    };
+    for (int d : {8, 4, 2})
+        if (covers(d))
+            return d;
+    return 1;
 }

@@ -27,3 +27,12 @@ QSize ZoomedSize(QSize natural, float factor);
 // size is beyond the limits above or its memory cannot be had. Always renders
 // from the natural picture, never from an earlier rendering.
 QImage RenderZoomed(const QImage& natural, QSize size);
+
+// The size a picture of natural size is drawn at to fit whole in pane: as
+// large as the pane allows, never above natural size, its proportions kept
+// (each side at least 1). 0 × 0 for an empty picture or pane.
+QSize FittedSize(QSize natural, QSize pane);
+
+// The largest of 1, 2, 4 and 8 by which a JPEG decode of a picture of size
+// natural can be reduced (libjpeg's DCT scaling) and still cover target.
+int DctReduction(QSize natural, QSize target);

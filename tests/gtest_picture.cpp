@@ -12,6 +12,7 @@
 #include <QPainter>
 
 #include "picture/BmpCodec.h"
+#include "picture/ExifOrientation.h"
 #include "picture/JpegCodec.h"
 #include "picture/Picture.h"
 #include "picture/Zoom.h"
@@ -433,4 +434,245 @@ TEST(Zoom, RenderingStretchesOverWhite) {
     EXPECT_EQ(RenderZoomed(QImage(), QSize(5, 5)).pixelColor(4, 4), QColor(Qt::white));
     EXPECT_TRUE(RenderZoomed(natural, QSize(0, 0)).isNull());
     EXPECT_TRUE(RenderZoomed(natural, QSize(11, 0)).isNull());
+}
+
+// ---- Exif orientation --------------------------------------------------------
+
+namespace {
+
+// 32 × 16 in four flat quarters: red, green / blue, white.
+const QColor Quarter[4] = {Qt::red, Qt::green, Qt::blue, Qt::white};
+
+QImage Quarters() {
+    QImage image(32, 16, QImage::Format_RGB888);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 32; ++x)
+            image.setPixelColor(x, y, Quarter[(y >= 8) * 2 + (x >= 16)]);
+    return image;
+}
+
+void Put16(QByteArray& out, quint16 v, bool big) {
+    out += big ? char(v >> 8) : char(v & 0xFF);
+    out += big ? char(v & 0xFF) : char(v >> 8);
+}
+
+void Put32(QByteArray& out, quint32 v, bool big) {
+    Put16(out, big ? quint16(v >> 16) : quint16(v), big);
+    Put16(out, big ? quint16(v) : quint16(v >> 16), big);
+}
+
+// An APP1 Exif segment whose IFD0 holds a camera make and the orientation
+// entry (type and count as given), as a camera writes it.
+QByteArray ExifSegment(int orientation, bool big, quint16 type = 3, quint32 count = 1) {
+    QByteArray tiff(big ? "MM" : "II");
+    Put16(tiff, 42, big);
+    Put32(tiff, 8, big);
+    Put16(tiff, 2, big);
+    Put16(tiff, 0x010F, big); // Make, "Cam" in place
+    Put16(tiff, 2, big);
+    Put32(tiff, 4, big);
+    tiff += QByteArray("Cam\0", 4);
+    Put16(tiff, 0x0112, big);
+    Put16(tiff, type, big);
+    Put32(tiff, count, big);
+    Put16(tiff, quint16(orientation), big);
+    Put16(tiff, 0, big);
+    Put32(tiff, 0, big); // no further IFD
+    QByteArray segment("\xff\xe1");
+    Put16(segment, quint16(2 + 6 + tiff.size()), true);
+    return segment + QByteArray("Exif\0\0", 6) + tiff;
+}
+
+QByteArray WithSegment(const QByteArray& jpeg, const QByteArray& segment) {
+    return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+// The quarter colours of an upright picture, read at the quarters' centres.
+std::vector<QColor> QuarterColours(const QImage& image) {
+    const int w = image.width();
+    const int h = image.height();
+    std::vector<QColor> colours;
+    for (QPoint p : {QPoint(w / 4, h / 4), QPoint(3 * w / 4, h / 4), QPoint(w / 4, 3 * h / 4),
+                     QPoint(3 * w / 4, 3 * h / 4)}) {
+        const QColor c = image.pixelColor(p);
+        // The nearest of the four: JPEG is lossy, the quarters far apart.
+        int best = 0;
+        for (int i = 1; i < 4; ++i) {
+            const auto distance = [&](const QColor& q) {
+                return std::abs(q.red() - c.red()) + std::abs(q.green() - c.green()) +
+                       std::abs(q.blue() - c.blue());
+            };
+            if (distance(Quarter[i]) < distance(Quarter[best]))
+                best = i;
+        }
+        colours.push_back(Quarter[best]);
+    }
+    return colours;
+}
+
+} // namespace
+
+TEST(ExifOrientation, EightOrientationsComeOutUpright) {
+    const QColor R = Qt::red, G = Qt::green, B = Qt::blue, W = Qt::white;
+    // How the stored quarters (red, green / blue, white) stand once upright.
+    const struct {
+        int orientation;
+        std::vector<QColor> upright; // top left, top right, bottom left, bottom right
+    } table[] = {
+        {1, {R, G, B, W}}, {2, {G, R, W, B}}, {3, {W, B, G, R}}, {4, {B, W, R, G}},
+        {5, {R, B, G, W}}, {6, {B, R, W, G}}, {7, {W, G, B, R}}, {8, {G, W, R, B}},
+    };
+    const QByteArray plain = EncodeJpeg(Quarters(), 95);
+    for (bool big : {true, false}) {
+        for (const auto& row : table) {
+            SCOPED_TRACE(testing::Message() << "orientation " << row.orientation
+                                            << (big ? " big-endian" : " little-endian"));
+            const QByteArray bytes = WithSegment(plain, ExifSegment(row.orientation, big));
+            EXPECT_EQ(ReadExifOrientation(bytes), row.orientation);
+            const Picture picture = Picture::FromStored(bytes, QStringLiteral(".jpg"));
+            const QSize upright = row.orientation >= 5 ? QSize(16, 32) : QSize(32, 16);
+            EXPECT_EQ(picture.size(), upright);
+            EXPECT_EQ(picture.storedBytes(), bytes);
+
+            // Drawn in two parts before the whole is asked for, then whole.
+            const Picture fresh = Picture::FromStored(bytes, QStringLiteral(".jpg"));
+            QImage drawn(upright, QImage::Format_RGB888);
+            drawn.fill(Qt::black);
+            {
+                QPainter painter(&drawn);
+                fresh.draw(painter, QRect(0, 0, upright.width(), upright.height() / 2 + 3));
+                fresh.draw(painter, QRect(1, upright.height() / 2 + 3, upright.width(), 99));
+                fresh.draw(painter, QRect(0, upright.height() / 2 + 3, 1, 99));
+            }
+            const QImage& pixels = picture.pixels();
+            ASSERT_EQ(pixels.size(), upright);
+            EXPECT_EQ(QuarterColours(pixels), row.upright);
+            EXPECT_EQ(drawn, pixels.convertToFormat(QImage::Format_RGB888));
+        }
+    }
+}
+
+TEST(ExifOrientation, BrokenBlocksShowAsStored) {
+    const QByteArray plain = EncodeJpeg(Quarters(), 95);
+    const QByteArray good = ExifSegment(6, true);
+    const auto cut = [&](int keep) {
+        // The segment's length still covers what is kept.
+        QByteArray segment = good.left(keep);
+        segment[2] = char((keep - 2) >> 8);
+        segment[3] = char((keep - 2) & 0xFF);
+        return segment;
+    };
+    QByteArray ifdPastEnd = good;
+    ifdPastEnd[2 + 2 + 6 + 7] = char(0x7F); // IFD0 offset 0x0000007F, past the block
+    QByteArray countPastEnd = good;
+    countPastEnd[2 + 2 + 6 + 8] = char(0x40); // 16384 entries claimed
+    QByteArray notTiff = good;
+    notTiff[2 + 2 + 6] = 'X';
+    QByteArray lengthPastFile("\xff\xe1\xff\xf0");
+    lengthPastFile += QByteArray("Exif\0\0", 6);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } table[] = {
+        {"no Exif", plain},
+        {"value 0", WithSegment(plain, ExifSegment(0, true))},
+        {"value 9", WithSegment(plain, ExifSegment(9, false))},
+        {"value 65535", WithSegment(plain, ExifSegment(65535, true))},
+        {"type LONG", WithSegment(plain, ExifSegment(6, true, 4))},
+        {"count 2", WithSegment(plain, ExifSegment(6, true, 3, 2))},
+        {"cut in the header", WithSegment(plain, cut(2 + 2 + 6 + 5))},
+        {"cut in the entries", WithSegment(plain, cut(2 + 2 + 6 + 8 + 2 + 12 + 6))},
+        {"IFD past the block", WithSegment(plain, ifdPastEnd)},
+        {"entries past the block", WithSegment(plain, countPastEnd)},
+        {"no TIFF header", WithSegment(plain, notTiff)},
+        {"segment past the file", plain.left(2) + lengthPastFile},
+        {"not a JPEG", good},
+        {"empty", QByteArray()},
+    };
+    const QImage stored = DecodeJpeg(plain);
+    for (const auto& row : table) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ReadExifOrientation(row.bytes), 1);
+        if (row.bytes.startsWith(plain.left(2)) && row.bytes.endsWith(plain.mid(2))) {
+            const Picture picture = Picture::FromStored(row.bytes, QStringLiteral(".jpg"));
+            EXPECT_EQ(picture.size(), QSize(32, 16));
+            EXPECT_EQ(picture.pixels(), stored);
+        }
+    }
+    // The orientation after other segments and fill bytes is still found.
+    const QByteArray later =
+        plain.left(2) + QByteArray("\xff\xe2\x00\x04zz\xff\xff", 8) + good + plain.mid(2);
+    EXPECT_EQ(ReadExifOrientation(later), 6);
+}
+
+TEST(ExifOrientation, StoredRectTurnsIntoTheArea) {
+    // A picture of distinct pixels: each area's stored rectangle, turned
+    // upright, is exactly that area of the upright picture.
+    QImage stored(7, 5, QImage::Format_RGB32);
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 7; ++x)
+            stored.setPixel(x, y, qRgb(x * 30, y * 40, 7));
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+        const QImage upright = Oriented(stored, orientation);
+        ASSERT_EQ(upright.size(), OrientedSize(stored.size(), orientation));
+        for (QRect area : {QRect(0, 0, 2, 3), QRect(1, 2, 3, 2), upright.rect()}) {
+            const QRect from = StoredRect(area, stored.size(), orientation);
+            EXPECT_EQ(Oriented(stored.copy(from), orientation), upright.copy(area)) << orientation;
+        }
+    }
+    EXPECT_EQ(Oriented(stored, 0), stored);
+    EXPECT_EQ(Oriented(stored, 9), stored);
+}
+
+// ---- Fit to the window -------------------------------------------------------
+
+TEST(Fit, SizesForPicturesAndPanes) {
+    const struct {
+        QSize natural, pane, fitted;
+        int reduction; // of a decode that still covers the fitted size
+    } table[] = {
+        {{4000, 3000}, {600, 450}, {600, 450}, 4},     // same proportions
+        {{4000, 3000}, {800, 450}, {600, 450}, 4},     // height sets the scale
+        {{4000, 3000}, {600, 900}, {600, 450}, 4},     // width sets the scale
+        {{3000, 4000}, {600, 450}, {338, 450}, 8},     // portrait, rounded
+        {{4000, 3000}, {2500, 2000}, {2500, 1875}, 1}, // above half: full decode
+        {{4000, 3000}, {2000, 1500}, {2000, 1500}, 2}, // exactly half
+        {{120, 80}, {600, 450}, {120, 80}, 1},         // never above natural size
+        {{120, 80}, {120, 80}, {120, 80}, 1},
+        {{10000, 10}, {300, 300}, {300, 1}, 8}, // a side never below 1
+        {{101, 3}, {50, 50}, {50, 1}, 2},
+        {{4000, 3000}, {0, 450}, {0, 0}, 8},
+        {{0, 0}, {600, 450}, {0, 0}, 8},
+    };
+    for (const auto& row : table) {
+        SCOPED_TRACE(testing::Message() << row.natural.width() << "x" << row.natural.height()
+                                        << " in " << row.pane.width() << "x" << row.pane.height());
+        const QSize fitted = FittedSize(row.natural, row.pane);
+        EXPECT_EQ(fitted, row.fitted);
+        EXPECT_LE(fitted.width(), row.pane.width());
+        EXPECT_LE(fitted.height(), row.pane.height());
+        EXPECT_EQ(DctReduction(row.natural, fitted), row.reduction);
+    }
+}
+
+TEST(Fit, ReducedDecodeCoversTheTargetUpright) {
+    const QByteArray plain = EncodeJpeg(PhotoLike(400, 240), 90);
+    const Picture picture = Picture::FromStored(plain, QStringLiteral(".jpg"));
+    EXPECT_EQ(picture.reduced(QSize(100, 60)).size(), QSize(100, 60));
+    EXPECT_EQ(picture.reduced(QSize(90, 50)).size(), QSize(100, 60));
+    EXPECT_EQ(picture.reduced(QSize(60, 30)).size(), QSize(100, 60));
+    EXPECT_EQ(picture.reduced(QSize(50, 30)).size(), QSize(50, 30));
+    EXPECT_EQ(picture.reduced(QSize(300, 200)).size(), QSize(400, 240));
+    // Close to the whole picture scaled down: the same picture, only smaller.
+    const QImage quarter = picture.reduced(QSize(100, 60));
+    EXPECT_LT(MeanDifference(quarter, picture.pixels().scaled(100, 60, Qt::IgnoreAspectRatio,
+                                                              Qt::SmoothTransformation)),
+              6.0);
+
+    const QByteArray turned = WithSegment(EncodeJpeg(Quarters(), 95), ExifSegment(6, true));
+    const Picture upright = Picture::FromStored(turned, QStringLiteral(".jpg"));
+    const QImage small = upright.reduced(QSize(8, 16));
+    ASSERT_EQ(small.size(), QSize(8, 16));
+    EXPECT_EQ(QuarterColours(small),
+              (std::vector<QColor>{Qt::blue, Qt::red, Qt::white, Qt::green}));
 }

@@ -129,7 +129,8 @@ private slots:
             QCOMPARE(form->statusPanel(StatusPanel::Folders)->width(), 60);
             QCOMPARE(form->statusPanel(StatusPanel::Pictures)->width(), 80);
             QCOMPARE(form->statusPanel(StatusPanel::Hint)->width(),
-                     form->form().statusBar()->width() - others - 140);
+                     form->form().statusBar()->width() - others - 140 -
+                         StatusPanels::ZoomPanelWidth);
         }
     }
 
@@ -474,7 +475,7 @@ private slots:
         }
     }
 
-    // The panels sit side by side, each whole, panel 4 running to the right edge.
+    // The panels sit side by side, each whole, the zoom panel running to the right edge.
     void statusPanelsDoNotOverlap() {
         for (const int width : {761, 900}) {
             form->form().resize(width, 530);
@@ -483,7 +484,7 @@ private slots:
             int left = -1;
             for (const StatusPanel which :
                  {StatusPanel::Hint, StatusPanel::FoldersLabel, StatusPanel::Folders,
-                  StatusPanel::PicturesLabel, StatusPanel::Pictures}) {
+                  StatusPanel::PicturesLabel, StatusPanel::Pictures, StatusPanel::Zoom}) {
                 QLabel* panel = form->statusPanel(which);
                 const QRect r(panel->mapTo(bar, QPoint(0, 0)), panel->size());
                 QVERIFY2(r.left() > left, qPrintable(panel->objectName()));

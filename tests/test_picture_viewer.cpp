@@ -10,6 +10,7 @@
 #include "support/TestCatalogue.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
+#include "ui/StatusPanels.h"
 #include "ui/ViewerCommands.h"
 
 #include <bit>
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QLabel>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollArea>
@@ -46,6 +48,20 @@ QImage Quarters(int width, int height) {
 
 QByteArray Jpeg(int width, int height) {
     return EncodeJpeg(Quarters(width, height), 90);
+}
+
+// The JPEG with an Exif block saying how the camera was held (big-endian,
+// IFD0 holding only the orientation).
+QByteArray TurnedJpeg(const QImage& stored, int orientation) {
+    const QByteArray jpeg = EncodeJpeg(stored, 90);
+    const char tiff[] = {'M',  'M',  0, 42, 0, 0, 0, 8, 0, 1,
+                         0x01, 0x12, 0, 3,  0, 0, 0, 1, 0, char(orientation),
+                         0,    0,    0, 0,  0, 0};
+    QByteArray segment("\xff\xe1", 2);
+    segment += char(0);
+    segment += char(2 + 6 + sizeof tiff);
+    segment += QByteArray("Exif\0\0", 6) + QByteArray(tiff, sizeof tiff);
+    return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
 QByteArray Bmp(int width, int height) {
@@ -446,6 +462,136 @@ private slots:
         QVERIFY(v.form->Image2()->isHidden());
         QCOMPARE(v.form->Image1()->size(), size);
         QCOMPARE(v.content(), size);
+    }
+
+    // The status bar's last panel says how large the picture on screen is.
+    void zoomLevelInStatusBar() {
+        Viewer v;
+        v.cat.addPicture(0, QStringLiteral("pic"), Jpeg(120, 80));
+        v.cat.addFolder(0, QStringLiteral("folder"));
+        QVERIFY(v.start());
+        QLabel* panel = v.form->statusPanel(StatusPanel::Zoom);
+        QCOMPARE(panel->text(), QString());
+        const struct {
+            const char* step;
+            const char* level;
+        } steps[] = {{"select pic", "100%"},  {"ZoomOutMenu", "110%"}, {"ZoomOutMenu", "120%"},
+                     {"ZoomInMenu", "110%"},  {"ZoomInMenu", "100%"},  {"ZoomInMenu", "90%"},
+                     {"OldSizeMenu", "100%"}, {"ZoomInMenu", "90%"},   {"select folder", ""},
+                     {"select pic", "100%"}};
+        for (const auto& s : steps) {
+            const QString step = QString::fromUtf8(s.step);
+            if (step.startsWith(QLatin1String("select ")))
+                v.select(step.mid(7));
+            else
+                v.command(s.step);
+            QCOMPARE(panel->text(), QString::fromUtf8(s.level));
+        }
+    }
+
+    // Fit to the window: each picture whole and centred, never above natural
+    // size, through picture changes and pane sizes; zoom goes on from the
+    // fitted size, and wallpaper and print still take the whole picture.
+    void fitToWindow() {
+        Viewer v;
+        v.cat.addPicture(0, QStringLiteral("big"), Jpeg(1600, 1200));
+        v.cat.addPicture(0, QStringLiteral("small"), Jpeg(120, 80));
+        v.cat.addFolder(0, QStringLiteral("folder"));
+        QVERIFY(v.start());
+        MainWindow& form = *v.form;
+        QAction* fit = form.Item("FitWindowMenu");
+        QVERIFY(fit->isCheckable());
+        QCOMPARE(fit->shortcut(), QKeySequence(QStringLiteral("Ctrl+0")));
+        QLabel* level = form.statusPanel(StatusPanel::Zoom);
+        PictureView* image = form.Image1();
+        const auto checkFitted = [&](QSize natural) {
+            const QSize pane = form.ScrollBox1()->maximumViewportSize();
+            const QSize fitted = FittedSize(natural, pane);
+            QCOMPARE(image->size(), fitted);
+            QCOMPARE(image->pos(), QPoint((pane.width() - fitted.width()) / 2,
+                                          (pane.height() - fitted.height()) / 2));
+            QCOMPARE(v.content(), pane);
+            QCOMPARE(level->text(), QStringLiteral("适合窗口 (%1%)")
+                                        .arg(qRound(100.0 * fitted.width() / natural.width())));
+            QVERIFY(ShowsQuarters(image->grab().toImage(), fitted));
+            QCOMPARE(Bits(form.viewer().ZoomFactor()), Bits(1.0f));
+        };
+        v.select(QStringLiteral("big"));
+        v.command("FitWindowMenu");
+        QVERIFY(fit->isChecked());
+        checkFitted(QSize(1600, 1200));
+        QVERIFY(level->text() != QStringLiteral("适合窗口 (100%)"));
+        QCOMPARE(form.viewer().PictureOnScreen().picture().pixels().size(), QSize(1600, 1200));
+
+        v.select(QStringLiteral("small"));
+        checkFitted(QSize(120, 80));
+        QCOMPARE(level->text(), QStringLiteral("适合窗口 (100%)"));
+        v.select(QStringLiteral("folder"));
+        QCOMPARE(level->text(), QString());
+        v.select(QStringLiteral("big"));
+        checkFitted(QSize(1600, 1200));
+
+        // The pane grows: the picture follows.
+        form.form().resize(1000, 700);
+        QCoreApplication::processEvents();
+        checkFitted(QSize(1600, 1200));
+
+        const float fitted = float(image->width()) / 1600.0f;
+        v.command("ZoomOutMenu");
+        const float factor = StepZoom(fitted, +1);
+        QCOMPARE(Bits(form.viewer().ZoomFactor()), Bits(factor));
+        QCOMPARE(form.Image2()->size(), ZoomedSize(QSize(1600, 1200), factor));
+        QVERIFY(image->isHidden());
+
+        v.command("OldSizeMenu");
+        QCOMPARE(image->geometry(), QRect(0, 0, 1600, 1200));
+        QCOMPARE(level->text(), QStringLiteral("100%"));
+        v.select(QStringLiteral("small"));
+        v.select(QStringLiteral("big"));
+        checkFitted(QSize(1600, 1200));
+
+        v.command("FitWindowMenu");
+        QVERIFY(!fit->isChecked());
+        QCOMPARE(image->geometry(), QRect(0, 0, 1600, 1200));
+        QCOMPARE(v.content(), QSize(1600, 1200));
+        QCOMPARE(level->text(), QStringLiteral("100%"));
+        QVERIFY(ShowsQuarters(image->grab().toImage(), QSize(1600, 1200)));
+        QVERIFY(Prompts::TakeShown().isEmpty());
+    }
+
+    // A photo taken with the camera turned shows upright, at its upright size,
+    // and zooms upright; its stored bytes stay as they are.
+    void turnedPhotoShowsUpright() {
+        Viewer v;
+        const QByteArray bytes = TurnedJpeg(Quarters(120, 80), 6);
+        v.cat.addPicture(0, QStringLiteral("turned"), bytes);
+        QVERIFY(v.start());
+        v.select(QStringLiteral("turned"));
+        PictureView* image = v.form->Image1();
+        QCOMPARE(image->size(), QSize(80, 120));
+        QCOMPARE(v.content(), QSize(80, 120));
+        QCOMPARE(image->picture().storedBytes(), bytes);
+        // Turned a quarter clockwise: blue, red / yellow, green.
+        const auto quarters = [](const QImage& shown, QSize size) {
+            const QColor want[4] = {Qt::blue, Qt::red, Qt::yellow, Qt::green};
+            const int w = size.width();
+            const int h = size.height();
+            const QPoint at[4] = {
+                {w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
+            for (int i = 0; i < 4; ++i) {
+                const QColor seen = shown.pixelColor(at[i]);
+                if (std::abs(seen.red() - want[i].red()) > 24 ||
+                    std::abs(seen.green() - want[i].green()) > 24 ||
+                    std::abs(seen.blue() - want[i].blue()) > 24)
+                    return false;
+            }
+            return true;
+        };
+        QVERIFY(quarters(image->grab().toImage(), QSize(80, 120)));
+        v.command("ZoomOutMenu");
+        QCOMPARE(v.form->Image2()->size(), QSize(88, 132));
+        QVERIFY(quarters(v.form->Image2()->grab().toImage(), QSize(88, 132)));
+        QVERIFY(Prompts::TakeShown().isEmpty());
     }
 
     // A factor whose rendering would pass the bitmap bound: one error box, the

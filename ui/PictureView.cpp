@@ -11,15 +11,25 @@ PictureView::PictureView(QWidget* parent) : QWidget(parent) {
 void PictureView::setPicture(const Picture& picture) {
     picture_ = picture;
     failed_ = false;
+    fittedRendering_ = QImage();
     decoding_.setFuture(picture_.decoded());
     if (!picture_.isNull())
         resize(picture_.size());
     update();
 }
 
+void PictureView::setFitted(bool fitted) {
+    fitted_ = fitted;
+    fittedRendering_ = QImage();
+    if (!fitted && !picture_.isNull())
+        setGeometry(0, 0, picture_.size().width(), picture_.size().height());
+    update();
+}
+
 void PictureView::clear() {
     picture_ = Picture();
     failed_ = false;
+    fittedRendering_ = QImage();
     decoding_.setFuture(QFuture<void>());
     update();
 }
@@ -31,10 +41,20 @@ void PictureView::paintEvent(QPaintEvent* event) {
         // Only the exposed part: a large picture in a small pane costs little
         // to draw, and is on screen before the rest of it is decoded.
         QPainter painter(this);
+        if (fitted_ && size() != picture_.size()) {
+            if (fittedRendering_.size() != size())
+                fittedRendering_ = picture_.reduced(size()).scaled(size(), Qt::IgnoreAspectRatio,
+                                                                   Qt::SmoothTransformation);
+            painter.drawImage(0, 0, fittedRendering_);
+            return;
+        }
         picture_.draw(painter, event->rect());
-    } catch (const PictureError&) {
+    } catch (const PictureError& e) {
         failed_ = true;
-        tellFailure();
+        if (fitted_)
+            emit drawFailed(e.text()); // a decode of its own, told here only
+        else
+            tellFailure();
     } catch (const std::exception& e) {
         failed_ = true;
         emit drawFailed(QString::fromUtf8(e.what()));

@@ -18,6 +18,11 @@ public:
     void setPicture(const Picture& picture);
     void clear();
     const Picture& picture() const { return picture_; }
+    // Fitted, the picture is drawn scaled to the view's size, from a smaller
+    // decode where that is enough; otherwise unscaled, and the view takes the
+    // picture's size again.
+    void setFitted(bool fitted);
+    bool fitted() const { return fitted_; }
 
 signals:
     void doubleClicked();
@@ -35,5 +40,7 @@ private:
 
     Picture picture_;
     bool failed_ = false;
+    bool fitted_ = false;
+    QImage fittedRendering_; // the picture at the view's size, while fitted
     QFutureWatcher<void> decoding_;
 };

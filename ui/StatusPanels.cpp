@@ -21,13 +21,14 @@ StatusPanels::StatusPanels(QStatusBar* bar) : QObject(bar), bar_(bar) {
     const struct {
         const char* text;
         bool raised;
-    } panels[] = {{"", false}, {"目录数:", true}, {"", false}, {"共有图片:", true}, {"", false}};
-    for (int i = 0; i < 5; ++i) {
+    } panels[] = {{"", false},         {"目录数:", true}, {"", false},
+                  {"共有图片:", true}, {"", false},       {"", false}};
+    for (int i = 0; i < 6; ++i) {
         auto* label = new QLabel(QString::fromUtf8(panels[i].text), row);
         label->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
         label->setFrameStyle(QFrame::Panel | (panels[i].raised ? QFrame::Raised : QFrame::Sunken));
         label->setIndent(2);
-        layout->addWidget(label, i == 4 ? 1 : 0);
+        layout->addWidget(label, i == 5 ? 1 : 0);
         panels_[i] = label;
     }
 }
@@ -54,16 +55,20 @@ void StatusPanels::LayoutStatusPanels() {
     for (int i = 1; i < 5; ++i) {
         const int width = PanelWidth(StatusPanel(i));
         panels_[i]->setMinimumWidth(width);
-        if (i < 4)
-            panels_[i]->setMaximumWidth(width);
+        panels_[i]->setMaximumWidth(width);
         fixed += width;
     }
-    panel(StatusPanel::Hint)->setFixedWidth(std::max(0, bar_->width() - fixed));
+    panel(StatusPanel::Zoom)->setMinimumWidth(ZoomPanelWidth);
+    panel(StatusPanel::Hint)->setFixedWidth(std::max(0, bar_->width() - fixed - ZoomPanelWidth));
     row_->setGeometry(bar_->rect());
 }
 
 void StatusPanels::ShowStatusHint(const QString& hint) {
     panel(StatusPanel::Hint)->setText(hint);
+}
+
+void StatusPanels::ShowZoom(const QString& level) {
+    panel(StatusPanel::Zoom)->setText(level);
 }
 
 void StatusPanels::ShowItemCounts(Database& store) {

@@ -8,7 +8,9 @@
 #include "ui/CurrentItem.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
+#include "ui/StatusPanels.h"
 
+#include <QEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 
@@ -17,6 +19,46 @@ ViewerCommands::ViewerCommands(CommandContext& context, QScrollArea* pane, Pictu
     : QObject(&context), context_(context), ScrollBox1(pane), Image1(natural), Image2(zoomed),
       Memo1(note) {
     setObjectName(QStringLiteral("ViewerCommands"));
+    ScrollBox1->installEventFilter(this);
+}
+
+bool ViewerCommands::eventFilter(QObject* watched, QEvent* event) {
+    // A fitted picture follows the pane's size.
+    if (watched == ScrollBox1 && event->type() == QEvent::Resize && ShowsFitted())
+        LayoutFitted();
+    return QObject::eventFilter(watched, event);
+}
+
+bool ViewerCommands::ShowsFitted() const {
+    return Image1->fitted() && Image2->isHidden() && !Image1->picture().isNull();
+}
+
+void ViewerCommands::LayoutFitted() {
+    const QSize pane = ScrollBox1->maximumViewportSize();
+    const QSize size = FittedSize(Image1->picture().size(), pane);
+    Image1->setGeometry((pane.width() - size.width()) / 2, (pane.height() - size.height()) / 2,
+                        size.width(), size.height());
+    ScrollBox1->widget()->resize(pane);
+    ShowZoomLevel();
+}
+
+void ViewerCommands::EndFitted() {
+    Image1->setFitted(false);
+    Image1->move(0, 0);
+}
+
+void ViewerCommands::SetFitToWindow(bool on) {
+    if (on == fitMode_)
+        return;
+    fitMode_ = on;
+    if (Image1->picture().isNull()) {
+        ShowZoomLevel();
+        return;
+    }
+    if (on)
+        PresentPicture(Image1->picture(), shownItem_.value_or(0));
+    else
+        OldSizeMenuClick();
 }
 
 void ViewerCommands::HideZoomedView() {
@@ -37,7 +79,9 @@ void ViewerCommands::ShowItem(qint32 id) {
     ShowNote(row->note);
     if (row->folder != ikPicture) {
         Image1->clear();
+        EndFitted();
         shownItem_.reset();
+        ShowZoomLevel();
         return;
     }
     // Bytes go from the row to the decoder in memory; bytes that do not decode
@@ -46,7 +90,9 @@ void ViewerCommands::ShowItem(qint32 id) {
     const Picture picture = Picture::FromStored(row->pic, row->ext);
     if (picture.isNull()) {
         Image1->clear();
+        EndFitted();
         shownItem_.reset();
+        ShowZoomLevel();
     } else {
         PresentPicture(picture, id);
     }
@@ -61,6 +107,9 @@ void ViewerCommands::PresentPicture(const Picture& picture, qint32 owner) {
     Image2->hide();
     zoomFactor_ = 1.0f;
     Image1->setPicture(picture);
+    Image1->setFitted(fitMode_);
+    if (!fitMode_)
+        Image1->move(0, 0);
     shownItem_ = owner;
     Image1->raise();
     Image1->show();
@@ -69,20 +118,23 @@ void ViewerCommands::PresentPicture(const Picture& picture, qint32 owner) {
 
 void ViewerCommands::RenderZoom(float factor) {
     // Always from the natural-size picture, so repeated steps lose nothing.
-    const QSize size = ZoomedSize(Image1->size(), factor);
+    const QSize size = ZoomedSize(Image1->picture().size(), factor);
     const QImage bitmap = RenderZoomed(Image1->picture().pixels(), size);
     Image2->setPicture(Picture::FromImage(bitmap));
     Image2->setGeometry(0, 0, size.width(), size.height());
     Image2->raise();
     Image2->show();
     Image1->hide();
+    EndFitted();
     FitScrollContent();
 }
 
 void ViewerCommands::ClearPane() {
     Image1->clear();
+    EndFitted();
     shownItem_.reset();
     ShowNote(QString());
+    ShowZoomLevel();
 }
 
 const PictureView& ViewerCommands::PictureOnScreen() const {
@@ -92,6 +144,9 @@ const PictureView& ViewerCommands::PictureOnScreen() const {
 void ViewerCommands::ZoomStep(int direction) {
     if (!context_.current->of(ItemRole::PictureOnScreen).node)
         return;
+    // From a fitted picture the steps go on from the fitted size.
+    if (ShowsFitted() && !Image1->picture().size().isEmpty())
+        zoomFactor_ = float(Image1->width()) / float(Image1->picture().size().width());
     // The factor keeps its new value even when the rendering fails.
     zoomFactor_ = StepZoom(zoomFactor_, direction);
     RenderZoom(zoomFactor_);
@@ -108,12 +163,31 @@ void ViewerCommands::OldSizeMenuClick() {
     zoomFactor_ = 1.0f;
     Image2->hide();
     Image2->clear();
+    EndFitted();
     Image1->raise();
     Image1->show();
     FitScrollContent();
 }
 
 void ViewerCommands::FitScrollContent() {
+    if (ShowsFitted()) {
+        LayoutFitted();
+        return;
+    }
     const PictureView* front = Image2->isHidden() ? Image1 : Image2;
     ScrollBox1->widget()->resize(front->size());
+    ShowZoomLevel();
+}
+
+void ViewerCommands::ShowZoomLevel() {
+    QString level;
+    if (ShowsFitted())
+        level = QStringLiteral("适合窗口 (%1%)")
+                    .arg(qRound(100.0 * Image1->width() / Image1->picture().size().width()));
+    else if (!Image2->isHidden())
+        level = QStringLiteral("%1%").arg(qRound(double(zoomFactor_) * 100));
+    else if (!Image1->picture().isNull())
+        level = QStringLiteral("100%");
+    if (context_.status)
+        context_.status->ShowZoom(level);
 }

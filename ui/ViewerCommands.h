@@ -38,6 +38,11 @@ public:
     const QString& ShownNote() const { return shownNote_; }
     void ShowNote(const QString& note);
 
+    // Fit to the window: every picture drawn whole, as large as the pane
+    // allows and never above natural size, centred, until it is turned off.
+    void SetFitToWindow(bool on);
+    bool FitToWindow() const { return fitMode_; }
+
     void ZoomOutMenuClick();
     void ZoomInMenuClick();
     void OldSizeMenuClick();
@@ -51,7 +56,15 @@ public:
     const PictureView& PictureOnScreen() const;
 
 private:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void ZoomStep(int direction);
+    // Whether the natural-size view now shows its picture fitted to the pane.
+    bool ShowsFitted() const;
+    // The fitted view's size and place in the pane, and the content's size.
+    void LayoutFitted();
+    void EndFitted();
+    // The status bar's zoom panel after every change of what the pane shows.
+    void ShowZoomLevel();
     // Sizes the pane's scrolling content to the view in front.
     void FitScrollContent();
 
@@ -61,6 +74,7 @@ private:
     PictureView* Image2;
     QPlainTextEdit* Memo1;
     float zoomFactor_ = 1.0f;
+    bool fitMode_ = false;
     std::optional<qint32> shownItem_;
     QString shownNote_;
 };

@@ -134,7 +134,10 @@ void TForm1::BuildMenus() {
               {"BMarkMenu", "书签(&B)", "显示书签栏", -1, COMMAND(BMarkMenuClick())},
               {"SearchMenu", "查找(&S)", "显示查找栏", -1, COMMAND(SearchMenuClick())},
               {"N9"},
-              {"ShowNoteMenu", "注释", "显示/隐藏注释栏", -1, COMMAND(ShowNoteMenuClick())}});
+              {"ShowNoteMenu", "注释", "显示/隐藏注释栏", -1, COMMAND(ShowNoteMenuClick())},
+              {"N60"},
+              {"FitWindowMenu", "适合窗口(&W)", "按窗口大小显示整幅图片", -1,
+               COMMAND(FitWindowMenuClick()), "Ctrl+0"}});
     AddItems(*this, TopMenu(*this, "T1", "工具(&T)", "工具"),
              {{"ZoomOutMenu", "放大", "图片放大", 10, COMMAND(ZoomOutMenuClick())},
               {"ZoomInMenu", "缩小", "图片缩小", 12, COMMAND(ZoomInMenuClick())},
@@ -159,6 +162,7 @@ void TForm1::BuildMenus() {
     Item("VFmenu")->setChecked(true);
     Item("ShowNoteMenu")->setCheckable(true);
     Item("ShowNoteMenu")->setChecked(true);
+    Item("FitWindowMenu")->setCheckable(true);
 }
 
 void TForm1::BuildToolBar() {

@@ -201,6 +201,10 @@ void TForm1::WMDropFiles(const QList<QByteArray>& paths) {
 void TForm1::SaveAsMenuClick() {
     export_->SaveAsMenuClick();
 }
+void TForm1::FitWindowMenuClick() {
+    viewer_->SetFitToWindow(Item("FitWindowMenu")->isChecked());
+}
+
 void TForm1::Image1DblClick() {
     export_->Image1DblClick();
 }

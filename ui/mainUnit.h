@@ -70,6 +70,7 @@ public:
     void ZoomOutMenuClick();
     void ZoomInMenuClick();
     void OldSizeMenuClick();
+    void FitWindowMenuClick();
 
     // Picture import.
     void AddPicMenuClick();
