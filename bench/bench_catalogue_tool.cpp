@@ -75,14 +75,7 @@ int Run(qint64 megabytes) {
                     static_cast<long long>(megabytes));
         return 1;
     }
-    CatalogueShape shape;
-    shape.pictureBytes = PictureBytes;
-    shape.pictureShare = 0.9;
-    shape.items = int(megabytes * 1024 * 1024 / PictureBytes / shape.pictureShare) + 1;
-    std::printf("making a catalogue of %d items, %lld MB of pictures ...\n", shape.items,
-                static_cast<long long>(megabytes));
-    std::fflush(stdout);
-    MakeCatalogue(path, shape);
+    MakeCatalogueOfSize(path, megabytes, PictureBytes);
     std::printf("catalogue file: %.0f MB\n", double(QFileInfo(path).size()) / 1048576.0);
     const QString copy = dir.filePath(QStringLiteral("copy.mdb"));
     const QString backup = dir.filePath(QStringLiteral("backup.mdb"));

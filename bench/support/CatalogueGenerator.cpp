@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -258,4 +259,16 @@ CatalogueSummary MakeCatalogue(const QString& path, const CatalogueShape& shape)
         throw;
     }
     return summary;
+}
+
+CatalogueSummary MakeCatalogueOfSize(const QString& path, qint64 megabytes,
+                                     qsizetype pictureBytes) {
+    CatalogueShape shape;
+    shape.pictureBytes = pictureBytes;
+    shape.pictureShare = 0.9;
+    shape.items = int(megabytes * 1024 * 1024 / pictureBytes / shape.pictureShare) + 1;
+    std::printf("making a catalogue of %d items, %lld MB of pictures ...\n", shape.items,
+                static_cast<long long>(megabytes));
+    std::fflush(stdout);
+    return MakeCatalogue(path, shape);
 }

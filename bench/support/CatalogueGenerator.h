@@ -27,6 +27,10 @@ struct CatalogueSummary {
 // transaction. Refuses an existing file; throws StoreError or std::runtime_error.
 CatalogueSummary MakeCatalogue(const QString& path, const CatalogueShape& shape);
 
+// Makes a catalogue at path holding about megabytes of pictures of
+// pictureBytes each (nine rows in ten pictures), saying so on standard output.
+CatalogueSummary MakeCatalogueOfSize(const QString& path, qint64 megabytes, qsizetype pictureBytes);
+
 // A real JPEG of noise over gradients, grown until it is at least atLeastBytes
 // long (a few per cent more). Different variants give different pictures.
 QByteArray MakeJpeg(qsizetype atLeastBytes, int variant);
