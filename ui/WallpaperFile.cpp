@@ -1,5 +1,6 @@
 #include "ui/WallpaperFile.h"
 
+#include "picture/OverWhite.h"
 #include "platform/FileError.h"
 #include "platform/SystemError.h"
 #include "platform/Wallpaper.h"
@@ -8,7 +9,6 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QImageWriter>
-#include <QPainter>
 #include <QSaveFile>
 
 namespace {
@@ -16,18 +16,6 @@ namespace {
 QString& DirectoryOverride() {
     static QString directory;
     return directory;
-}
-
-// Opaque pixels go to the file as they are; where the picture has
-// transparency, it shows over white, as the desktop would show a bitmap.
-QImage OverWhite(const QImage& pixels) {
-    if (!pixels.hasAlphaChannel())
-        return pixels;
-    QImage bitmap(pixels.size(), QImage::Format_RGB32);
-    bitmap.fill(Qt::white);
-    QPainter painter(&bitmap);
-    painter.drawImage(0, 0, pixels);
-    return bitmap;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "tools/catalogue/OpenCatalogue.h"
 
+#include "platform/SystemError.h"
 #include "store/CatalogueLocation.h"
 #include "store/CatalogueLock.h"
 #include "store/CipherSettings.h"
@@ -11,7 +12,6 @@
 #include "tools/catalogue/ToolError.h"
 
 #include <cerrno>
-#include <cstring>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -28,9 +28,9 @@ void RequireRegularFile(const QString& path) {
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         if (errno == ENOENT)
             throw ToolError(QStringLiteral("找不到数据库文件“%1”").arg(path), ExitCannotRun);
-        throw ToolError(QStringLiteral("无法访问数据库文件“%1”：%2")
-                            .arg(path, QString::fromLocal8Bit(std::strerror(errno))),
-                        ExitCannotRun);
+        throw ToolError(
+            QStringLiteral("无法访问数据库文件“%1”：%2").arg(path, SystemErrorText(errno)),
+            ExitCannotRun);
     }
     if (S_ISDIR(info.st_mode))
         throw ToolError(QStringLiteral("“%1”是一个目录，不是数据库文件").arg(path), ExitCannotRun);
