@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QtMath>
 
 PictureView::PictureView(QWidget* parent) : QWidget(parent) {
     connect(&decoding_, &QFutureWatcher<void>::finished, this, &PictureView::decodeEnded);
@@ -14,15 +15,27 @@ void PictureView::setPicture(const Picture& picture) {
     fittedRendering_ = QImage();
     decoding_.setFuture(picture_.decoded());
     if (!picture_.isNull())
-        resize(picture_.size());
+        setDrawnGeometry(pos(), picture_.size());
     update();
+}
+
+void PictureView::setDrawnGeometry(QPoint topLeft, QSize size) {
+    drawnSize_ = size;
+    setGeometry(QRect(topLeft, logicalSize(size)));
+}
+
+QSize PictureView::logicalSize(QSize size) const {
+    const qreal ratio = devicePixelRatioF();
+    if (ratio == 1.0)
+        return size;
+    return QSize(qCeil(size.width() / ratio), qCeil(size.height() / ratio));
 }
 
 void PictureView::setFitted(bool fitted) {
     fitted_ = fitted;
     fittedRendering_ = QImage();
     if (!fitted && !picture_.isNull())
-        setGeometry(0, 0, picture_.size().width(), picture_.size().height());
+        setDrawnGeometry(QPoint(0, 0), picture_.size());
     update();
 }
 
@@ -40,15 +53,21 @@ void PictureView::paintEvent(QPaintEvent* event) {
     try {
         // Only the exposed part: a large picture in a small pane costs little
         // to draw, and is on screen before the rest of it is decoded.
+        // Drawn in pixels of the screen, so that each picture pixel is one.
         QPainter painter(this);
-        if (fitted_ && size() != picture_.size()) {
-            if (fittedRendering_.size() != size())
-                fittedRendering_ = picture_.reduced(size()).scaled(size(), Qt::IgnoreAspectRatio,
-                                                                   Qt::SmoothTransformation);
+        const qreal ratio = devicePixelRatioF();
+        painter.scale(1 / ratio, 1 / ratio);
+        if (fitted_ && drawnSize_ != picture_.size()) {
+            if (fittedRendering_.size() != drawnSize_)
+                fittedRendering_ =
+                    picture_.reduced(drawnSize_)
+                        .scaled(drawnSize_, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             painter.drawImage(0, 0, fittedRendering_);
             return;
         }
-        picture_.draw(painter, event->rect());
+        const QRectF area(QPointF(event->rect().topLeft()) * ratio,
+                          QSizeF(event->rect().size()) * ratio);
+        picture_.draw(painter, area.toAlignedRect());
     } catch (const PictureError& e) {
         failed_ = true;
         if (fitted_)

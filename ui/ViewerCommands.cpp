@@ -34,10 +34,14 @@ bool ViewerCommands::ShowsFitted() const {
 }
 
 void ViewerCommands::LayoutFitted() {
+    // Fitted in pixels of the screen, then placed in the pane's coordinates.
     const QSize pane = ScrollBox1->maximumViewportSize();
-    const QSize size = FittedSize(Image1->picture().size(), pane);
-    Image1->setGeometry((pane.width() - size.width()) / 2, (pane.height() - size.height()) / 2,
-                        size.width(), size.height());
+    const qreal ratio = Image1->devicePixelRatioF();
+    const QSize screenPane(int(pane.width() * ratio), int(pane.height() * ratio));
+    const QSize size = FittedSize(Image1->picture().size(), screenPane);
+    const QSize shown = Image1->logicalSize(size);
+    Image1->setDrawnGeometry(
+        QPoint((pane.width() - shown.width()) / 2, (pane.height() - shown.height()) / 2), size);
     ScrollBox1->widget()->resize(pane);
     ShowZoomLevel();
 }
@@ -48,7 +52,8 @@ void ViewerCommands::EndFitted() {
 }
 
 void ViewerCommands::SetFitToWindow(bool on) {
-    if (on == fitMode_)
+    // Asked again while zoomed, the picture is fitted anew.
+    if (on == fitMode_ && (!on || ShowsFitted() || Image1->picture().isNull()))
         return;
     fitMode_ = on;
     if (Image1->picture().isNull()) {
@@ -121,7 +126,7 @@ void ViewerCommands::RenderZoom(float factor) {
     const QSize size = ZoomedSize(Image1->picture().size(), factor);
     const QImage bitmap = RenderZoomed(Image1->picture().pixels(), size);
     Image2->setPicture(Picture::FromImage(bitmap));
-    Image2->setGeometry(0, 0, size.width(), size.height());
+    Image2->setDrawnGeometry(QPoint(0, 0), size);
     Image2->raise();
     Image2->show();
     Image1->hide();
@@ -146,7 +151,7 @@ void ViewerCommands::ZoomStep(int direction) {
         return;
     // From a fitted picture the steps go on from the fitted size.
     if (ShowsFitted() && !Image1->picture().size().isEmpty())
-        zoomFactor_ = float(Image1->width()) / float(Image1->picture().size().width());
+        zoomFactor_ = float(Image1->drawnSize().width()) / float(Image1->picture().size().width());
     // The factor keeps its new value even when the rendering fails.
     zoomFactor_ = StepZoom(zoomFactor_, direction);
     RenderZoom(zoomFactor_);
@@ -183,7 +188,8 @@ void ViewerCommands::ShowZoomLevel() {
     QString level;
     if (ShowsFitted())
         level = QStringLiteral("适合窗口 (%1%)")
-                    .arg(qRound(100.0 * Image1->width() / Image1->picture().size().width()));
+                    .arg(qRound(100.0 * Image1->drawnSize().width() /
+                                Image1->picture().size().width()));
     else if (!Image2->isHidden())
         level = QStringLiteral("%1%").arg(qRound(double(zoomFactor_) * 100));
     else if (!Image1->picture().isNull())

@@ -137,7 +137,9 @@ void TForm1::BuildMenus() {
               {"ShowNoteMenu", "注释", "显示/隐藏注释栏", -1, COMMAND(ShowNoteMenuClick())},
               {"N60"},
               {"FitWindowMenu", "适合窗口(&W)", "按窗口大小显示整幅图片", -1,
-               COMMAND(FitWindowMenuClick()), "Ctrl+0"}});
+               COMMAND(FitWindowMenuClick()), "Ctrl+0"},
+              {"FullScreenMenu", "全屏显示(&F)", "在整个屏幕上显示当前图片", -1,
+               COMMAND(FullScreenMenuClick()), "F11"}});
     AddItems(*this, TopMenu(*this, "T1", "工具(&T)", "工具"),
              {{"ZoomOutMenu", "放大", "图片放大", 10, COMMAND(ZoomOutMenuClick())},
               {"ZoomInMenu", "缩小", "图片缩小", 12, COMMAND(ZoomInMenuClick())},

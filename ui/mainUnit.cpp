@@ -9,11 +9,13 @@
 #include "ui/ExportCommands.h"
 #include "ui/FolderCommands.h"
 #include "ui/Fonts.h"
+#include "ui/FullScreen.h"
 #include "ui/ImportCommands.h"
 #include "ui/LockCommands.h"
 #include "ui/MainControls.h"
 #include "ui/NoteCommands.h"
 #include "ui/PageControl.h"
+#include "ui/PictureSteps.h"
 #include "ui/PictureView.h"
 #include "ui/RunCommand.h"
 #include "ui/SearchCommands.h"
@@ -34,6 +36,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -83,6 +86,10 @@ void TForm1::BuildSubsystems() {
     folders_ = new FolderCommands(*context_, *bookmarks_);
     import_ = new ImportCommands(*context_);
     windowCommands_ = new WindowCommands(*context_, *ui_, *folders_, *bookmarks_);
+    steps_ =
+        new PictureSteps(*context_, TreePictureNeighbour(*catalogue_), TreeSelectItem(*catalogue_));
+    steps_->TakePageKeys({ui_->TreeView1, ui_->ScrollBox1});
+    fullScreen_ = new FullScreen(*context_, this, *ui_, *steps_);
 }
 
 void TForm1::ConnectHandlers() {
@@ -203,6 +210,9 @@ void TForm1::SaveAsMenuClick() {
 }
 void TForm1::FitWindowMenuClick() {
     viewer_->SetFitToWindow(Item("FitWindowMenu")->isChecked());
+}
+void TForm1::FullScreenMenuClick() {
+    fullScreen_->FullScreenMenuClick();
 }
 
 void TForm1::Image1DblClick() {

@@ -11,9 +11,11 @@ class CommandContext;
 class CurrentItem;
 class ExportCommands;
 class FolderCommands;
+class FullScreen;
 class ImportCommands;
 class LockCommands;
 class NoteCommands;
+class PictureSteps;
 class QAction;
 class QTreeWidgetItem;
 class SearchCommands;
@@ -71,6 +73,7 @@ public:
     void ZoomInMenuClick();
     void OldSizeMenuClick();
     void FitWindowMenuClick();
+    void FullScreenMenuClick();
 
     // Picture import.
     void AddPicMenuClick();
@@ -177,6 +180,8 @@ private:
     Catalogue* catalogue_ = nullptr;
     CurrentItem* current_ = nullptr;
     ViewerCommands* viewer_ = nullptr;
+    PictureSteps* steps_ = nullptr;
+    FullScreen* fullScreen_ = nullptr;
     WindowCommands* windowCommands_ = nullptr;
     FolderCommands* folders_ = nullptr;
     ImportCommands* import_ = nullptr;

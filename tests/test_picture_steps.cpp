@@ -1,0 +1,293 @@
+// The next and previous picture of a folder, from the main window and in
+// full screen, and full screen itself.
+#include "picture/Zoom.h"
+#include "store/StoredPassword.h"
+#include "support/MainWindow.h"
+#include "support/Quarters.h"
+#include "support/TestCatalogue.h"
+#include "ui/Catalogue.h"
+#include "ui/FullScreen.h"
+#include "ui/Prompts.h"
+#include "ui/ViewerCommands.h"
+
+#include <memory>
+
+#include <QAction>
+#include <QApplication>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBar>
+
+namespace {
+
+// A catalogue whose folder "album" holds, in the tree's order:
+//   locked (with a password), sub, p1, p2, p3, later (folder), p4, locked2, p5
+// the last four appended after loading, as new items are; and at the top
+// level, after the album: top1, top2.
+struct Album {
+    TestCatalogue cat;
+    std::unique_ptr<MainWindow> form;
+    qint32 album = 0;
+
+    bool start() {
+        album = cat.addFolder(0, QStringLiteral("album"));
+        cat.addFolder(album, QStringLiteral("locked"), ikLockedFolder,
+                      MakeStoredPassword(QStringLiteral("pw")));
+        const qint32 sub = cat.addFolder(album, QStringLiteral("sub"));
+        cat.addPicture(sub, QStringLiteral("inside"), Quarters::Jpeg(40, 30));
+        for (const char* name : {"p1", "p2", "p3"})
+            cat.addPicture(album, QLatin1String(name), Quarters::Jpeg(64, 48));
+        cat.addPicture(0, QStringLiteral("top1"), Quarters::Bmp(20, 20), QStringLiteral(".bmp"));
+        cat.addPicture(0, QStringLiteral("top2"), Quarters::Bmp(20, 20), QStringLiteral(".bmp"));
+        form = std::make_unique<MainWindow>(cat.path());
+        if (!form->start())
+            return false;
+        append(QStringLiteral("later"), ikFolder);
+        append(QStringLiteral("p4"), ikPicture);
+        append(QStringLiteral("locked2"), ikLockedFolder);
+        append(QStringLiteral("p5"), ikPicture);
+        return true;
+    }
+    // A new item after the album's last, with its row.
+    void append(const QString& name, TItemKind kind) {
+        form->catalogue().AddItem(form->node(QStringLiteral("album")), name, name, kind,
+                                  [&](const TItemNode* node) {
+                                      ItemRow row;
+                                      row.id = node->rec()->ID;
+                                      row.pid = album;
+                                      row.fname = name;
+                                      row.folder = kind;
+                                      if (kind == ikPicture) {
+                                          row.ext = QStringLiteral(".jpg");
+                                          row.pic = Quarters::Jpeg(64, 48);
+                                      }
+                                      cat.add(row);
+                                  });
+    }
+    qint32 id(const QString& name) const { return AsItemNode(form->node(name))->rec()->ID; }
+};
+
+} // namespace
+
+class PictureStepsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { Prompts::SetUnattended(true); }
+    void init() { Prompts::TakeShown(); }
+
+    void pageKeys_data() {
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("onPane");
+        QTest::addColumn<QString>("to");
+        const int down = Qt::Key_PageDown;
+        const int up = Qt::Key_PageUp;
+        QTest::newRow("next") << "p1" << down << false << "p2";
+        QTest::newRow("previous") << "p2" << up << false << "p1";
+        QTest::newRow("first: folders above stay shut") << "p1" << up << false << "p1";
+        QTest::newRow("over a folder") << "p3" << down << false << "p4";
+        QTest::newRow("over a locked folder") << "p4" << down << false << "p5";
+        QTest::newRow("back over both") << "p5" << up << false << "p4";
+        QTest::newRow("last") << "p5" << down << false << "p5";
+        QTest::newRow("top level") << "top1" << down << false << "top2";
+        QTest::newRow("top level, last") << "top2" << down << false << "top2";
+        QTest::newRow("pane: next") << "p3" << down << true << "p4";
+        QTest::newRow("pane: previous") << "p4" << up << true << "p3";
+    }
+    void pageKeys() {
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        QFETCH(bool, onPane);
+        QFETCH(QString, to);
+        Album a;
+        QVERIFY(a.start());
+        MainWindow& form = *a.form;
+        form.TreeView1()->expandItem(form.node(QStringLiteral("album")));
+        form.select(form.node(from));
+        QWidget* focus = onPane ? static_cast<QWidget*>(form.ScrollBox1()) : form.TreeView1();
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key(key));
+        QCOMPARE(form.selected()->text(0), to);
+        QCOMPARE(form.viewer().ShownPictureItem(), std::optional<qint32>(a.id(to)));
+        // Nothing was opened on the way, nor asked for.
+        for (const char* folder : {"locked", "sub", "later", "locked2"})
+            QVERIFY(!form.node(QLatin1String(folder))->isExpanded());
+        QVERIFY(Prompts::TakeShown().isEmpty());
+    }
+
+    // On a folder the keys page through the tree as before.
+    void pageKeysOnAFolder() {
+        Album a;
+        QVERIFY(a.start());
+        MainWindow& form = *a.form;
+        form.select(form.node(QStringLiteral("album")));
+        form.TreeView1()->setFocus();
+        QTest::keyClick(form.TreeView1(), Qt::Key_PageDown);
+        QCOMPARE(form.selected()->text(0), QStringLiteral("top2"));
+    }
+
+    // Through a long folder: the selection stays in view.
+    void stepsScrollIntoView() {
+        TestCatalogue cat;
+        const qint32 folder = cat.addFolder(0, QStringLiteral("many"));
+        for (int i = 0; i < 60; ++i)
+            cat.addPicture(folder, QStringLiteral("pic%1").arg(i, 2, 10, QLatin1Char('0')),
+                           Quarters::Bmp(8, 8), QStringLiteral(".bmp"));
+        MainWindow form(cat.path());
+        QVERIFY(form.start());
+        TCatalogueTree* tree = form.TreeView1();
+        tree->expandItem(form.node(QStringLiteral("many")));
+        form.select(form.node(QStringLiteral("pic00")));
+        tree->setFocus();
+        for (int i = 0; i < 50; ++i)
+            QTest::keyClick(tree, Qt::Key_PageDown);
+        QCOMPARE(form.selected()->text(0), QStringLiteral("pic50"));
+        QVERIFY(tree->viewport()->rect().contains(tree->visualItemRect(form.selected())));
+        for (int i = 0; i < 50; ++i)
+            QTest::keyClick(tree, Qt::Key_PageUp);
+        QCOMPARE(form.selected()->text(0), QStringLiteral("pic00"));
+        QVERIFY(tree->viewport()->rect().contains(tree->visualItemRect(form.selected())));
+    }
+
+    void fullScreen() {
+        TestCatalogue cat;
+        const qint32 album = cat.addFolder(0, QStringLiteral("album"));
+        cat.addFolder(album, QStringLiteral("sub"), ikLockedFolder,
+                      MakeStoredPassword(QStringLiteral("pw")));
+        cat.addPicture(album, QStringLiteral("a1"), Quarters::Jpeg(1600, 1200));
+        cat.addPicture(album, QStringLiteral("a2"), Quarters::Bmp(300, 200),
+                       QStringLiteral(".bmp"));
+        cat.addPicture(album, QStringLiteral("a3"), QByteArray("not a picture"));
+        cat.addPicture(album, QStringLiteral("a4"), Quarters::Jpeg(800, 600));
+        MainWindow form(cat.path());
+        QVERIFY(form.start());
+        TForm1& window = form.form();
+        QAction* item = form.Item("FullScreenMenu");
+        QCOMPARE(item->text(), QStringLiteral("全屏显示(&F)"));
+        QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F11));
+        FullScreen* full = window.findChild<FullScreen*>(QStringLiteral("FullScreen"));
+        QVERIFY(full);
+        form.TreeView1()->expandItem(form.node(QStringLiteral("album")));
+
+        // What the pane says of the bad picture, the same in full screen.
+        form.select(form.node(QStringLiteral("a3")));
+        const QList<Prompts::Shown> paneSays = Prompts::TakeShown();
+        QCOMPARE(paneSays.size(), 1);
+
+        // Only with a picture of the current item on screen.
+        form.TreeView1()->setFocus();
+        QTest::keyClick(form.TreeView1(), Qt::Key_F11);
+        QVERIFY(!full->IsOn());
+        form.select(form.node(QStringLiteral("sub")));
+        QTest::keyClick(form.TreeView1(), Qt::Key_F11);
+        QVERIFY(!full->IsOn());
+        QVERIFY(Prompts::TakeShown().isEmpty());
+
+        form.select(form.node(QStringLiteral("a1")));
+        const QList<int> columns = form.Splitter1()->sizes();
+        QTest::keyClick(form.TreeView1(), Qt::Key_F11);
+        QVERIFY(full->IsOn());
+        QTRY_VERIFY(window.isFullScreen());
+        QVERIFY(window.menuBar()->isHidden());
+        QVERIFY(window.statusBar()->isHidden());
+        QVERIFY(window.findChild<QToolBar*>(QStringLiteral("ToolBar1"))->isHidden());
+        QVERIFY(form.control<QWidget>("Panel1")->isHidden());
+        // Alone on black, fitted to the whole screen, centred.
+        QTRY_COMPARE(form.ScrollBox1()->maximumViewportSize(), window.size());
+        const QSize pane = form.ScrollBox1()->maximumViewportSize();
+        const QSize fitted = FittedSize(QSize(1600, 1200), pane);
+        QTRY_COMPARE(form.Image1()->drawnSize(), fitted);
+        const QImage screen = form.ScrollBox1()->viewport()->grab().toImage();
+        QCOMPARE(screen.pixelColor(0, 0), QColor(Qt::black));
+        QVERIFY(Quarters::ShownIn(form.Image1()->grab().toImage(), QRect(QPoint(0, 0), fitted)));
+
+        // Keys go through the folder; the tree's selection and the pane follow.
+        const struct {
+            int key;
+            const char* to;
+            bool bad;
+        } steps[] = {
+            {Qt::Key_Right, "a2", false},    {Qt::Key_Space, "a3", true},
+            {Qt::Key_PageDown, "a4", false}, {Qt::Key_Right, "a4", false},
+            {Qt::Key_Backspace, "a3", true}, {Qt::Key_PageUp, "a2", false},
+            {Qt::Key_Left, "a1", false},     {Qt::Key_Left, "a1", false},
+        };
+        for (const auto& step : steps) {
+            QTest::keyClick(window.focusWidget(), Qt::Key(step.key));
+            QCOMPARE(form.selected()->text(0), QLatin1String(step.to));
+            const QList<Prompts::Shown> shown = Prompts::TakeShown();
+            if (step.bad) {
+                QCOMPARE(shown.size(), 1);
+                QCOMPARE(shown[0].text, paneSays[0].text);
+            } else {
+                QVERIFY(shown.isEmpty());
+                QCOMPARE(form.viewer().ShownPictureItem(),
+                         std::optional<qint32>(AsItemNode(form.selected())->rec()->ID));
+                QVERIFY(full->IsOn());
+            }
+        }
+        QVERIFY(!form.node(QStringLiteral("sub"))->isExpanded());
+
+        // The menus' keys rest meanwhile.
+        QTest::keyClick(window.focusWidget(), Qt::Key_0, Qt::ControlModifier);
+        QVERIFY(!form.Item("FitWindowMenu")->isChecked());
+        QVERIFY(full->IsOn());
+
+        QTest::keyClick(window.focusWidget(), Qt::Key_Right);
+        QTest::keyClick(window.focusWidget(), Qt::Key_Escape);
+        Prompts::TakeShown();
+        QVERIFY(!full->IsOn());
+        QTRY_VERIFY(!window.isFullScreen());
+        QVERIFY(!window.menuBar()->isHidden());
+        QVERIFY(!window.statusBar()->isHidden());
+        QVERIFY(!form.control<QWidget>("Panel1")->isHidden());
+        QTRY_COMPARE(form.Splitter1()->sizes(), columns);
+        QCOMPARE(form.selected()->text(0), QStringLiteral("a2"));
+        // Back at natural size, as before.
+        QCOMPARE(form.Image1()->geometry(), QRect(0, 0, 300, 200));
+        QCOMPARE(form.ScrollBox1()->palette().color(QPalette::Window), QColor(128, 128, 128));
+
+        // F11 leaves too, and so does a double-click, which changes no picture.
+        form.TreeView1()->setFocus();
+        QTest::keyClick(form.TreeView1(), Qt::Key_F11);
+        QVERIFY(full->IsOn());
+        QTest::keyClick(window.focusWidget(), Qt::Key_F11);
+        QVERIFY(!full->IsOn());
+        form.trigger("FullScreenMenu");
+        QVERIFY(full->IsOn());
+        QTest::mouseDClick(form.Image1(), Qt::LeftButton);
+        QVERIFY(!full->IsOn());
+        QVERIFY(Prompts::TakeShown().isEmpty());
+    }
+
+    // The pointer hides while the mouse is still and comes back when it moves.
+    void pointerHidesWhenStill() {
+        TestCatalogue cat;
+        cat.addPicture(0, QStringLiteral("a"), Quarters::Bmp(300, 200), QStringLiteral(".bmp"));
+        MainWindow form(cat.path());
+        QVERIFY(form.start());
+        form.select(form.node(QStringLiteral("a")));
+        form.trigger("FullScreenMenu");
+        QWidget* pane = form.control<QWidget>("Panel5");
+        QCOMPARE(pane->cursor().shape(), Qt::ArrowCursor);
+        QTRY_COMPARE_WITH_TIMEOUT(pane->cursor().shape(), Qt::BlankCursor,
+                                  FullScreen::PointerIdleMs * 3);
+        const QPointF at(5, 5);
+        QMouseEvent move(QEvent::MouseMove, at, form.Image1()->mapToGlobal(at), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(form.Image1(), &move);
+        QCOMPARE(pane->cursor().shape(), Qt::ArrowCursor);
+        QTRY_COMPARE_WITH_TIMEOUT(pane->cursor().shape(), Qt::BlankCursor,
+                                  FullScreen::PointerIdleMs * 3);
+        form.trigger("FullScreenMenu");
+        QCOMPARE(pane->cursor().shape(), Qt::ArrowCursor);
+    }
+};
+
+QTEST_MAIN(PictureStepsTest)
+#include "test_picture_steps.moc"

@@ -1,0 +1,159 @@
+#include "ui/FullScreen.h"
+
+#include "ui/CatalogueTreeView.h"
+#include "ui/CommandContext.h"
+#include "ui/CurrentItem.h"
+#include "ui/ItemRec.h"
+#include "ui/MainControls.h"
+#include "ui/PictureSteps.h"
+#include "ui/PictureView.h"
+#include "ui/RunCommand.h"
+#include "ui/ViewerCommands.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+
+FullScreen::FullScreen(CommandContext& context, QMainWindow* window, const MainControls& controls,
+                       PictureSteps& steps)
+    : QObject(&context), context_(context), window_(window), ui_(controls), steps_(steps) {
+    setObjectName(QStringLiteral("FullScreen"));
+    pointerIdle_.setSingleShot(true);
+    pointerIdle_.setInterval(PointerIdleMs);
+    connect(&pointerIdle_, &QTimer::timeout, this,
+            [this] { ui_.Panel5->setCursor(Qt::BlankCursor); });
+}
+
+void FullScreen::FullScreenMenuClick() {
+    if (on_)
+        Leave();
+    else
+        Enter();
+}
+
+void FullScreen::Enter() {
+    const ActedOn current = context_.current->of(ItemRole::PictureOnScreen);
+    if (!current.node || context_.viewer->ShownPictureItem() != current.node->rec()->ID)
+        return;
+    on_ = true;
+    windowState_ = window_->windowState();
+    columnSizes_ = ui_.Splitter1->sizes();
+    focus_ = window_->focusWidget();
+    panePalette_ = ui_.ScrollBox1->palette();
+    paneFrame_ = ui_.ScrollBox1->frameShape();
+    fitted_ = context_.viewer->FitToWindow();
+    menuBarShown_ = !window_->menuBar()->isHidden();
+    toolBarShown_ = !ui_.ToolBar1->isHidden();
+    statusBarShown_ = !window_->statusBar()->isHidden();
+
+    window_->menuBar()->hide();
+    ui_.ToolBar1->hide();
+    window_->statusBar()->hide();
+    ui_.Panel1->hide();
+    QPalette black = panePalette_;
+    black.setColor(QPalette::Window, Qt::black);
+    ui_.ScrollBox1->setPalette(black);
+    ui_.ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ui_.ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ui_.ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    for (QWidget* w : {ui_.ScrollBox1->viewport(), ui_.ScrollBox1->widget(),
+                       static_cast<QWidget*>(ui_.Image1), static_cast<QWidget*>(ui_.Image2)})
+        w->setMouseTracking(true);
+    context_.viewer->SetFitToWindow(true);
+    window_->setWindowState((windowState_ & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
+    ui_.ScrollBox1->setFocus();
+    // Keys and the mouse of the whole window, before any control or shortcut has them.
+    qApp->installEventFilter(this);
+    pointerIdle_.start();
+}
+
+void FullScreen::Leave() {
+    if (!on_)
+        return;
+    on_ = false;
+    qApp->removeEventFilter(this);
+    pointerIdle_.stop();
+    ShowPointer();
+    for (QWidget* w : {ui_.ScrollBox1->viewport(), ui_.ScrollBox1->widget(),
+                       static_cast<QWidget*>(ui_.Image1), static_cast<QWidget*>(ui_.Image2)})
+        w->setMouseTracking(false);
+    window_->setWindowState(windowState_);
+    ui_.ScrollBox1->setPalette(panePalette_);
+    ui_.ScrollBox1->setFrameShape(QFrame::Shape(paneFrame_));
+    ui_.ScrollBox1->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ui_.ScrollBox1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    window_->menuBar()->setVisible(menuBarShown_);
+    ui_.ToolBar1->setVisible(toolBarShown_);
+    window_->statusBar()->setVisible(statusBarShown_);
+    ui_.Panel1->show();
+    ui_.Splitter1->setSizes(columnSizes_);
+    context_.viewer->SetFitToWindow(fitted_);
+    // The tree was hidden while the selection moved.
+    if (QTreeWidgetItem* node = ui_.TreeView1->currentItem())
+        ui_.TreeView1->scrollToItem(node);
+    if (focus_)
+        focus_->setFocus();
+}
+
+bool FullScreen::InWindow(QObject* object) const {
+    return object->isWidgetType() && static_cast<QWidget*>(object)->window() == window_;
+}
+
+bool FullScreen::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Every key comes as a key press: the menus' shortcuts rest meanwhile.
+        if (!InWindow(watched))
+            return false;
+        event->accept();
+        return true;
+    case QEvent::KeyPress:
+        if (!InWindow(watched))
+            return false;
+        RunCommand(window_, [&] { Key(static_cast<QKeyEvent*>(event)->key()); });
+        return true;
+    case QEvent::MouseMove:
+        if (InWindow(watched)) {
+            ShowPointer();
+            pointerIdle_.start();
+        }
+        return false;
+    case QEvent::MouseButtonDblClick:
+        if (!InWindow(watched))
+            return false;
+        Leave();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void FullScreen::Key(int key) {
+    switch (key) {
+    case Qt::Key_Escape:
+    case Qt::Key_F11:
+        Leave();
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_PageUp:
+    case Qt::Key_Backspace:
+        steps_.Step(-1);
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_PageDown:
+    case Qt::Key_Space:
+        steps_.Step(+1);
+        break;
+    default:
+        break;
+    }
+}
+
+void FullScreen::ShowPointer() {
+    ui_.Panel5->unsetCursor();
+}

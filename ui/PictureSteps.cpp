@@ -1,0 +1,44 @@
+#include "ui/PictureSteps.h"
+
+#include "ui/CommandContext.h"
+#include "ui/CurrentItem.h"
+#include "ui/ItemRec.h"
+#include "ui/RunCommand.h"
+
+#include <QKeyEvent>
+
+PictureSteps::PictureSteps(CommandContext& context, PictureNeighbour neighbour, SelectItem select)
+    : QObject(&context), context_(context), neighbour_(std::move(neighbour)),
+      select_(std::move(select)) {
+    setObjectName(QStringLiteral("PictureSteps"));
+}
+
+void PictureSteps::TakePageKeys(std::initializer_list<QWidget*> widgets) {
+    for (QWidget* widget : widgets)
+        widget->installEventFilter(this);
+}
+
+bool PictureSteps::Step(int step) {
+    if (context_.current->activeTab() != Tab::Catalogue)
+        return false;
+    const TItemNode* node = context_.current->selected(Tab::Catalogue);
+    if (!node || node->isFolder())
+        return false;
+    if (const std::optional<qint32> next = neighbour_(node->rec()->ID, step))
+        select_(*next);
+    return true;
+}
+
+bool PictureSteps::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    // On a folder the keys page through the tree as they always did.
+    bool taken = false;
+    if (key->key() == Qt::Key_PageDown || key->key() == Qt::Key_PageUp)
+        RunCommand(context_.window,
+                   [&] { taken = Step(key->key() == Qt::Key_PageDown ? +1 : -1); });
+    return taken;
+}
