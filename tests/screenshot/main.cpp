@@ -1,7 +1,7 @@
 // Opens the main window on a catalogue, selects its first picture and saves a
-// picture of each window as a person sees it: the main window, and the note
-// editor, password boxes and About box opened through their commands, and the
-// import's progress dialog.
+// picture of each window as a person sees it: the main window, full screen,
+// and the note editor, password boxes and About box opened through their
+// commands, and the import's progress dialog.
 //
 //   vorlamo-screenshot CATALOGUE OUTDIR
 #include "ui/AviUnit.h"
@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScreen>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -94,8 +95,31 @@ int main(int argc, char** argv) {
             break;
         }
     }
+    const auto run = [&form](const char* action) {
+        if (QAction* command = form.findChild<QAction*>(QLatin1String(action)))
+            command->trigger();
+        else
+            ++Failures;
+    };
     QTimer::singleShot(SettleMs, &form, [&] {
         Save(form, "main-window.png");
+        // Full screen, then back.
+        const QRect normal = form.geometry();
+        run("FullScreenMenu");
+        if (!form.isFullScreen()) {
+            qCritical("full screen did not begin");
+            ++Failures;
+        }
+        // Xvfb has no window manager to give a full-screen window the screen:
+        // it is given here, as one would.
+        form.setGeometry(form.screen()->geometry());
+        QTimer::singleShot(SettleMs, &form, [&, normal] {
+            Save(form, "full-screen.png");
+            run("FullScreenMenu");
+            form.setGeometry(normal);
+        });
+    });
+    QTimer::singleShot(4 * SettleMs, &form, [&] {
         CaptureDialog(form, "NoteMenu", "note-editor.png", [](QDialog& dialog) {
             static_cast<TForm2&>(dialog).Memo1->setPlainText(
                 QStringLiteral("2019 年春天在西湖边拍的，天气很好。"));
