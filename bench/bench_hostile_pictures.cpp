@@ -34,17 +34,7 @@
 namespace {
 
 QByteArray EncodeWith(int width, int height, bool cmyk, bool progressive) {
-    const int components = cmyk ? 4 : 3;
-    return LibjpegWrite(
-        width, height, cmyk ? JCS_CMYK : JCS_RGB,
-        [&](int y, JSAMPLE* row) {
-            for (size_t i = 0; i < size_t(width * components); ++i)
-                row[i] = JSAMPLE((i * 7 + size_t(y) * 3) & 0xFF);
-        },
-        [&](jpeg_compress_struct& c) {
-            if (progressive)
-                jpeg_simple_progression(&c);
-        });
+    return StripedJpeg(width, height, cmyk, progressive, 75);
 }
 
 // The file with its first scan (the DC scan, a few hundred bytes) repeated

@@ -214,18 +214,7 @@ QByteArray BmpClaiming(int width, int height, int bits) {
 // ---- JPEG files made with libjpeg, then changed by hand ----
 
 QByteArray EncodeWith(int width, int height, bool cmyk, bool progressive) {
-    const int components = cmyk ? 4 : 3;
-    return LibjpegWrite(
-        width, height, cmyk ? JCS_CMYK : JCS_RGB,
-        [&](int y, JSAMPLE* row) {
-            for (size_t i = 0; i < size_t(width * components); ++i)
-                row[i] = JSAMPLE((i * 7 + size_t(y) * 3) & 0xFF);
-        },
-        [&](jpeg_compress_struct& c) {
-            jpeg_set_quality(&c, 90, TRUE);
-            if (progressive)
-                jpeg_simple_progression(&c);
-        });
+    return StripedJpeg(width, height, cmyk, progressive, 90);
 }
 
 // A progressive file whose last scan (header and data) is repeated until the
