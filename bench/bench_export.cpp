@@ -35,9 +35,9 @@
 #include "support/BareJpegDecode.h"
 #include "support/BareJpegEncode.h"
 #include "support/BenchTimer.h"
-#include "support/Offscreen.h"
 #include "support/PhotoLike.h"
 #include "support/ResidentSet.h"
+#include "support/WindowMain.h"
 #include "ui/CommandContext.h"
 #include "ui/ExportCommands.h"
 #include "ui/ItemRec.h"
@@ -293,14 +293,7 @@ int Run(const QString& workDir) {
 } // namespace
 
 int main(int argc, char** argv) {
-    PreferOffscreenPlatform();
-    QApplication app(argc, argv);
-    // An error box would wait for a person; it is recorded and reported instead.
-    Prompts::SetUnattended(true);
-    try {
+    return WindowBenchmarkMain(argc, argv, "bench_export", [&] {
         return Run(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QDir::tempPath());
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_export: %s\n", e.what());
-        return 1;
-    }
+    });
 }

@@ -28,49 +28,13 @@
 #include "support/Offscreen.h"
 #include "support/PhotoLike.h"
 #include "support/ResidentSet.h"
+#include "tests/support/LibjpegWriter.h"
 #include "ui/OpenPictureDialog.h"
 
 namespace {
 
 QByteArray EncodeWith(int width, int height, bool cmyk, bool progressive) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = cmyk ? 4 : 3;
-    c.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&c);
-    if (progressive)
-        jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(size_t(width * c.input_components));
-    while (c.next_scanline < c.image_height) {
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = JSAMPLE((i * 7 + c.next_scanline * 3) & 0xFF);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
-}
-
-QByteArray Claiming(QByteArray jpeg, int width, int height) {
-    qsizetype sof = jpeg.indexOf(QByteArray("\xff\xc0", 2));
-    if (sof < 0)
-        sof = jpeg.indexOf(QByteArray("\xff\xc2", 2));
-    jpeg[sof + 5] = char(height >> 8);
-    jpeg[sof + 6] = char(height);
-    jpeg[sof + 7] = char(width >> 8);
-    jpeg[sof + 8] = char(width);
-    return jpeg;
+    return StripedJpeg(width, height, cmyk, progressive, 75);
 }
 
 // The file with its first scan (the DC scan, a few hundred bytes) repeated
@@ -176,15 +140,15 @@ int main() {
         QByteArray bytes;
     } cases[] = {
         {"baseline claiming 16384 x 16384",
-         Claiming(EncodeWith(64, 64, false, false), 16384, 16384)},
+         ClaimingSize(EncodeWith(64, 64, false, false), 16384, 16384)},
         {"progressive claiming 16384 x 16384",
-         Claiming(EncodeWith(64, 64, false, true), 16384, 16384)},
+         ClaimingSize(EncodeWith(64, 64, false, true), 16384, 16384)},
         {"CMYK progressive claiming 16384 x 16384",
-         Claiming(EncodeWith(64, 64, true, true), 16384, 16384)},
+         ClaimingSize(EncodeWith(64, 64, true, true), 16384, 16384)},
         {"progressive 256 x 256 with 3000 scans",
          WithScans(EncodeWith(256, 256, false, true), 3000)},
         {"progressive claiming 8000 x 8000 (within the limits)",
-         Claiming(EncodeWith(64, 64, false, true), 8000, 8000)},
+         ClaimingSize(EncodeWith(64, 64, false, true), 8000, 8000)},
     };
     for (const auto& c : cases) {
         const Figures f = Run(ShowInPane, c.bytes);

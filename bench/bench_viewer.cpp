@@ -31,10 +31,10 @@
 #include "store/ItemRows.h"
 #include "support/BareJpegDecode.h"
 #include "support/BenchTimer.h"
-#include "support/Offscreen.h"
 #include "support/PhotoLike.h"
 #include "support/ResidentSet.h"
 #include "support/Window.h"
+#include "support/WindowMain.h"
 #include "ui/ItemRec.h"
 #include "ui/mainUnit.h"
 #include "ui/PictureView.h"
@@ -346,14 +346,5 @@ int Run() {
 } // namespace
 
 int main(int argc, char** argv) {
-    PreferOffscreenPlatform();
-    QApplication app(argc, argv);
-    // An error box would wait for a person; it is recorded and reported instead.
-    Prompts::SetUnattended(true);
-    try {
-        return Run();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench_viewer: %s\n", e.what());
-        return 1;
-    }
+    return WindowBenchmarkMain(argc, argv, "bench_viewer", Run);
 }

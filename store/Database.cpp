@@ -4,6 +4,7 @@
 #include "store/CatalogueKey.h"
 #include "store/CipherSettings.h"
 #include "store/FileDiagnosis.h"
+#include "store/KeyShortcut.h"
 #include "store/Rekey.h"
 #include "store/Schema.h"
 #include "store/SqliteError.h"
@@ -121,7 +122,9 @@ void Database::connect(const QString& path, const CatalogueKey& key, int flags) 
 }
 
 void Database::applyCipherSettings(const CatalogueKey& key) {
-    if (sqlite3_key(db_, key.data(), key.size()) != SQLITE_OK)
+    const std::optional<CatalogueKey> derived = KeyShortcutFor(path_, key);
+    const CatalogueKey& given = derived ? *derived : key;
+    if (sqlite3_key(db_, given.data(), given.size()) != SQLITE_OK)
         throw StoreError(QStringLiteral("无法给数据库文件“%1”设置密钥").arg(path_));
     Execute(*this, "PRAGMA cipher_page_size = " + QByteArray::number(CipherSettings::PageSize));
     Execute(*this, "PRAGMA kdf_iter = " + QByteArray::number(CipherSettings::KdfIterations));

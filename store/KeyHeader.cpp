@@ -1,6 +1,7 @@
 #include "store/KeyHeader.h"
 
 #include "platform/RegularFile.h"
+#include "store/KeyCost.h"
 #include "store/Sodium.h"
 
 #include <cstring>
@@ -11,17 +12,12 @@ namespace {
 
 constexpr char Magic[] = "VLK";
 constexpr int MagicSize = 3;
-// libsodium's interactive limits: about a third of a second here, paid at
-// every start-up (see README, Security).
-constexpr unsigned char OpsLimit = crypto_pwhash_OPSLIMIT_INTERACTIVE;
-constexpr unsigned char MemLog2 = 26; // 64 MiB = crypto_pwhash_MEMLIMIT_INTERACTIVE
-static_assert((quint64(1) << MemLog2) == crypto_pwhash_MEMLIMIT_INTERACTIVE);
+// The work written is CurrentKeyCost(): libsodium's interactive limits, about
+// a third of a second here, paid at every start-up (see README, Security).
 // What a file may ask for: a damaged or hostile header must not make start-up
 // allocate gigabytes or run for minutes, nor key the file with less work than
 // the program itself writes (a planted header could otherwise weaken the key).
-constexpr unsigned MinOps = OpsLimit;
 constexpr unsigned MaxOps = 16;
-constexpr unsigned MinMemLog2 = MemLog2;
 constexpr unsigned MaxMemLog2 = 30; // 1 GiB
 
 } // namespace
@@ -30,8 +26,9 @@ KeyHeader KeyHeader::Fresh() {
     InitSodium();
     KeyHeader header;
     std::memcpy(header.salt.data(), Magic, MagicSize);
-    header.salt[3] = OpsLimit;
-    header.salt[4] = MemLog2;
+    const KeyCost cost = CurrentKeyCost();
+    header.salt[3] = static_cast<unsigned char>(cost.opsLimit);
+    header.salt[4] = static_cast<unsigned char>(cost.memLog2);
     randombytes_buf(header.salt.data() + 5, Size - 5);
     return header;
 }
@@ -41,8 +38,9 @@ std::optional<KeyHeader> KeyHeader::Parse(const QByteArray& head) {
         return std::nullopt;
     KeyHeader header;
     std::memcpy(header.salt.data(), head.constData(), Size);
-    if (header.opsLimit() < MinOps || header.opsLimit() > MaxOps || header.salt[4] < MinMemLog2 ||
-        header.salt[4] > MaxMemLog2)
+    const KeyCost least = CurrentKeyCost();
+    if (header.opsLimit() < least.opsLimit || header.opsLimit() > MaxOps ||
+        header.salt[4] < least.memLog2 || header.salt[4] > MaxMemLog2)
         return std::nullopt;
     return header;
 }

@@ -1,5 +1,6 @@
 #include "store/StoredPassword.h"
 
+#include "store/KeyCost.h"
 #include "store/Sodium.h"
 #include "store/StoreError.h"
 
@@ -23,9 +24,9 @@ QString MakeStoredPassword(const QString& typed) {
     InitSodium();
     QByteArray utf8 = typed.toUtf8();
     char digest[crypto_pwhash_STRBYTES];
-    const int rc =
-        crypto_pwhash_str(digest, utf8.constData(), quint64(utf8.size()),
-                          crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE);
+    const KeyCost cost = CurrentKeyCost();
+    const int rc = crypto_pwhash_str(digest, utf8.constData(), quint64(utf8.size()), cost.opsLimit,
+                                     size_t(1) << cost.memLog2);
     sodium_memzero(utf8.data(), size_t(utf8.size()));
     if (rc != 0)
         throw StoreError(QStringLiteral("内存不足，无法计算密码摘要"));

@@ -16,6 +16,7 @@
 #include "picture/JpegCodec.h"
 #include "picture/Picture.h"
 #include "picture/Zoom.h"
+#include "support/LibjpegWriter.h"
 
 namespace {
 
@@ -46,30 +47,11 @@ double MeanDifference(const QImage& a, const QImage& b) {
 // A JPEG in a colour space EncodeJpeg never writes (grayscale, CMYK), made by libjpeg itself.
 QByteArray RawJpeg(int width, int height, int components, J_COLOR_SPACE space,
                    const std::vector<JSAMPLE>& samples) {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = width;
-    cinfo.image_height = height;
-    cinfo.input_components = components;
-    cinfo.in_color_space = space;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 95, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(samples.data()) +
-                       std::size_t{cinfo.next_scanline} * width * components;
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), static_cast<qsizetype>(size));
-    std::free(buffer);
-    return bytes;
+    const std::size_t line = std::size_t(width) * components;
+    return LibjpegWrite(
+        width, height, space,
+        [&](int y, JSAMPLE* row) { std::copy_n(samples.data() + y * line, line, row); },
+        [](jpeg_compress_struct& c) { jpeg_set_quality(&c, 95, TRUE); });
 }
 
 // Offset of the first byte after the marker 0xFF kind, or -1.

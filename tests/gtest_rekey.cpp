@@ -151,6 +151,7 @@ TEST(Rekey, EachKeyingDrawsAFreshSalt) {
 // one, and neither are headers asking for less work than the program writes
 // (2 passes, 64 MiB) or more than it allows (16 passes, 1 GiB).
 TEST(Rekey, HeaderFormIsChecked) {
+    const RealKeyCost real;
     KeyHeader fresh = KeyHeader::Fresh();
     const QByteArray good(reinterpret_cast<const char*>(fresh.salt.data()), KeyHeader::Size);
     EXPECT_TRUE(KeyHeader::Parse(good).has_value());

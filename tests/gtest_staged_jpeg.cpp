@@ -17,26 +17,15 @@
 
 #include "picture/JpegCodec.h"
 #include "picture/StagedJpeg.h"
+#include "support/LibjpegWriter.h"
+#include "support/Pictures.h"
 
 namespace {
 
 constexpr int Width = 301;
 constexpr int Height = 437;
 
-// Gradients with detail in both directions, so that a row or column taken
-// from the wrong place, or upsampled from the wrong neighbours, shows.
-QImage Detailed(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB888);
-    for (int y = 0; y < height; ++y) {
-        uchar* line = image.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            line[3 * x] = uchar(x * 255 / width);
-            line[3 * x + 1] = uchar((x * 7 + y * 13) % 256);
-            line[3 * x + 2] = uchar(y * 255 / height ^ (x & 0x1f));
-        }
-    }
-    return image;
-}
+using Pictures::Detailed;
 
 // How a file lays out its blocks.
 struct Layout {
@@ -54,13 +43,11 @@ void PrintTo(const Layout& layout, std::ostream* os) {
 
 // Made by libjpeg itself: EncodeJpeg writes only baseline 4:2:0.
 QByteArray Encode(const QImage& rgb, const Layout& layout) {
-    const int width = rgb.width();
-    const int height = rgb.height();
-    std::vector<JSAMPLE> samples(std::size_t(width) * height * layout.components);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
+    const J_COLOR_SPACE space =
+        layout.components == 1 ? JCS_GRAYSCALE : (layout.components == 3 ? JCS_RGB : JCS_CMYK);
+    const auto row = [&](int y, JSAMPLE* out) {
+        for (int x = 0; x < rgb.width(); ++x, out += layout.components) {
             const uchar* p = rgb.constScanLine(y) + 3 * x;
-            JSAMPLE* out = samples.data() + (std::size_t(y) * width + x) * layout.components;
             if (layout.components == 1) {
                 out[0] = JSAMPLE((p[0] + p[1] + p[2]) / 3);
             } else if (layout.components == 3) {
@@ -72,44 +59,22 @@ QByteArray Encode(const QImage& rgb, const Layout& layout) {
                 out[3] = JSAMPLE(255 - x % 256);
             }
         }
-    }
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr err{};
-    cinfo.err = jpeg_std_error(&err);
-    jpeg_create_compress(&cinfo);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &buffer, &size);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = layout.components;
-    cinfo.in_color_space =
-        layout.components == 1 ? JCS_GRAYSCALE : (layout.components == 3 ? JCS_RGB : JCS_CMYK);
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, 90, TRUE);
-    if (layout.components > 1) {
-        cinfo.comp_info[0].h_samp_factor = layout.h;
-        cinfo.comp_info[0].v_samp_factor = layout.v;
-        for (int c = 1; c < layout.components; ++c) {
-            cinfo.comp_info[c].h_samp_factor = 1;
-            cinfo.comp_info[c].v_samp_factor = 1;
+    };
+    return LibjpegWrite(rgb.width(), rgb.height(), space, row, [&](jpeg_compress_struct& cinfo) {
+        jpeg_set_quality(&cinfo, 90, TRUE);
+        if (layout.components > 1) {
+            cinfo.comp_info[0].h_samp_factor = layout.h;
+            cinfo.comp_info[0].v_samp_factor = layout.v;
+            for (int c = 1; c < layout.components; ++c) {
+                cinfo.comp_info[c].h_samp_factor = 1;
+                cinfo.comp_info[c].v_samp_factor = 1;
+            }
         }
-    }
-    cinfo.restart_in_rows = layout.restartRows;
-    if (layout.progressive) {
-        jpeg_simple_progression(&cinfo);
-    }
-    jpeg_start_compress(&cinfo, TRUE);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row =
-            samples.data() + std::size_t(cinfo.next_scanline) * width * layout.components;
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+        cinfo.restart_in_rows = layout.restartRows;
+        if (layout.progressive) {
+            jpeg_simple_progression(&cinfo);
+        }
+    });
 }
 
 // libjpeg's own whole decode to RGB, with nothing of the program's in between.

@@ -147,6 +147,15 @@ TEST(StoredPassword, Forms) {
         EXPECT_FALSE(PasswordMatches(stored, stored)); // the digest is not the password
     }
 
+    // The program's own work is written into the digest (tests make theirs cheaper).
+    {
+        const RealKeyCost real;
+        const QString stored = MakeStoredPassword(QStringLiteral("pw"));
+        EXPECT_TRUE(stored.startsWith(QStringLiteral("$argon2id$v=19$m=65536,t=2,p=1$")))
+            << stored.toStdString();
+        EXPECT_TRUE(PasswordMatches(QStringLiteral("pw"), stored));
+    }
+
     // No password: stored empty, matched by empty text only.
     EXPECT_EQ(MakeStoredPassword(QString()), QString());
     EXPECT_TRUE(PasswordMatches(QString(), QString()));

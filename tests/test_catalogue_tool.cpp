@@ -703,6 +703,9 @@ TEST(CatalogueHelp, SaysWhatEachCommandDoesInChineseAndEnglish) {
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // The tool runs as a process of its own and takes only key headers with
+    // the program's own work: the files made here for it have that work too.
+    const RealKeyCost real;
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

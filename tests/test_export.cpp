@@ -4,6 +4,7 @@
 #include "picture/JpegCodec.h"
 #include "store/Statement.h"
 #include "support/MainWindow.h"
+#include "support/Quarters.h"
 #include "support/TestCatalogue.h"
 #include "ui/mainUnit.h"
 #include "ui/PageControl.h"
@@ -38,44 +39,24 @@ namespace {
 
 const QString Modified = QStringLiteral("图片已经修改,是否保存?");
 
-// Four coloured quarters: a picture copied from the wrong source or at the
-// wrong size shows a wrong colour at the centre of some quarter.
-QImage Quarters(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB32);
-    QPainter painter(&image);
-    const int w = width / 2;
-    const int h = height / 2;
-    painter.fillRect(0, 0, w, h, Qt::red);
-    painter.fillRect(w, 0, width - w, h, Qt::green);
-    painter.fillRect(0, h, w, height - h, Qt::blue);
-    painter.fillRect(w, h, width - w, height - h, Qt::yellow);
-    return image;
+// The quarters as a 32-bit bitmap, as the clipboard and screenshots hold pictures.
+QImage Quarters32(int width, int height) {
+    return Quarters::Image(width, height, QImage::Format_RGB32);
 }
 
 bool Near(QColor a, QColor b) {
-    return std::abs(a.red() - b.red()) <= 24 && std::abs(a.green() - b.green()) <= 24 &&
-           std::abs(a.blue() - b.blue()) <= 24;
+    return Quarters::Near(a, b, 24);
 }
 
 bool IsQuarters(const QImage& image, QSize size) {
-    if (image.size() != size)
-        return false;
-    const int w = size.width();
-    const int h = size.height();
-    const QColor want[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
-    const QPoint at[4] = {
-        {w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
-    for (int i = 0; i < 4; ++i)
-        if (!Near(image.pixelColor(at[i]), want[i]))
-            return false;
-    return true;
+    return image.size() == size && Quarters::ShownIn(image, image.rect());
 }
 
 QByteArray Jpeg(int width, int height) {
-    return EncodeJpeg(Quarters(width, height), 90);
+    return EncodeJpeg(Quarters32(width, height), 90);
 }
 QByteArray Bmp(int width, int height) {
-    return EncodeBmp(Quarters(width, height));
+    return EncodeBmp(Quarters32(width, height));
 }
 QByteArray Encoded(const QImage& image, const char* format) {
     QByteArray bytes;
@@ -338,7 +319,7 @@ private slots:
     // A pasted picture answered No is only on screen: Save as writes the stored bytes.
     void saveAsAfterPasteAnsweredNo() {
         select(QStringLiteral("drawing"));
-        Clipboard()->setImage(Quarters(30, 30));
+        Clipboard()->setImage(Quarters32(30, 30));
         Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::No); });
         trigger("PasteMenu");
         QCOMPARE(w->Image1()->size(), QSize(30, 30));
@@ -534,7 +515,7 @@ private slots:
         QTest::newRow("jpeg named .bmp") << "drawing"
                                          << "odd.bmp" << Jpeg(50, 30) << ".jpg";
         QTest::newRow("png") << "photo"
-                             << "new.png" << Encoded(Quarters(50, 30), "PNG") << "";
+                             << "new.png" << Encoded(Quarters32(50, 30), "PNG") << "";
         QTest::newRow("broken jpeg") << "photo"
                                      << "broken.jpg" << UndecodableJpeg() << "";
         QTest::newRow("truncated bmp") << "drawing"
@@ -730,7 +711,7 @@ private slots:
     // A bitmap on the clipboard: stored as a quality-70 baseline JPEG after Yes.
     void pasteABitmap() {
         select(QStringLiteral("photo"));
-        const QImage screenshot = Quarters(200, 100);
+        const QImage screenshot = Quarters32(200, 100);
         Clipboard()->setImage(screenshot);
         Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
         trigger("PasteMenu");
@@ -755,7 +736,7 @@ private slots:
         const QByteArray offered = Jpeg(70, 50);
         auto* data = new QMimeData;
         data->setData(QStringLiteral("image/jpeg"), offered);
-        data->setData(QStringLiteral("image/png"), Encoded(Quarters(10, 10), "PNG"));
+        data->setData(QStringLiteral("image/png"), Encoded(Quarters32(10, 10), "PNG"));
         Clipboard()->setMimeData(data);
         Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
         trigger("PasteMenu");
@@ -769,7 +750,7 @@ private slots:
     void pasteEncodedData() {
         select(QStringLiteral("drawing"));
         auto* data = new QMimeData;
-        data->setData(QStringLiteral("image/png"), Encoded(Quarters(40, 20), "PNG"));
+        data->setData(QStringLiteral("image/png"), Encoded(Quarters32(40, 20), "PNG"));
         data->setData(QStringLiteral("image/jpeg"), Jpeg(70, 50));
         Clipboard()->setMimeData(data);
         Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
@@ -781,7 +762,7 @@ private slots:
 
     void pasteAnsweredNo() {
         select(QStringLiteral("photo"));
-        Clipboard()->setImage(Quarters(30, 30));
+        Clipboard()->setImage(Quarters32(30, 30));
         Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::No); });
         trigger("PasteMenu");
         QCOMPARE(ReadRow(cat->db(), jpegId).pic, jpegBytes);
@@ -867,13 +848,13 @@ private slots:
             QCOMPARE(Clipboard()->text(), QStringLiteral("before"));
         }
         toTab();
-        Clipboard()->setImage(Quarters(30, 30));
+        Clipboard()->setImage(Quarters32(30, 30));
         if (selection)
             Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
         trigger("PasteMenu");
         QCOMPARE(w->PageControl1()->currentIndex(), 0);
         if (selection)
-            QCOMPARE(ReadRow(cat->db(), bmpId).pic, EncodeJpeg(Quarters(30, 30), 70));
+            QCOMPARE(ReadRow(cat->db(), bmpId).pic, EncodeJpeg(Quarters32(30, 30), 70));
         else
             QVERIFY(shown().isEmpty());
         toTab();
@@ -1005,7 +986,7 @@ private slots:
         QTRY_COMPARE(QApplication::focusWidget(), widget);
         QTest::keyClick(widget, Qt::Key_C, Qt::ControlModifier);
         QVERIFY(IsQuarters(clipboardImage(), QSize(60, 40)));
-        Clipboard()->setImage(Quarters(30, 30));
+        Clipboard()->setImage(Quarters32(30, 30));
         Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::No); });
         QTest::keyClick(widget, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(Prompts::PendingAnswers(), 0);

@@ -8,6 +8,7 @@
 #include "picture/Picture.h"
 #include "picture/PixelLimits.h"
 #include "picture/Zoom.h"
+#include "support/LibjpegWriter.h"
 #include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
 #include "ui/OpenPictureDialog.h"
@@ -213,47 +214,7 @@ QByteArray BmpClaiming(int width, int height, int bits) {
 // ---- JPEG files made with libjpeg, then changed by hand ----
 
 QByteArray EncodeWith(int width, int height, bool cmyk, bool progressive) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = JDIMENSION(width);
-    c.image_height = JDIMENSION(height);
-    c.input_components = cmyk ? 4 : 3;
-    c.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
-    jpeg_set_defaults(&c);
-    jpeg_set_quality(&c, 90, TRUE);
-    if (progressive)
-        jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(size_t(width * c.input_components));
-    while (c.next_scanline < c.image_height) {
-        for (size_t i = 0; i < row.size(); ++i)
-            row[i] = JSAMPLE((i * 7 + c.next_scanline * 3) & 0xFF);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
-}
-
-// The same data under a frame header claiming another size.
-QByteArray Claiming(QByteArray jpeg, int width, int height) {
-    qsizetype sof = jpeg.indexOf(QByteArray("\xff\xc0", 2));
-    if (sof < 0)
-        sof = jpeg.indexOf(QByteArray("\xff\xc2", 2));
-    // marker (2), length (2), precision (1), height (2), width (2)
-    jpeg[sof + 5] = char(height >> 8);
-    jpeg[sof + 6] = char(height);
-    jpeg[sof + 7] = char(width >> 8);
-    jpeg[sof + 8] = char(width);
-    return jpeg;
+    return StripedJpeg(width, height, cmyk, progressive, 90);
 }
 
 // A progressive file whose last scan (header and data) is repeated until the
@@ -377,17 +338,17 @@ private slots:
             << BmpClaiming(16777216, 1, 1) << ".bmp"
             << QStringLiteral("BMP 图片太大（16777216 × 1 像素）：每边最多 16777215 像素");
         QTest::newRow("JPEG baseline")
-            << Claiming(EncodeWith(64, 64, false, false), 16385, 16385) << ".jpg"
+            << ClaimingSize(EncodeWith(64, 64, false, false), 16385, 16385) << ".jpg"
             << QStringLiteral("JPEG 图片太大（16385 × 16385 像素）") + pixels;
         QTest::newRow("JPEG 65500 x 65500")
-            << Claiming(EncodeWith(64, 64, false, true), 65500, 65500) << ".jpg"
+            << ClaimingSize(EncodeWith(64, 64, false, true), 65500, 65500) << ".jpg"
             << QStringLiteral("JPEG 图片太大（65500 × 65500 像素）") + pixels;
         const QString memory = QStringLiteral("：解码要用的内存超过 512 MiB 的上限");
         QTest::newRow("JPEG progressive")
-            << Claiming(EncodeWith(64, 64, false, true), 16384, 16384) << ".jpg"
+            << ClaimingSize(EncodeWith(64, 64, false, true), 16384, 16384) << ".jpg"
             << QStringLiteral("JPEG 图片太大（16384 × 16384 像素）") + memory;
         QTest::newRow("JPEG CMYK progressive")
-            << Claiming(EncodeWith(64, 64, true, true), 16384, 16384) << ".jpg"
+            << ClaimingSize(EncodeWith(64, 64, true, true), 16384, 16384) << ".jpg"
             << QStringLiteral("JPEG 图片太大（16384 × 16384 像素）") + memory;
     }
 
@@ -423,7 +384,7 @@ private slots:
     // Decoding stops there: the rows the file holds show, the rest is black
     // and never written, so it costs neither seconds nor the picture's memory.
     void smallJpegClaimingAHugeSize() {
-        const QByteArray bytes = Claiming(EncodeWith(64, 64, false, false), 16384, 16384);
+        const QByteArray bytes = ClaimingSize(EncodeWith(64, 64, false, false), 16384, 16384);
         QVERIFY(bytes.size() < 8 * 1024);
         const Picture picture = Picture::FromStored(bytes, QStringLiteral(".jpg"));
         QCOMPARE(picture.size(), QSize(16384, 16384));
@@ -480,9 +441,9 @@ private slots:
     void previewOfHostileFiles() {
         QTemporaryDir dir;
         const QList<std::pair<QString, QByteArray>> files = {
-            {"progressive.jpg", Claiming(EncodeWith(64, 64, false, true), 16384, 16384)},
-            {"cmyk.jpg", Claiming(EncodeWith(64, 64, true, true), 16384, 16384)},
-            {"past-limit.jpg", Claiming(EncodeWith(64, 64, false, false), 16385, 16385)},
+            {"progressive.jpg", ClaimingSize(EncodeWith(64, 64, false, true), 16384, 16384)},
+            {"cmyk.jpg", ClaimingSize(EncodeWith(64, 64, true, true), 16384, 16384)},
+            {"past-limit.jpg", ClaimingSize(EncodeWith(64, 64, false, false), 16385, 16385)},
             {"scans.jpg", WithScans(EncodeWith(96, 64, false, true), 3000)},
             {"past-limit.bmp", BmpClaiming(16385, 16385, 24)},
         };
@@ -499,7 +460,7 @@ private slots:
         for (const auto& [name, bytes] : QList<std::pair<QString, QByteArray>>{
                  {"good.jpg", EncodeWith(120, 80, false, true)},
                  {"claiming-16384.jpg",
-                  Claiming(EncodeWith(64, 64, false, false), 16384, 16384)}}) {
+                  ClaimingSize(EncodeWith(64, 64, false, false), 16384, 16384)}}) {
             QFile file(dir.filePath(name));
             QVERIFY(file.open(QIODevice::WriteOnly));
             file.write(bytes);

@@ -7,6 +7,7 @@
 #include "store/Statement.h"
 #include "store/StoredPassword.h"
 #include "support/MainWindow.h"
+#include "support/Pictures.h"
 #include "support/TestCatalogue.h"
 #include "ui/AviUnit.h"
 #include "ui/Catalogue.h"
@@ -49,15 +50,11 @@
 namespace {
 
 QByteArray JpegBytes(int seed) {
-    QImage image(40 + seed, 30, QImage::Format_RGB888);
-    image.fill(QColor::fromHsv((seed * 47) % 360, 200, 220));
-    return EncodeJpeg(image, 80);
+    return Pictures::FlatJpeg({40 + seed, 30}, QColor::fromHsv((seed * 47) % 360, 200, 220));
 }
 
 QByteArray BmpBytes(int seed) {
-    QImage image(17, 9 + seed, QImage::Format_RGB888);
-    image.fill(QColor::fromHsv((seed * 83) % 360, 150, 200));
-    return EncodeBmp(image);
+    return Pictures::FlatBmp({17, 9 + seed}, QColor::fromHsv((seed * 83) % 360, 150, 200));
 }
 
 void Write(const QString& path, const QByteArray& bytes) {

@@ -4,6 +4,7 @@
 #include "platform/DirectoryWalk.h"
 #include "store/Statement.h"
 #include "support/MainWindow.h"
+#include "support/Pictures.h"
 #include "support/TestCatalogue.h"
 #include "ui/ImportEngine.h"
 
@@ -28,9 +29,7 @@ void Write(const QString& path, const QByteArray& bytes) {
 }
 
 QByteArray Jpeg(int seed) {
-    QImage image(8 + seed, 8, QImage::Format_RGB888);
-    image.fill(QColor::fromHsv(seed * 40 % 360, 200, 200));
-    return EncodeJpeg(image, 80);
+    return Pictures::FlatJpeg({8 + seed, 8}, QColor::fromHsv(seed * 40 % 360, 200, 200));
 }
 
 // A listing that gives a directory's entries in reverse name order.

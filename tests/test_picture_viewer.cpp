@@ -7,6 +7,8 @@
 #include "store/Statement.h"
 #include "store/StoredPassword.h"
 #include "support/MainWindow.h"
+#include "support/Pictures.h"
+#include "support/Quarters.h"
 #include "support/TestCatalogue.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
@@ -30,25 +32,8 @@
 
 namespace {
 
-const QColor QuarterColours[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
-
-// Four coloured quarters: a picture drawn shifted, scaled wrongly or from the
-// wrong source shows in the colour at the centre of each quarter.
-QImage Quarters(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB888);
-    QPainter painter(&image);
-    const int w = width / 2;
-    const int h = height / 2;
-    painter.fillRect(0, 0, w, h, QuarterColours[0]);
-    painter.fillRect(w, 0, width - w, h, QuarterColours[1]);
-    painter.fillRect(0, h, w, height - h, QuarterColours[2]);
-    painter.fillRect(w, h, width - w, height - h, QuarterColours[3]);
-    return image;
-}
-
-QByteArray Jpeg(int width, int height) {
-    return EncodeJpeg(Quarters(width, height), 90);
-}
+using Quarters::Bmp;
+using Quarters::Jpeg;
 
 // The JPEG with an Exif block saying how the camera was held (big-endian,
 // IFD0 holding only the orientation).
@@ -64,35 +49,17 @@ QByteArray TurnedJpeg(const QImage& stored, int orientation) {
     return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
-QByteArray Bmp(int width, int height) {
-    return EncodeBmp(Quarters(width, height));
-}
-
 QByteArray Png(int width, int height) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    Quarters(width, height).save(&buffer, "PNG");
+    Quarters::Image(width, height).save(&buffer, "PNG");
     return bytes;
 }
 
 // Whether shown (a grab of a view) is the quarters picture at size, unscaled from the top left.
 bool ShowsQuarters(const QImage& shown, QSize size) {
-    const int w = size.width();
-    const int h = size.height();
-    const QPoint centres[4] = {
-        {w / 4, h / 4}, {3 * w / 4, h / 4}, {w / 4, 3 * h / 4}, {3 * w / 4, 3 * h / 4}};
-    for (int i = 0; i < 4; ++i) {
-        const QColor seen = shown.pixelColor(centres[i]);
-        const QColor want = QuarterColours[i];
-        // JPEG at quality 90 keeps flat colours within a few levels.
-        if (std::abs(seen.red() - want.red()) > 24 || std::abs(seen.green() - want.green()) > 24 ||
-            std::abs(seen.blue() - want.blue()) > 24) {
-            qWarning() << "quarter" << i << "shows" << seen << "instead of" << want;
-            return false;
-        }
-    }
-    return true;
+    return Quarters::ShownIn(shown, QRect(QPoint(), size));
 }
 
 QByteArray RandomBytes(int count) {
@@ -114,20 +81,7 @@ QByteArray UndefinedQuantTable() {
     return bytes;
 }
 
-// Detail everywhere, different for every seed: a part of the picture drawn
-// from the wrong rows or columns, or from another picture, shows.
-QImage Detailed(int width, int height, int seed) {
-    QImage image(width, height, QImage::Format_RGB888);
-    for (int y = 0; y < height; ++y) {
-        uchar* line = image.scanLine(y);
-        for (int x = 0; x < width; ++x) {
-            line[3 * x] = uchar(x * 255 / width + seed * 40);
-            line[3 * x + 1] = uchar((x * 7 + y * 13 + seed * 29) % 256);
-            line[3 * x + 2] = uchar(y * 255 / height ^ ((x + seed) & 0x1f));
-        }
-    }
-    return image;
-}
+using Pictures::Detailed;
 
 // Large enough that the pane shows a part of it and its decode takes a while.
 constexpr int LargeWidth = 2400;
@@ -563,7 +517,7 @@ private slots:
     // and zooms upright; its stored bytes stay as they are.
     void turnedPhotoShowsUpright() {
         Viewer v;
-        const QByteArray bytes = TurnedJpeg(Quarters(120, 80), 6);
+        const QByteArray bytes = TurnedJpeg(Quarters::Image(120, 80), 6);
         v.cat.addPicture(0, QStringLiteral("turned"), bytes);
         QVERIFY(v.start());
         v.select(QStringLiteral("turned"));

@@ -590,6 +590,7 @@ private slots:
     // pass and 8 KiB) is not taken for a password-keyed file: no sign-in, the
     // message a wrong key gets.
     void weakKeyHeaderIsRefused() {
+        const RealKeyCost real;
         TestCatalogue cat;
         cat.addFolder(0, QStringLiteral("folder"));
         KeyHeader weak = KeyHeader::Fresh();

@@ -2,6 +2,7 @@
 // of each kind the decoders take, JPEG into <dir>/jpeg and BMP into <dir>/bmp.
 #include "picture/BmpCodec.h"
 #include "picture/JpegCodec.h"
+#include "tests/support/LibjpegWriter.h"
 
 #include <cstdio> // jpeglib.h needs FILE
 #include <cstdlib>
@@ -31,26 +32,11 @@ QImage Sample(int width, int height) {
 // colour space given (CMYK made up from RGB).
 QByteArray Jpeg(J_COLOR_SPACE in, const std::function<void(jpeg_compress_struct&)>& settings) {
     const QImage sample = Sample(37, 23);
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = JDIMENSION(sample.width());
-    c.image_height = JDIMENSION(sample.height());
-    c.input_components = in == JCS_GRAYSCALE ? 1 : in == JCS_CMYK ? 4 : 3;
-    c.in_color_space = in;
-    jpeg_set_defaults(&c);
-    settings(c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(size_t(sample.width() * c.input_components));
-    while (c.next_scanline < c.image_height) {
-        const uchar* rgb = sample.constScanLine(int(c.next_scanline));
-        for (int x = 0; x < sample.width(); ++x) {
+    const int components = in == JCS_GRAYSCALE ? 1 : in == JCS_CMYK ? 4 : 3;
+    const auto row = [&](int y, JSAMPLE* out) {
+        const uchar* rgb = sample.constScanLine(y);
+        for (int x = 0; x < sample.width(); ++x, out += components) {
             const uchar* p = rgb + 3 * x;
-            JSAMPLE* out = row.data() + x * c.input_components;
             if (in == JCS_GRAYSCALE) {
                 out[0] = JSAMPLE((p[0] + p[1] + p[2]) / 3);
             } else if (in == JCS_CMYK) {
@@ -64,14 +50,8 @@ QByteArray Jpeg(J_COLOR_SPACE in, const std::function<void(jpeg_compress_struct&
                 out[2] = p[2];
             }
         }
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    jpeg_destroy_compress(&c);
-    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
-    std::free(buffer);
-    return bytes;
+    };
+    return LibjpegWrite(sample.width(), sample.height(), in, row, settings);
 }
 
 // A BMP written field by field, for the kinds Qt's writer does not make.

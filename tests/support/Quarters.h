@@ -16,8 +16,8 @@ namespace Quarters {
 
 inline const QColor Colours[4] = {Qt::red, Qt::green, Qt::blue, Qt::yellow};
 
-inline QImage Image(int width, int height) {
-    QImage image(width, height, QImage::Format_RGB888);
+inline QImage Image(int width, int height, QImage::Format format = QImage::Format_RGB888) {
+    QImage image(width, height, format);
     QPainter painter(&image);
     const int w = width / 2;
     const int h = height / 2;

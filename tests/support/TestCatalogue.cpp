@@ -1,12 +1,113 @@
 #include "support/TestCatalogue.h"
 
+#include "platform/RegularFile.h"
+#include "store/CipherSettings.h"
+#include "store/KeyCost.h"
 #include "store/KeyHeader.h"
+#include "store/KeyShortcut.h"
 #include "store/ProgramPassword.h"
 #include "store/Rekey.h"
+#include "store/Statement.h"
 #include "store/StoredPassword.h"
 
+#include <openssl/evp.h>
+#include <QFile>
+#include <sodium.h>
+
+namespace {
+
+// Test programs make hundreds of password digests and key headers; the few
+// tests of the real work say so with RealKeyCost.
+[[maybe_unused]] const bool LowCost = (LowerKeyCostForTests(true), true);
+
+constexpr int RawKeyBytes = 32;
+
+QByteArray Salt(const QString& path) {
+    try {
+        RegularFile file(QFile::encodeName(path));
+        return file.read(KeyHeader::Size);
+    } catch (const FileError&) {
+        return {};
+    }
+}
+
+// The build passphrase's key for salt, derived as SQLCipher derives it
+// (PBKDF2 with the pinned rounds; HMAC-SHA1 before SQLCipher 4, SHA-512
+// since), in SQLCipher's raw form with the salt.
+CatalogueKey DeriveBuildKey(Database& db, const QByteArray& salt) {
+    Statement version(db, "PRAGMA cipher_version");
+    const bool sha1 = version.step() && version.text(0).startsWith(QLatin1Char('3'));
+    const QByteArray passphrase = DatabasePassword();
+    unsigned char raw[RawKeyBytes];
+    if (PKCS5_PBKDF2_HMAC(passphrase.constData(), int(passphrase.size()),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), CipherSettings::KdfIterations,
+                          sha1 ? EVP_sha1() : EVP_sha512(), RawKeyBytes, raw) != 1)
+        qFatal("PBKDF2 failed");
+    QByteArray spec = "x'" + QByteArray(reinterpret_cast<const char*>(raw), RawKeyBytes).toHex() +
+                      salt.toHex() + "'";
+    CatalogueKey key = CatalogueKey::Passphrase(spec);
+    sodium_memzero(raw, sizeof raw);
+    sodium_memzero(spec.data(), size_t(spec.size()));
+    return key;
+}
+
+// One empty catalogue per test program, copied for every test: making one
+// afresh costs a key derivation and a schema written with full syncs. Its key
+// is derived once; every open of a copy under the build key takes it from
+// here instead of deriving it again (files with another salt still derive).
+class Template {
+public:
+    Template() {
+        if (!dir_.isValid())
+            qFatal("no temporary directory for the template catalogue");
+        Database db;
+        db.create(path(), DatabasePassword());
+        salt_ = Salt(path());
+        key_.emplace(DeriveBuildKey(db, salt_));
+        db.close();
+        // The derived key must open the file as the passphrase does.
+        try {
+            db.open(path(), *key_);
+        } catch (const StoreError& error) {
+            qFatal("the template's derived key does not open it: %s", qPrintable(error.text()));
+        }
+        db.close();
+        SetKeyShortcutForTests(
+            [this](const QString& file, const CatalogueKey& key) { return shortcut(file, key); });
+    }
+
+    ~Template() { SetKeyShortcutForTests({}); }
+    Template(const Template&) = delete;
+    Template& operator=(const Template&) = delete;
+
+    QString path() const { return dir_.filePath(QStringLiteral("template.mdb")); }
+
+private:
+    std::optional<CatalogueKey> shortcut(const QString& file, const CatalogueKey& key) const {
+        const QByteArray build = DatabasePassword();
+        if (key.fromPassword() || QByteArray(key.data(), key.size()) != build ||
+            Salt(file) != salt_)
+            return std::nullopt;
+        return CatalogueKey::Passphrase(QByteArray(key_->data(), key_->size()));
+    }
+
+    QTemporaryDir dir_;
+    QByteArray salt_;
+    std::optional<CatalogueKey> key_;
+};
+
+const Template& TheTemplate() {
+    static const Template made;
+    return made;
+}
+
+} // namespace
+
 TestCatalogue::TestCatalogue() {
-    db_.create(path(), DatabasePassword());
+    if (!QFile::copy(TheTemplate().path(), path()))
+        qFatal("cannot copy the template catalogue to %s", qPrintable(path()));
+    db_.open(path(), DatabasePassword());
 }
 
 void TestCatalogue::add(const ItemRow& row) {
@@ -38,6 +139,14 @@ qint32 TestCatalogue::addPicture(qint32 pid, const QString& name, const QByteArr
     row.note = name + ext;
     add(row);
     return row.id;
+}
+
+RealKeyCost::RealKeyCost() {
+    LowerKeyCostForTests(false);
+}
+
+RealKeyCost::~RealKeyCost() {
+    LowerKeyCostForTests(true);
 }
 
 CatalogueKey KeyFor(const QString& path, const QString& password) {

@@ -6,7 +6,8 @@
 
 #include <QTemporaryDir>
 
-// A show.mdb of the test's own in a temporary directory, removed afterwards.
+// A show.mdb of the test's own in a temporary directory, removed afterwards:
+// a copy of one empty catalogue made once per test program.
 class TestCatalogue {
 public:
     TestCatalogue();
@@ -32,3 +33,13 @@ CatalogueKey KeyFor(const QString& path, const QString& password);
 // Puts the catalogue under password's key (the build key for the empty one),
 // storing the password's digest with it, as the password command does.
 void KeyWithPassword(Database& db, const QString& password);
+
+// Test programs make password digests and key headers with libsodium's least
+// Argon2id work; while one of these lives, with the program's own.
+class RealKeyCost {
+public:
+    RealKeyCost();
+    ~RealKeyCost();
+    RealKeyCost(const RealKeyCost&) = delete;
+    RealKeyCost& operator=(const RealKeyCost&) = delete;
+};

@@ -1,0 +1,71 @@
+#include "LibjpegWriter.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+int Components(J_COLOR_SPACE space) {
+    switch (space) {
+    case JCS_GRAYSCALE:
+        return 1;
+    case JCS_CMYK:
+    case JCS_YCCK:
+    case JCS_EXT_RGBX:
+    case JCS_EXT_BGRX:
+    case JCS_EXT_XBGR:
+    case JCS_EXT_XRGB:
+    case JCS_EXT_RGBA:
+    case JCS_EXT_BGRA:
+    case JCS_EXT_ABGR:
+    case JCS_EXT_ARGB:
+        return 4;
+    default:
+        return 3;
+    }
+}
+
+} // namespace
+
+QByteArray LibjpegWrite(int width, int height, J_COLOR_SPACE space,
+                        const std::function<void(int y, JSAMPLE* row)>& row,
+                        const std::function<void(jpeg_compress_struct&)>& settings) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = Components(space);
+    c.in_color_space = space;
+    jpeg_set_defaults(&c);
+    if (settings)
+        settings(c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> samples(size_t(width) * size_t(c.input_components));
+    while (c.next_scanline < c.image_height) {
+        row(int(c.next_scanline), samples.data());
+        JSAMPROW rows[1] = {samples.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    jpeg_destroy_compress(&c);
+    QByteArray bytes(reinterpret_cast<const char*>(buffer), qsizetype(size));
+    std::free(buffer);
+    return bytes;
+}
+
+QByteArray ClaimingSize(QByteArray jpeg, int width, int height) {
+    qsizetype sof = jpeg.indexOf(QByteArray("\xff\xc0", 2));
+    if (sof < 0)
+        sof = jpeg.indexOf(QByteArray("\xff\xc2", 2));
+    // marker (2), length (2), precision (1), height (2), width (2)
+    jpeg[sof + 5] = char(height >> 8);
+    jpeg[sof + 6] = char(height);
+    jpeg[sof + 7] = char(width >> 8);
+    jpeg[sof + 8] = char(width);
+    return jpeg;
+}
