@@ -126,10 +126,11 @@ void Measure(int count) {
 
     // Both over every item, in order already (a search after the first).
     std::vector<QString> names;
-    items->records().forEachBelow(CatalogueItems::Root, [&](qint32 id) {
-        if (!items->isFolder(id))
-            names.push_back(items->text(id));
-    });
+    items->records().forEachBelow(CatalogueItems::Root,
+                                  [&](qint32, TItemKind kind, QStringView text) {
+                                      if (kind == ikPicture)
+                                          names.push_back(text.toString());
+                                  });
     const QString key = FoldAsciiLetters(SearchText);
     int bareFound = 0;
     const double bareSearch = MedianMs(Runs * 4, [&] { bareFound = BareSearch(names, key); });

@@ -179,7 +179,8 @@ void CatalogueItems::remove(qint32 id) {
     std::vector<qint32> below;
     // An item with ID 0 has no children: the children of 0 are the top level.
     if (id != Root)
-        records_.forEachBelow(id, [&](qint32 item) { below.push_back(item); });
+        records_.forEachBelow(id,
+                              [&](qint32 item, TItemKind, QStringView) { below.push_back(item); });
     {
         // One subtree, one commit: a failure deletes nothing rather than half of it.
         Transaction transaction(store_);
@@ -332,11 +333,8 @@ void CatalogueItems::setList(ListKind list, std::vector<ListedItem> entries) {
 void CatalogueItems::search(const QString& text) {
     const QString key = FoldAsciiLetters(text);
     std::vector<ListedItem> found;
-    records_.forEachBelow(Root, [&](qint32 id) {
-        if (records_.isFolder(id))
-            return;
-        const QStringView shown = records_.textView(id);
-        if (ContainsFolded(shown, key))
+    records_.forEachBelow(Root, [&](qint32 id, TItemKind kind, QStringView shown) {
+        if (kind == ikPicture && ContainsFolded(shown, key))
             found.push_back({id, shown.toString(), ikPicture, true});
     });
     setList(ListKind::SearchResults, std::move(found));

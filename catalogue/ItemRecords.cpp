@@ -49,8 +49,10 @@ void ItemRecords::load(const std::vector<CatalogueEntry>& entries,
     std::vector<Level> stack;
     const auto push = [&](qint32 parent) {
         const auto found = ranges.constFind(parent);
-        if (found != ranges.cend())
-            stack.push_back({parent, found->first, found->second});
+        if (found == ranges.cend())
+            return false;
+        stack.push_back({parent, found->first, found->second});
+        return true;
     };
     push(Root);
     records_.reserve(entries.size());
@@ -62,7 +64,7 @@ void ItemRecords::load(const std::vector<CatalogueEntry>& entries,
             continue;
         }
         const CatalogueEntry& e = entries[level.next++];
-        const quint32 slot = addRecord(e.id, e.pid, e.fname, e.folder);
+        const quint32 slot = addRecord(e.id, e.pid, e.fname, e.folder, Loading);
         Children& siblings = children_[e.pid];
         records_[slot].row = qint32(siblings.list.size());
         siblings.list.push_back(slot);
@@ -71,9 +73,10 @@ void ItemRecords::load(const std::vector<CatalogueEntry>& entries,
             passwords_.insert(e.id, e.pass);
         if (e.bmark && bookmarked)
             bookmarked->push_back(e.id);
-        if (e.id != Root)
-            push(e.id);
+        if (e.id != Root && push(e.id))
+            records_[slot].parentOfSome = true;
     }
+    // Made in the walk's order, sorted once here.
     std::sort(index_.begin(), index_.end());
     records_.shrink_to_fit();
     names_.shrink_to_fit();
@@ -81,13 +84,14 @@ void ItemRecords::load(const std::vector<CatalogueEntry>& entries,
         children.list.shrink_to_fit();
 }
 
-quint32 ItemRecords::addRecord(qint32 id, qint32 parent, QStringView text, TItemKind kind) {
+quint32 ItemRecords::addRecord(qint32 id, qint32 parent, QStringView text, TItemKind kind,
+                               bool loading) {
     text = text.left(LongestText);
     const auto at = quint32(names_.size());
     names_.insert(names_.end(), text.utf16(), text.utf16() + text.size());
     const auto slot = quint32(records_.size());
-    records_.push_back({id, parent, at, 0, qint32(kind), quint16(text.size()), false});
-    if (index_.empty() || index_.back().first < id)
+    records_.push_back({id, parent, at, 0, qint32(kind), quint16(text.size()), false, false});
+    if (loading || index_.empty() || index_.back().first < id)
         index_.emplace_back(id, slot);
     else
         index_.insert(std::lower_bound(index_.begin(), index_.end(), std::pair(id, 0u)),
@@ -144,8 +148,17 @@ bool ItemRecords::isOrdered(qint32 parent) const {
     return found == children_.cend() || found->ordered;
 }
 
+ItemRecords::Children& ItemRecords::listOf(qint32 parent) {
+    const auto found = children_.find(parent);
+    if (found != children_.end())
+        return *found;
+    if (contains(parent))
+        record(parent).parentOfSome = true;
+    return children_[parent];
+}
+
 ItemRecords::Children& ItemRecords::ordered(qint32 parent) {
-    Children& children = children_[parent];
+    Children& children = listOf(parent);
     if (!children.ordered) {
         sortChildren(children);
         children.ordered = true;

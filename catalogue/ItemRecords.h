@@ -67,7 +67,8 @@ public:
     // The folders whose children are in order now.
     std::vector<qint32> orderedParents() const;
 
-    // Every item below parent, top to bottom as a fully opened tree shows them.
+    // Every item below parent, top to bottom as a fully opened tree shows
+    // them: visit(id, kind, text).
     template <class Visit> void forEachBelow(qint32 parent, Visit&& visit);
 
     // Memory held, for the benchmarks.
@@ -83,6 +84,8 @@ private:
         qint32 kind;
         quint16 nameLength;
         bool bookmarked;
+        // A list of children was made for it (a walk need not look for one).
+        bool parentOfSome;
     };
     struct Children {
         std::vector<quint32> list;
@@ -92,8 +95,12 @@ private:
     quint32 slotOf(qint32 id) const;
     const Record& record(qint32 id) const;
     Record& record(qint32 id);
-    quint32 addRecord(qint32 id, qint32 parent, QStringView text, TItemKind kind);
+    static constexpr bool Loading = true;
+    quint32 addRecord(qint32 id, qint32 parent, QStringView text, TItemKind kind,
+                      bool loading = false);
     Children* childrenOf(qint32 parent);
+    // The parent's list of children, made when it has none yet.
+    Children& listOf(qint32 parent);
     Children& ordered(qint32 parent);
     void sortChildren(Children& children);
     void numberRows(const Children& children, size_t from);
@@ -108,23 +115,27 @@ private:
 };
 
 template <class Visit> void ItemRecords::forEachBelow(qint32 parent, Visit&& visit) {
+    // Each level's children are found once, not once per item: a pass over
+    // every item costs about what a loop over an array of names does.
     struct Level {
-        qint32 parent;
-        int next;
+        const Children* children;
+        size_t next;
     };
-    std::vector<Level> stack{{parent, 0}};
+    std::vector<Level> stack;
+    const auto push = [&](qint32 folder) {
+        if (childrenOf(folder))
+            stack.push_back({&ordered(folder), 0});
+    };
+    push(parent);
     while (!stack.empty()) {
         Level& level = stack.back();
-        Children* children = childrenOf(level.parent);
-        if (!children || level.next == int(children->list.size())) {
+        if (level.next == level.children->list.size()) {
             stack.pop_back();
             continue;
         }
-        if (level.next == 0)
-            ordered(level.parent);
-        const Record& r = records_[children->list[size_t(level.next++)]];
-        visit(r.id);
-        if (r.id != Root)
-            stack.push_back({r.id, 0});
+        const Record& r = records_[level.children->list[level.next++]];
+        visit(r.id, TItemKind(r.kind), QStringView(names_.data() + r.nameAt, r.nameLength));
+        if (r.parentOfSome && r.id != Root)
+            push(r.id);
     }
 }

@@ -42,7 +42,7 @@ Links RowLinks(Database& db) {
 }
 Links RecordLinks(CatalogueItems& items) {
     Links links;
-    items.records().forEachBelow(CatalogueItems::Root, [&](qint32 id) {
+    items.records().forEachBelow(CatalogueItems::Root, [&](qint32 id, TItemKind, QStringView) {
         links.insert({id, items.parentOf(id)});
     });
     return links;
