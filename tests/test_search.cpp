@@ -6,7 +6,7 @@
 #include "support/TestCatalogue.h"
 #include "ui/Catalogue.h"
 #include "ui/mainUnit.h"
-#include "ui/NameSearch.h"
+#include "catalogue/NameSearch.h"
 #include "ui/PageControl.h"
 
 #include <QAction>

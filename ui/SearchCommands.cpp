@@ -7,7 +7,7 @@
 #include "ui/CurrentItem.h"
 #include "ui/ItemRec.h"
 #include "ui/ListEvents.h"
-#include "ui/NameSearch.h"
+#include "catalogue/NameSearch.h"
 #include "ui/PopupItems.h"
 #include "ui/RunCommand.h"
 

@@ -1,4 +1,4 @@
-#include "ui/NameSearch.h"
+#include "catalogue/NameSearch.h"
 
 #include <algorithm>
 

@@ -1,0 +1,356 @@
+#include "catalogue/CatalogueItems.h"
+
+#include "catalogue/NameSearch.h"
+#include "platform/GbkText.h"
+#include "store/ItemMarks.h"
+#include "store/ItemRows.h"
+#include "store/NoteRows.h"
+#include "store/PictureBytes.h"
+#include "store/StoredPassword.h"
+#include "store/Transaction.h"
+
+#include <algorithm>
+
+CatalogueItems::CatalogueItems(Database& store, QObject* parent) : QObject(parent), store_(store) {
+    setObjectName(QStringLiteral("CatalogueItems"));
+}
+
+void CatalogueItems::load() {
+    // Read before anything is dropped: a failed read leaves the catalogue as it was.
+    const std::vector<CatalogueEntry> entries = ReadCatalogueEntries(store_);
+    emit aboutToReload();
+    std::vector<qint32> marked;
+    records_.load(entries, &marked);
+    open_.clear();
+    current_ = 0;
+    lists_[int(ListKind::Bookmarks)].clear();
+    lists_[int(ListKind::SearchResults)].clear();
+    for (const qint32 id : marked)
+        lists_[int(ListKind::Bookmarks)].push_back({id, records_.text(id), kind(id), true});
+    emit reloaded();
+}
+
+QString CatalogueItems::name(qint32 id) const {
+    return CutToGbkBytes(records_.text(id), NameBytes);
+}
+
+TItemKind CatalogueItems::shownKind(qint32 id) const {
+    if (!isFolder(id))
+        return ikPicture;
+    return isLocked(id) ? ikLockedFolder : ikFolder;
+}
+
+std::vector<qint32> CatalogueItems::picturesOf(qint32 folder) {
+    std::vector<qint32> pictures;
+    const int count = records_.childCount(folder);
+    for (int row = 0; row < count; ++row) {
+        const qint32 id = records_.childAt(folder, row);
+        if (!isFolder(id))
+            pictures.push_back(id);
+    }
+    return pictures;
+}
+
+bool CatalogueItems::isShown(qint32 id) const {
+    if (!contains(id))
+        return false;
+    for (qint32 above = parentOf(id); above != Root && contains(above); above = parentOf(above))
+        if (!isOpen(above))
+            return false;
+    return true;
+}
+
+bool CatalogueItems::passwordMatches(qint32 folder, const QString& typed) const {
+    return !isLocked(folder) || PasswordMatches(typed, records_.password(folder));
+}
+
+bool CatalogueItems::passGate(qint32 folder) {
+    if (!isLocked(folder))
+        return true;
+    const std::optional<QString> typed = askPassword ? askPassword(folder) : std::nullopt;
+    // The folder may have gone while the question was open.
+    return typed && contains(folder) && passwordMatches(folder, *typed);
+}
+
+bool CatalogueItems::openFolder(qint32 folder) {
+    if (!contains(folder) || isOpen(folder))
+        return contains(folder);
+    if (!passGate(folder))
+        return false;
+    open_.insert(folder);
+    emit folderOpened(folder);
+    return true;
+}
+
+std::vector<qint32> CatalogueItems::openAll(qint32 folder) {
+    std::vector<qint32> opened;
+    // Top down, one folder at a time: a folder's children are looked at only
+    // once it is open, so a refused one keeps everything below it shut.
+    std::vector<qint32> pending{folder};
+    while (!pending.empty()) {
+        const qint32 at = pending.back();
+        pending.pop_back();
+        if (!contains(at) || !records_.hasChildren(at) || at == Root)
+            continue;
+        const bool wasOpen = isOpen(at);
+        if (!openFolder(at))
+            continue;
+        if (!wasOpen)
+            opened.push_back(at);
+        for (int row = records_.childCount(at) - 1; row >= 0; --row)
+            pending.push_back(records_.childAt(at, row));
+    }
+    return opened;
+}
+
+bool CatalogueItems::reveal(qint32 id) {
+    if (!contains(id))
+        return false;
+    std::vector<qint32> above;
+    for (qint32 at = parentOf(id); at != Root && contains(at); at = parentOf(at))
+        above.push_back(at);
+    for (auto it = above.rbegin(); it != above.rend(); ++it)
+        if (!openFolder(*it))
+            return false;
+    return true;
+}
+
+void CatalogueItems::closeFolder(qint32 folder) {
+    if (!open_.remove(folder))
+        return;
+    emit folderClosed(folder);
+    keepCurrentShown();
+}
+
+void CatalogueItems::keepCurrentShown() {
+    if (!current_ || !contains(current_))
+        return;
+    qint32 outermost = 0;
+    for (qint32 at = parentOf(current_); at != Root && contains(at); at = parentOf(at))
+        if (!isOpen(at))
+            outermost = at;
+    if (outermost)
+        setCurrent(outermost);
+}
+
+bool CatalogueItems::setCurrent(qint32 id) {
+    if (id && !isShown(id))
+        return false;
+    if (id == current_)
+        return true;
+    current_ = id;
+    emit currentChanged(id);
+    return true;
+}
+
+qint32 CatalogueItems::newFolder(qint32 parent, const QString& text) {
+    const qint32 id = NextItemId(store_);
+    ItemRow row;
+    row.id = id;
+    row.pid = parent;
+    row.fname = CutToGbkBytes(text, NameBytes);
+    row.folder = ikFolder;
+    row.note = row.fname;
+    InsertItemRow(store_, row);
+    addWritten(parent, id, text, ikFolder);
+    return id;
+}
+
+void CatalogueItems::addWritten(qint32 parent, qint32 id, const QString& text, TItemKind kind) {
+    const int row = records_.childCount(parent);
+    emit aboutToInsert(parent, row);
+    records_.append(parent, id, text, kind);
+    emit inserted(parent, row);
+}
+
+bool CatalogueItems::rename(qint32 id, const QString& text) {
+    if (text.isEmpty() || text == name(id))
+        return false;
+    // The row first: a failure leaves the record with the old name.
+    RenameItemRow(store_, id, text);
+    records_.setText(id, text);
+    emit changed(id);
+    return true;
+}
+
+void CatalogueItems::remove(qint32 id) {
+    const qint32 parent = parentOf(id);
+    const int row = records_.rowOf(id);
+    std::vector<qint32> below;
+    // An item with ID 0 has no children: the children of 0 are the top level.
+    if (id != Root)
+        records_.forEachBelow(id,
+                              [&](qint32 item, TItemKind, QStringView) { below.push_back(item); });
+    {
+        // One subtree, one commit: a failure deletes nothing rather than half of it.
+        Transaction transaction(store_);
+        for (auto it = below.rbegin(); it != below.rend(); ++it)
+            DeleteItemRow(store_, *it);
+        DeleteItemRow(store_, id);
+        transaction.commit();
+    }
+    // The current item goes with its folder: the row above takes its place,
+    // else the row below, else the folder above.
+    const bool currentGoes = current_ && records_.isAbove(id, current_);
+    qint32 next = parent;
+    if (currentGoes) {
+        if (row > 0)
+            next = records_.childAt(parent, row - 1);
+        else if (row + 1 < records_.childCount(parent))
+            next = records_.childAt(parent, row + 1);
+    }
+    emit aboutToRemove(parent, row);
+    const std::vector<qint32> taken = records_.remove(id);
+    for (const qint32 gone : taken)
+        open_.remove(gone);
+    forgetItems(taken);
+    if (currentGoes)
+        current_ = 0;
+    emit removed(parent, row, taken);
+    if (currentGoes) {
+        current_ = next == Root ? 0 : next;
+        emit currentChanged(current_);
+    }
+}
+
+void CatalogueItems::forgetItems(const std::vector<qint32>& ids) {
+    const QSet<qint32> gone(ids.begin(), ids.end());
+    for (std::vector<ListedItem>& list : lists_)
+        for (ListedItem& entry : list)
+            if (entry.alive && gone.contains(entry.id))
+                entry.alive = false;
+}
+
+bool CatalogueItems::canMove(qint32 id, qint32 target) const {
+    if (!contains(id) || !contains(target) || target == Root || !isFolder(target))
+        return false;
+    return parentOf(id) != target && !records_.isAbove(id, target);
+}
+
+bool CatalogueItems::move(qint32 id, qint32 target) {
+    if (!canMove(id, target))
+        return false;
+    MoveItem(store_, id, target);
+    const qint32 from = parentOf(id);
+    const int fromRow = records_.rowOf(id);
+    const int toRow = records_.childCount(target);
+    emit aboutToMove(from, fromRow, target, toRow);
+    records_.move(id, target);
+    emit moved(id);
+    // A drop opens the folder; a locked one asks, and stays shut when refused.
+    if (!openFolder(target))
+        keepCurrentShown();
+    return true;
+}
+
+void CatalogueItems::setPassword(qint32 folder, const QString& stored) {
+    // The row first: when it cannot be written, the record keeps the lock the file holds.
+    SetFolderPassword(store_, folder, stored);
+    records_.setPassword(folder, stored);
+    records_.setKind(folder, stored.isEmpty() ? ikFolder : ikLockedFolder);
+    emit changed(folder);
+}
+
+bool CatalogueItems::writeNote(qint32 id, const QString& note) {
+    if (!WriteItemNote(store_, id, note))
+        return false;
+    emit noteWritten(id, note);
+    return true;
+}
+
+bool CatalogueItems::replacePicture(qint32 id, const QByteArray& bytes, const QString& ext) {
+    if (!StorePictureBytes(store_, id, bytes, ext))
+        return false;
+    emit pictureReplaced(id);
+    return true;
+}
+
+void CatalogueItems::withdraw(const QList<qint32>& ids) {
+    for (const qint32 id : ids)
+        if (contains(id))
+            remove(id);
+}
+
+void CatalogueItems::reorder() {
+    const std::vector<qint32> parents = records_.orderedParents();
+    emit aboutToReorder(parents);
+    records_.reorder();
+    emit reordered(parents);
+}
+
+void CatalogueItems::addBookmark(const ListedItem& entry) {
+    // A deleted item has no row of its own any more: a row with its ID is
+    // another item's, and keeps its mark.
+    if (entry.alive && contains(entry.id)) {
+        SetBookmark(store_, entry.id, true);
+        records_.setBookmarked(entry.id, true);
+    }
+    std::vector<ListedItem>& list = lists_[int(ListKind::Bookmarks)];
+    const int row = int(list.size());
+    emit listAboutToInsert(ListKind::Bookmarks, row, row);
+    list.push_back(entry);
+    emit listInserted(ListKind::Bookmarks);
+}
+
+void CatalogueItems::addBookmark(qint32 id) {
+    addBookmark(ListedItem{id, text(id), kind(id), true});
+}
+
+void CatalogueItems::removeBookmark(int row) {
+    std::vector<ListedItem>& list = lists_[int(ListKind::Bookmarks)];
+    const ListedItem& entry = list.at(size_t(row));
+    if (entry.alive && contains(entry.id)) {
+        SetBookmark(store_, entry.id, false);
+        records_.setBookmarked(entry.id, false);
+    }
+    emit listAboutToRemove(ListKind::Bookmarks, row);
+    list.erase(list.begin() + row);
+    emit listRemoved(ListKind::Bookmarks);
+}
+
+void CatalogueItems::removeAllBookmarks() {
+    std::vector<ListedItem>& list = lists_[int(ListKind::Bookmarks)];
+    {
+        // All marks or none: a failure leaves the rows and the list as they were.
+        Transaction transaction(store_);
+        for (const ListedItem& entry : list)
+            if (entry.alive && contains(entry.id))
+                SetBookmark(store_, entry.id, false);
+        transaction.commit();
+    }
+    for (const ListedItem& entry : list)
+        if (entry.alive && contains(entry.id))
+            records_.setBookmarked(entry.id, false);
+    setList(ListKind::Bookmarks, {});
+}
+
+void CatalogueItems::setList(ListKind list, std::vector<ListedItem> entries) {
+    emit listAboutToReset(list);
+    lists_[int(list)] = std::move(entries);
+    emit listReset(list);
+}
+
+void CatalogueItems::search(const QString& text) {
+    const QString key = FoldAsciiLetters(text);
+    std::vector<ListedItem> found;
+    records_.forEachBelow(Root, [&](qint32 id, TItemKind kind, QStringView shown) {
+        if (kind == ikPicture && ContainsFolded(shown, key))
+            found.push_back({id, shown.toString(), ikPicture, true});
+    });
+    setList(ListKind::SearchResults, std::move(found));
+}
+
+qint32 CatalogueItems::lockAbove(qint32 id) const {
+    for (qint32 at = parentOf(id); at != Root && contains(at); at = parentOf(at))
+        if (isLocked(at))
+            return at;
+    return 0;
+}
+
+qint64 CatalogueItems::bytesHeld() const {
+    qint64 bytes = records_.bytesHeld() + open_.capacity() * qint64(sizeof(qint32) * 2);
+    for (const std::vector<ListedItem>& list : lists_)
+        for (const ListedItem& entry : list)
+            bytes += qint64(sizeof(ListedItem)) + entry.text.capacity() * 2;
+    return bytes;
+}

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "catalogue/ItemRecords.h"
+#include "catalogue/ListedItem.h"
+
+#include <functional>
+#include <optional>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <vector>
+
+class Database;
+
+// The catalogue in memory and every change made to it: the items (from the
+// store, without picture bytes), their order, which folders are open and the
+// lock gate, the current item, the bookmark list and the search. Each change
+// writes its rows first (one transaction where there are several), so a
+// failure leaves records and rows as they were, then changes the records and
+// says so through the signals below.
+class CatalogueItems : public QObject {
+    Q_OBJECT
+public:
+    static constexpr qint32 Root = ItemRecords::Root;
+    // Longest item name, in GBK bytes, that a record's name keeps.
+    static constexpr qsizetype NameBytes = 50;
+
+    explicit CatalogueItems(Database& store, QObject* parent = nullptr);
+
+    // Reads every item afresh: closed folders, no current item, the bookmark
+    // list from the rows' marks, no search results.
+    void load();
+
+    // --- The items
+    ItemRecords& records() { return records_; }
+    const ItemRecords& records() const { return records_; }
+    bool contains(qint32 id) const { return records_.contains(id); }
+    // What the tree shows: the stored name as loaded, the whole typed name after a rename.
+    QString text(qint32 id) const { return records_.text(id); }
+    // The item's name cut to NameBytes.
+    QString name(qint32 id) const;
+    TItemKind kind(qint32 id) const { return records_.kind(id); }
+    bool isFolder(qint32 id) const { return records_.isFolder(id); }
+    qint32 parentOf(qint32 id) const { return records_.parentOf(id); }
+    // Whether a folder opens only after its password. The row's Pass decides,
+    // also when its Folder value says otherwise; the icon follows the same rule.
+    bool isLocked(qint32 id) const { return !records_.password(id).isEmpty(); }
+    // The kind the item's icon shows.
+    TItemKind shownKind(qint32 id) const;
+    // The pictures directly inside folder, in the tree's order.
+    std::vector<qint32> picturesOf(qint32 folder);
+
+    // --- Open folders and the lock gate
+    // Asks for a locked folder's password (the answer, or nothing when
+    // cancelled); set by the window.
+    std::function<std::optional<QString>(qint32 folder)> askPassword;
+    bool isOpen(qint32 folder) const { return open_.contains(folder); }
+    // Whether every folder above id is open, so that id can be seen.
+    bool isShown(qint32 id) const;
+    // Opens a folder, a locked one only when its password is given. True when
+    // it is open afterwards.
+    bool openFolder(qint32 folder);
+    // Opens folder and, top down, everything inside it, one question at a time
+    // and outer folders first; a folder that stays shut keeps all below it
+    // shut. Returns the folders opened, in the order they opened.
+    std::vector<qint32> openAll(qint32 folder);
+    // Opens the folders above id, outermost first; false when one stays shut.
+    bool reveal(qint32 id);
+    // Shuts a folder. When the current item was inside, the folder becomes current.
+    void closeFolder(qint32 folder);
+    // True when typed is the folder's password (or it has none).
+    bool passwordMatches(qint32 folder, const QString& typed) const;
+
+    // --- The current item of the catalogue tree (0: none)
+    qint32 current() const { return current_; }
+    // An item inside a shut folder is not made current; returns whether it is.
+    bool setCurrent(qint32 id);
+
+    // --- Changes
+    // A new folder as the last child of parent (Root: the top level); ID from
+    // the store, the name cut to NameBytes, which is also its note.
+    qint32 newFolder(qint32 parent, const QString& text);
+    // False when nothing changes (empty, or the item's own name).
+    bool rename(qint32 id, const QString& text);
+    // Deletes the item and everything below it in one transaction.
+    void remove(qint32 id);
+    // Whether dragging id onto target would move it: target is a folder that
+    // is not id, not its parent, and not below it.
+    bool canMove(qint32 id, qint32 target) const;
+    // Moves id to the end of target, then opens target through the gate; a
+    // refused password leaves it shut and, with the current item inside, makes
+    // target current. False when canMove says no.
+    bool move(qint32 id, qint32 target);
+    // Stores a folder's password (in stored form; empty unlocks).
+    void setPassword(qint32 folder, const QString& stored);
+    // Writes an item's note; false when its row is gone.
+    bool writeNote(qint32 id, const QString& note);
+    // Replaces a picture's bytes; false when its row is gone.
+    bool replacePicture(qint32 id, const QByteArray& bytes, const QString& ext);
+    // Records an item whose row the caller wrote (the import's).
+    void addWritten(qint32 parent, qint32 id, const QString& text, TItemKind kind);
+    // Forgets items whose rows did not reach the file, in any order.
+    void withdraw(const QList<qint32>& ids);
+    // Orders every level again (after an import of a directory).
+    void reorder();
+
+    // --- The bookmark list and the search results
+    const std::vector<ListedItem>& listed(ListKind list) const { return lists_[int(list)]; }
+    // Appends an entry; its row takes the mark when the item is still there.
+    void addBookmark(const ListedItem& entry);
+    void addBookmark(qint32 id);
+    void removeBookmark(int row);
+    // Removes every bookmark in one transaction.
+    void removeAllBookmarks();
+    // The pictures whose text holds text (A-Z as a-z), in the tree's order,
+    // closed and locked folders included; they become the search results.
+    void search(const QString& text);
+    // The catalogue item of an entry, or 0 once it is deleted.
+    qint32 itemOf(const ListedItem& entry) const { return entry.alive ? entry.id : 0; }
+    // The nearest locked folder above id, or 0.
+    qint32 lockAbove(qint32 id) const;
+
+    qint64 bytesHeld() const;
+
+signals:
+    void aboutToReload();
+    void reloaded();
+    void aboutToInsert(qint32 parent, int row);
+    void inserted(qint32 parent, int row);
+    void aboutToRemove(qint32 parent, int row);
+    void removed(qint32 parent, int row, const std::vector<qint32>& ids);
+    void aboutToMove(qint32 fromParent, int fromRow, qint32 toParent, int toRow);
+    void moved(qint32 id);
+    void aboutToReorder(const std::vector<qint32>& parents);
+    void reordered(const std::vector<qint32>& parents);
+    // Text, kind, lock or bookmark mark.
+    void changed(qint32 id);
+    void noteWritten(qint32 id, const QString& note);
+    void pictureReplaced(qint32 id);
+    void folderOpened(qint32 folder);
+    void folderClosed(qint32 folder);
+    void currentChanged(qint32 id);
+    void listAboutToReset(ListKind list);
+    void listReset(ListKind list);
+    void listAboutToInsert(ListKind list, int first, int last);
+    void listInserted(ListKind list);
+    void listAboutToRemove(ListKind list, int row);
+    void listRemoved(ListKind list);
+
+private:
+    bool passGate(qint32 folder);
+    void setList(ListKind list, std::vector<ListedItem> entries);
+    // After folders closed: the outermost shut folder above the current item becomes current.
+    void keepCurrentShown();
+    void forgetItems(const std::vector<qint32>& ids);
+
+    Database& store_;
+    ItemRecords records_;
+    QSet<qint32> open_;
+    qint32 current_ = 0;
+    std::vector<ListedItem> lists_[2];
+};
