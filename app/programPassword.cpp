@@ -1,9 +1,5 @@
 // Setting, changing and removing the program password.
-#include "store/ProgramPassword.h"
-#include "store/CatalogueKey.h"
-#include "store/KeyHeader.h"
-#include "store/Rekey.h"
-#include "store/StoredPassword.h"
+#include "store/CatalogueUnlock.h"
 #include "ui/mainUnit.h"
 #include "ui/PasswordBox.h"
 #include "ui/Prompts.h"
@@ -33,31 +29,25 @@ void TForm1::PassMenuClick() {
             return;
         }
     }
-    if (!PasswordMatches(oldPassword->text(), ReadProgramPassword(ADOConnection1))) {
+    // The progress dialog and the wait cursor come with the re-keying, if any.
+    std::optional<WaitCursor> wait;
+    std::optional<RekeyProgress> progress;
+    const auto report = [&](qint64 written, qint64 total) {
+        if (!progress) {
+            wait.emplace();
+            progress.emplace(this);
+        }
+        progress->report(written, total);
+    };
+    const CatalogueUnlock::Change change =
+        unlock_.changePassword(oldPassword->text(), newPassword->text(), report);
+    progress.reset();
+    wait.reset();
+    if (change == CatalogueUnlock::Change::WrongPassword) {
         Prompts::Box(this, Prompts::BoxKind::Error, QStringLiteral("密码不正确!"));
         return;
     }
-    StoreAndRekey(newPassword->text(), MakeStoredPassword(newPassword->text()));
+    if (change == CatalogueUnlock::Change::Cancelled)
+        return; // the old password stays, as the file does
     Prompts::Box(this, Prompts::BoxKind::Information, QStringLiteral("密码修改成功!"));
-}
-
-// The file follows the password: keyed from the new one, or from the build
-// key when the password is removed. The new PassW value is written into the
-// re-keyed copy before it replaces the file, so that a crash leaves the old
-// key with the old password or the new key with the new one, never a mix.
-void TForm1::StoreAndRekey(const QString& newPassword, const QString& stored) {
-    if (newPassword.isEmpty() && !ADOConnection1.keyedByPassword()) {
-        // Already under the build key: only the stored value changes.
-        StoreProgramPassword(ADOConnection1, stored);
-        return;
-    }
-    WaitCursor wait;
-    const CatalogueKey key = newPassword.isEmpty()
-                                 ? CatalogueKey::Build()
-                                 : CatalogueKey::FromPassword(newPassword, KeyHeader::Fresh());
-    RekeyProgress progress(this);
-    RekeyHooks hooks;
-    hooks.progress = [&](qint64 written, qint64 total) { progress.report(written, total); };
-    hooks.finish = [&](Database& copy) { StoreProgramPassword(copy, stored); };
-    RekeyCatalogue(ADOConnection1, key, hooks);
 }

@@ -1,9 +1,5 @@
 // Start-up and shut-down of the main window, and the sign-in.
-#include "store/CatalogueKey.h"
-#include "store/CipherSettings.h"
-#include "store/KeyHeader.h"
-#include "store/ProgramPassword.h"
-#include "store/StoredPassword.h"
+#include "store/CatalogueUnlock.h"
 #include "store/StoreError.h"
 #include "ui/ExportCommands.h"
 #include "ui/LogonUnit.h"
@@ -14,7 +10,6 @@
 #include "ui/ViewerCommands.h"
 
 #include <optional>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -74,62 +69,23 @@ void TForm1::FormDestroy() {
 }
 
 void TForm1::OpenDatabase() {
-    keyedFile_ = false;
-    const QString path = ResolveCataloguePath(DatabasePath);
-    try {
-        ADOConnection1.open(DatabasePath, CatalogueKey::Build(), Database::Opener::Program);
-    } catch (const WrongKey&) {
-        // Only a file with the header of a password-keyed one is worth a
-        // sign-in; anything else is reported as not opening, as before.
-        if (!KeyHeader::Read(path))
-            throw;
-        // Shorter than its first page: no password could open it.
-        if (QFileInfo(path).size() < CipherSettings::PageSize)
-            throw StoreError(
-                QStringLiteral("数据库文件“%1”已损坏（文件不完整），无法打开").arg(DatabasePath));
-        keyedFile_ = true;
-    }
+    unlock_.open(DatabasePath, Database::Opener::Program);
 }
 
+// One attempt and no message, as for any sign-in. For a file keyed from the
+// program password the password typed is the key.
 bool TForm1::SignIn() {
-    if (keyedFile_)
-        return SignInToKeyedFile();
-    const QString stored = ReadProgramPassword(ADOConnection1);
-    if (stored.isEmpty())
+    if (!unlock_.passwordRequired())
         return true;
     TLogonForm form(this);
     form.setWindowTitle(QStringLiteral("登陆"));
     const bool accepted = Prompts::Exec(form) == QDialog::Accepted;
     const TakenPassword typed(form.Edit1);
-    return accepted && PasswordMatches(typed.text(), stored);
-}
-
-// The password typed is the key: the file opens with the key derived from it,
-// or the sign-in is refused, one attempt and no message as for any sign-in.
-// A damaged first page cannot be told from a wrong password (the page's
-// authentication code fails either way) and is refused the same way.
-bool TForm1::SignInToKeyedFile() {
-    // The header of the file a link points to, which the open below resolves to.
-    const QString path = ResolveCataloguePath(DatabasePath);
-    const std::optional<KeyHeader> header = KeyHeader::Read(path);
-    if (!header)
+    if (!accepted)
         return false;
-    std::optional<CatalogueKey> key;
-    {
-        TLogonForm form(this);
-        form.setWindowTitle(QStringLiteral("登陆"));
-        const bool accepted = Prompts::Exec(form) == QDialog::Accepted;
-        const TakenPassword typed(form.Edit1);
-        // No key of a file is made from the empty password.
-        if (!accepted || typed.text().isEmpty())
-            return false;
-        WaitCursor wait;
-        key.emplace(CatalogueKey::FromPassword(typed.text(), *header));
-    }
-    try {
-        ADOConnection1.open(DatabasePath, *key, Database::Opener::Program);
-    } catch (const WrongKey&) {
-        return false;
-    }
-    return true;
+    // Deriving a file's key takes a moment.
+    std::optional<WaitCursor> wait;
+    if (unlock_.keyedFile() && !typed.text().isEmpty())
+        wait.emplace();
+    return unlock_.unlock(typed.text());
 }

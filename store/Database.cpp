@@ -142,6 +142,9 @@ void Database::applyCipherSettings(const CatalogueKey& key) {
     // the file nor loses a write that had returned.
     Execute(*this, "PRAGMA journal_mode = DELETE");
     Execute(*this, "PRAGMA synchronous = FULL");
+    // Pages freed by a delete or a replacement are overwritten, so a deleted
+    // picture cannot be read back by anyone who later gets the key.
+    Execute(*this, "PRAGMA secure_delete = ON");
 }
 
 void Database::close() {

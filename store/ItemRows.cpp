@@ -1,6 +1,7 @@
 #include "store/ItemRows.h"
 
 #include "store/Database.h"
+#include "store/PictureRows.h"
 #include "store/Statement.h"
 #include "store/StoreError.h"
 
@@ -46,6 +47,7 @@ std::optional<ItemRow> ReadItemRow(Database& db, qint32 id) {
 }
 
 void InsertItemRow(Database& db, const ItemRow& row) {
+    CheckPictureSize(db, row.pic.size());
     Statement insert(db, "INSERT INTO PData (ID, PID, FName, Ext, Folder, BMark, Pass, Note, Pic) "
                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
     insert.bind(1, row.id).bind(2, row.pid).bind(3, row.fname).bind(4, row.ext);

@@ -39,6 +39,7 @@ qint32 NextItemId(Database& db);
 int CountItems(Database& db, CountKind kind);
 
 std::optional<ItemRow> ReadItemRow(Database& db, qint32 id);
+// Throws PictureTooLarge, with nothing written, when row.pic does not fit in a row.
 void InsertItemRow(Database& db, const ItemRow& row);
 // Every row's tree columns, ordered by parent and then by ID.
 std::vector<CatalogueEntry> ReadCatalogueEntries(Database& db);

@@ -1,6 +1,7 @@
 #include "store/PictureBytes.h"
 
 #include "store/Database.h"
+#include "store/PictureRows.h"
 #include "store/Statement.h"
 
 #include <algorithm>
@@ -54,7 +55,9 @@ bool CopyPictureBytes(Database& db, qint32 id, QIODevice& out) {
     return true;
 }
 
-bool StorePictureBytes(Database& db, qint32 id, const QByteArray& bytes, const QString& ext) {
+bool StorePictureBytes(Database& db, qint32 id, const QByteArray& bytes, const QString& ext,
+                       const QString& file) {
+    CheckPictureSize(db, bytes.size(), file);
     Statement update(db, "UPDATE PData SET Pic = ?, Ext = ? WHERE ID = ?");
     update.bind(1, bytes).bind(2, ext).bind(3, id).run();
     return sqlite3_changes(db.handle()) > 0;

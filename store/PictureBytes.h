@@ -19,5 +19,7 @@ std::optional<QString> ReadPictureExt(Database& db, qint32 id);
 bool CopyPictureBytes(Database& db, qint32 id, QIODevice& out);
 
 // Replaces the row's Pic and Ext. False, with nothing written and no row made,
-// when no row has the ID.
-bool StorePictureBytes(Database& db, qint32 id, const QByteArray& bytes, const QString& ext);
+// when no row has the ID. Throws PictureTooLarge, naming file when the bytes
+// came from one, with the row unchanged when bytes do not fit in a row.
+bool StorePictureBytes(Database& db, qint32 id, const QByteArray& bytes, const QString& ext,
+                       const QString& file = QString());

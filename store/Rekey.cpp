@@ -112,8 +112,16 @@ struct ProgressContext {
     qint64 lastReport = -ProgressEveryMs;
 };
 
+bool Cancelled(const RekeyHooks& hooks) {
+    return hooks.cancel && hooks.cancel->load(std::memory_order_relaxed);
+}
+
 int OnProgress(void* context) {
     auto* p = static_cast<ProgressContext*>(context);
+    if (Cancelled(*p->hooks))
+        return 1; // interrupts the copy
+    if (!p->hooks->progress)
+        return 0;
     const qint64 now = p->clock.elapsed();
     if (now - p->lastReport >= ProgressEveryMs) {
         p->lastReport = now;
@@ -166,11 +174,13 @@ void WriteCopy(Database& db, const QString& copy, const CatalogueKey& newKey,
         Run(db, copy, "PRAGMA " + schema + ".synchronous = OFF");
         ProgressContext context{&hooks, copy, total, {}};
         context.clock.start();
-        if (hooks.progress)
+        if (hooks.progress || hooks.cancel)
             sqlite3_progress_handler(handle, StepsPerCheck, OnProgress, &context);
         const int rc =
             sqlite3_exec(handle, "SELECT sqlcipher_export('rekeyed')", nullptr, nullptr, nullptr);
         sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+        if (rc != SQLITE_OK && Cancelled(hooks))
+            throw RekeyCancelled();
         if (rc != SQLITE_OK)
             throw CopyFailure(copy, handle, rc);
         // sqlcipher_export leaves the header's version numbers behind.
@@ -221,6 +231,8 @@ void RekeyCatalogue(Database& db, const CatalogueKey& newKey, const RekeyHooks& 
     CatalogueLock lock;
     try {
         WriteCopy(db, copy, newKey, hooks, total);
+        if (Cancelled(hooks))
+            throw RekeyCancelled();
         {
             // The copy is proven with the store's own open before it replaces anything.
             Database finished;
@@ -237,6 +249,9 @@ void RekeyCatalogue(Database& db, const CatalogueKey& newKey, const RekeyHooks& 
         // can take the new file between the rename and the reopening.
         if (db.holdsLock())
             lock.acquire(copy);
+        // The last moment a cancel is taken: after the rename the new key holds.
+        if (Cancelled(hooks))
+            throw RekeyCancelled();
         if (const QString reason = ReplaceFile(copy, path); !reason.isEmpty())
             throw StoreError(QStringLiteral("无法用重新加密的图片库替换“%1”（%2）。"
                                             "密码没有修改，原来的图片库没有改变")

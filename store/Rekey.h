@@ -1,5 +1,8 @@
 #pragma once
 
+#include "store/StoreError.h"
+
+#include <atomic>
 #include <functional>
 #include <QString>
 
@@ -13,6 +16,14 @@ struct RekeyHooks {
     // Writes into the new copy, after the copy and before it replaces the old
     // file, so that those writes land together with the new key or not at all.
     std::function<void(Database& copy)> finish;
+    // When set, re-keying stops before the new file replaces the old one.
+    const std::atomic_bool* cancel = nullptr;
+};
+
+// Re-keying was cancelled: the old file is untouched and db still open on it.
+class RekeyCancelled : public StoreError {
+public:
+    RekeyCancelled() : StoreError(QStringLiteral("已取消，密码没有修改，原来的图片库没有改变")) {}
 };
 
 // Puts show.mdb under another key without a moment in which a crash could
@@ -22,7 +33,8 @@ struct RekeyHooks {
 // untouched and opens as before; after it the new one opens with the new key.
 // Afterwards db is open on the new file (with the program's lock, if it held
 // it). Throws StoreError, with db still open on the old file, when there is
-// not enough free space beside it or when anything fails on the way.
+// not enough free space beside it or when anything fails on the way, and
+// RekeyCancelled when hooks.cancel was set before the rename.
 void RekeyCatalogue(Database& db, const CatalogueKey& newKey, const RekeyHooks& hooks = {});
 
 // Throws the "not enough space" StoreError when directory's disk has less than

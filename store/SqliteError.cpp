@@ -69,6 +69,9 @@ QString SqliteErrorText(sqlite3* db, int code, const QString& path) {
     case SQLITE_NOMEM:
         words = QStringLiteral("内存不足");
         break;
+    case SQLITE_TOOBIG:
+        words = QStringLiteral("数据超过了数据库允许的长度");
+        break;
     case SQLITE_NOTADB:
     case SQLITE_CORRUPT:
         words = QStringLiteral("文件已损坏或不是图片库");

@@ -18,14 +18,22 @@ Statement::~Statement() {
     sqlite3_finalize(stmt_);
 }
 
+void Statement::bound(int rc) {
+    // A value SQLite refuses (longer than its length limit) would otherwise
+    // stay NULL and be written as if it were the value.
+    if (rc != SQLITE_OK)
+        throw db_.failure(writes() ? QStringLiteral("写入") : QStringLiteral("读取"), rc);
+}
+
 Statement& Statement::bind(int index, qint64 value) {
-    sqlite3_bind_int64(stmt_, index, value);
+    bound(sqlite3_bind_int64(stmt_, index, value));
     return *this;
 }
 
 Statement& Statement::bind(int index, const QString& value) {
     const QByteArray utf8 = value.toUtf8();
-    sqlite3_bind_text(stmt_, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT);
+    bound(sqlite3_bind_text64(stmt_, index, utf8.constData(), sqlite3_uint64(utf8.size()),
+                              SQLITE_TRANSIENT, SQLITE_UTF8));
     return *this;
 }
 
@@ -33,12 +41,13 @@ Statement& Statement::bind(int index, const QByteArray& value) {
     if (value.isNull())
         return bindNull(index);
     const QByteArray& held = held_.emplace_back(value);
-    sqlite3_bind_blob64(stmt_, index, held.constData(), sqlite3_uint64(held.size()), SQLITE_STATIC);
+    bound(sqlite3_bind_blob64(stmt_, index, held.constData(), sqlite3_uint64(held.size()),
+                              SQLITE_STATIC));
     return *this;
 }
 
 Statement& Statement::bindNull(int index) {
-    sqlite3_bind_null(stmt_, index);
+    bound(sqlite3_bind_null(stmt_, index));
     return *this;
 }
 

@@ -16,7 +16,8 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    // Parameters count from 1, as in SQLite.
+    // Parameters count from 1, as in SQLite. A value SQLite does not take
+    // (above its length limit) throws StoreError; nothing is bound as NULL.
     Statement& bind(int index, qint64 value);
     Statement& bind(int index, const QString& value);
     Statement& bind(int index, const QByteArray& value); // a null array binds NULL
@@ -36,6 +37,8 @@ public:
 
 private:
     [[nodiscard]] bool writes() const;
+    // Throws when a bind did not take its value.
+    void bound(int rc);
 
     Database& db_;
     sqlite3_stmt* stmt_ = nullptr;

@@ -7,7 +7,11 @@ class Database;
 class Transaction {
 public:
     explicit Transaction(Database& db);
-    ~Transaction();
+    // Never throws: it runs while an exception is on its way. A connection
+    // closed meanwhile rolled back when it closed; a rollback that fails is
+    // reported on standard error, and the writes stay uncommitted until the
+    // connection closes (the next BEGIN reports the transaction still open).
+    ~Transaction() noexcept;
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     void commit();

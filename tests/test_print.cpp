@@ -1,5 +1,6 @@
 // Printing the picture on screen: to a PDF file chosen in the print dialog,
 // checked by rendering the page and looking for the picture's colours.
+#include "picture/Picture.h"
 #include "support/MainWindow.h"
 #include "support/Quarters.h"
 #include "support/TestCatalogue.h"
@@ -198,6 +199,30 @@ private slots:
         QCOMPARE(shown[0].caption, QStringLiteral("Vorlamo"));
         QVERIFY2(shown[0].text.contains(QStringLiteral("JPEG")), qPrintable(shown[0].text));
         QVERIFY(!QFile::exists(d.pdf()));
+    }
+
+    // The dialog lets events through: the picture on screen may be another
+    // one by the time it closes. What prints is the picture that was asked for.
+    void printsThePictureAsAsked() {
+        QTemporaryDir dir;
+        const QString pdf = dir.filePath(QStringLiteral("asked.pdf"));
+        QImage other(90, 160, QImage::Format_RGB888);
+        other.fill(Qt::darkGray);
+        Picture picture = Picture::FromImage(Quarters::Image(160, 90));
+        Prompts::AnswerNext([&](QDialog& dialog) {
+            picture = Picture::FromImage(other);
+            auto* print = qobject_cast<QPrintDialog*>(&dialog);
+            if (!print)
+                return int(QDialog::Rejected);
+            print->printer()->setOutputFormat(QPrinter::PdfFormat);
+            print->printer()->setOutputFileName(pdf);
+            return int(QDialog::Accepted);
+        });
+        PrintPicture(nullptr, picture, QStringLiteral("asked"));
+        Prompts::TakeShown();
+        const QImage page = RenderPage(pdf);
+        QVERIFY(page.width() > page.height());
+        QVERIFY(Quarters::ShownIn(page, Inked(page), 40));
     }
 
     void guard_data() {

@@ -11,6 +11,7 @@
 #include "platform/SystemError.h"
 #include "store/Database.h"
 #include "store/PictureBytes.h"
+#include "store/PictureRows.h"
 #include "store/StoreError.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
@@ -227,6 +228,8 @@ Picture ExportCommands::StorePictureFile(qint32 id, const QString& path) {
     if (!file.open(QIODevice::ReadOnly))
         throw FileError(
             QStringLiteral("无法读取文件“%1”：%2").arg(Native(path), FileErrorText(file)));
+    // One too large for the catalogue is refused before it is read.
+    CheckPictureSize(*context_.store, file.size(), Native(path));
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw FileError(
@@ -234,12 +237,13 @@ Picture ExportCommands::StorePictureFile(qint32 id, const QString& path) {
     // Checked before anything is written: a file that would not show never
     // takes the place of the stored picture.
     StorablePicture checked = CheckPictureFile(bytes, path);
-    StorePicture(id, bytes, checked.ext);
+    StorePicture(id, bytes, checked.ext, Native(path));
     return std::move(checked.picture);
 }
 
-void ExportCommands::StorePicture(qint32 id, const QByteArray& bytes, const QString& ext) {
-    if (!StorePictureBytes(*context_.store, id, bytes, ext))
+void ExportCommands::StorePicture(qint32 id, const QByteArray& bytes, const QString& ext,
+                                  const QString& file) {
+    if (!StorePictureBytes(*context_.store, id, bytes, ext, file))
         throw StoreError(QStringLiteral("编号为 %1 的图片已不在数据库中，图片没有保存").arg(id));
 }
 

@@ -56,7 +56,8 @@ private:
     // False when the file cannot be replaced through a new file beside it.
     bool ReplaceThroughNewFile(qint32 id, const QString& target);
     void OverwriteInPlace(qint32 id, const QString& target);
-    void StorePicture(qint32 id, const QByteArray& bytes, const QString& ext);
+    void StorePicture(qint32 id, const QByteArray& bytes, const QString& ext,
+                      const QString& file = QString());
     // The natural-size view's pixels when they are the item's own picture;
     // PictureError when it shows none or another item's.
     QImage ShownPixels(qint32 id) const;

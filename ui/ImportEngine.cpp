@@ -194,13 +194,13 @@ void ImportEngine::AddPicture(qint32 parentId, const QString& name, const QStrin
     } catch (const FileError& e) {
         throw unreadable(e.text());
     }
+    // Refused before it is read.
+    try {
+        CheckPictureSize(store_, file->size(), source.shown);
+    } catch (const PictureTooLarge& e) {
+        throw FileError(QStringLiteral("无法添加文件“%1”：%2").arg(source.shown, e.reason()));
+    }
     const qint64 largest = LargestPictureBytes(store_);
-    if (file->size() > largest)
-        throw FileError(
-            QStringLiteral("无法添加文件“%1”：它有 %2 字节，图片库的一张图片最多只能有 %3 字节")
-                .arg(source.shown)
-                .arg(file->size())
-                .arg(largest));
 
     ItemRow row;
     row.pid = parentId;

@@ -41,7 +41,8 @@ QRect PlaceOnPage(QSize picture, const QRect& printable, double maxScale) {
 
 void PrintPicture(QWidget* parent, const Picture& picture, const QString& title) {
     // Decoded first: a picture that cannot be shown is not offered for printing.
-    const QImage& pixels = picture.pixels();
+    // A copy: while the dialog is up the window may show another picture.
+    const QImage pixels = picture.pixels();
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
     printer.setPageOrientation(pixels.width() > pixels.height() ? QPageLayout::Landscape

@@ -13,7 +13,9 @@ QRect PlaceOnPage(QSize picture, const QRect& printable, double maxScale);
 
 // Prints the picture on one page per copy, after the print dialog (printer,
 // copies, or a PDF file): upright or on its side by the picture's shape,
-// placed by PlaceOnPage, the job titled title. Nothing is printed when the
+// placed by PlaceOnPage, the job titled title. The pixels are taken before the
+// dialog opens: what is printed is the picture as it was when asked, whatever
+// becomes of picture meanwhile. Nothing is printed when the
 // dialog is cancelled. Throws PictureError when the pixels do not decode
 // (before any dialog), and an error naming the printer when it cannot print.
 void PrintPicture(QWidget* parent, const Picture& picture, const QString& title);

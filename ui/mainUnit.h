@@ -1,5 +1,6 @@
 #pragma once
 
+#include "store/CatalogueUnlock.h"
 #include "store/Database.h"
 
 #include <memory>
@@ -154,10 +155,6 @@ protected:
     void ShowControlHint(QWidget* widget);
 
 private:
-    // Start-up and the password command on a file keyed from the program password.
-    bool SignInToKeyedFile();
-    void StoreAndRekey(const QString& newPassword, const QString& stored);
-
     void BuildLayout();
     void BuildLeftColumn();
     void BuildPicturePane();
@@ -169,9 +166,8 @@ private:
 
     Database ADOConnection1;
     const QString DatabasePath;
-    // The file did not open with the build key and carries the header of a
-    // file keyed from the program password: SignIn opens it.
-    bool keyedFile_ = false;
+    // Which key opens the file, the sign-in and the password's changes.
+    CatalogueUnlock unlock_{ADOConnection1};
     std::unique_ptr<MainControls> ui_;
 
     // Owned by the window as its children.
