@@ -1,12 +1,12 @@
 // The search page: matching with A-Z folding only, the order and kind of
 // results, showing and locating them, bookmarking them, and odd search texts.
+#include "catalogue/NameSearch.h"
 #include "store/StoredPassword.h"
 #include "support/Answers.h"
 #include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
 #include "ui/Catalogue.h"
 #include "ui/mainUnit.h"
-#include "catalogue/NameSearch.h"
 #include "ui/PageControl.h"
 
 #include <QAction>

@@ -1,5 +1,6 @@
 #include "ui/SearchCommands.h"
 
+#include "catalogue/NameSearch.h"
 #include "ui/BookmarkCommands.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
@@ -7,7 +8,6 @@
 #include "ui/CurrentItem.h"
 #include "ui/ItemRec.h"
 #include "ui/ListEvents.h"
-#include "catalogue/NameSearch.h"
 #include "ui/PopupItems.h"
 #include "ui/RunCommand.h"
 
