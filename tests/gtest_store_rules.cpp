@@ -9,6 +9,7 @@
 #include "store/PictureRows.h"
 #include "store/Statement.h"
 #include "store/Transaction.h"
+#include "support/SqlcipherKey.h"
 #include "support/TestCatalogue.h"
 
 #include <cstring>
@@ -153,11 +154,8 @@ QByteArray DecryptedPages(const QString& path, const QByteArray& passphrase) {
     const QByteArray file = FileBytes(path);
     constexpr int Salt = 16;
     constexpr int Reserve = 48; // IV and HMAC-SHA1, a whole number of AES blocks
-    unsigned char key[32];
-    EXPECT_EQ(PKCS5_PBKDF2_HMAC_SHA1(passphrase.constData(), int(passphrase.size()),
-                                     reinterpret_cast<const unsigned char*>(file.constData()), Salt,
-                                     CipherSettings::KdfIterations, sizeof key, key),
-              1);
+    const QByteArray derived = DeriveSqlcipherKey(passphrase, file.left(Salt), true);
+    const auto* key = reinterpret_cast<const unsigned char*>(derived.constData());
     QByteArray plain;
     for (qsizetype page = 0; page + CipherSettings::PageSize <= file.size();
          page += CipherSettings::PageSize) {

@@ -1,7 +1,8 @@
 #include "support/TestCatalogue.h"
 
+#include "support/SqlcipherKey.h"
+
 #include "platform/RegularFile.h"
-#include "store/CipherSettings.h"
 #include "store/KeyCost.h"
 #include "store/KeyHeader.h"
 #include "store/KeyShortcut.h"
@@ -10,7 +11,6 @@
 #include "store/Statement.h"
 #include "store/StoredPassword.h"
 
-#include <openssl/evp.h>
 #include <QFile>
 #include <sodium.h>
 
@@ -19,8 +19,6 @@ namespace {
 // Test programs make hundreds of password digests and key headers; the few
 // tests of the real work say so with RealKeyCost.
 [[maybe_unused]] const bool LowCost = (LowerKeyCostForTests(true), true);
-
-constexpr int RawKeyBytes = 32;
 
 QByteArray Salt(const QString& path) {
     try {
@@ -37,17 +35,10 @@ QByteArray Salt(const QString& path) {
 CatalogueKey DeriveBuildKey(Database& db, const QByteArray& salt) {
     Statement version(db, "PRAGMA cipher_version");
     const bool sha1 = version.step() && version.text(0).startsWith(QLatin1Char('3'));
-    const QByteArray passphrase = DatabasePassword();
-    unsigned char raw[RawKeyBytes];
-    if (PKCS5_PBKDF2_HMAC(passphrase.constData(), int(passphrase.size()),
-                          reinterpret_cast<const unsigned char*>(salt.constData()),
-                          int(salt.size()), CipherSettings::KdfIterations,
-                          sha1 ? EVP_sha1() : EVP_sha512(), RawKeyBytes, raw) != 1)
-        qFatal("PBKDF2 failed");
-    QByteArray spec = "x'" + QByteArray(reinterpret_cast<const char*>(raw), RawKeyBytes).toHex() +
-                      salt.toHex() + "'";
+    QByteArray raw = DeriveSqlcipherKey(DatabasePassword(), salt, sha1);
+    QByteArray spec = "x'" + raw.toHex() + salt.toHex() + "'";
     CatalogueKey key = CatalogueKey::Passphrase(spec);
-    sodium_memzero(raw, sizeof raw);
+    sodium_memzero(raw.data(), size_t(raw.size()));
     sodium_memzero(spec.data(), size_t(spec.size()));
     return key;
 }
