@@ -156,7 +156,9 @@ void TCatalogueTree::currentChanged(const QModelIndex& current, const QModelInde
 void TCatalogueTree::keyPressEvent(QKeyEvent* event) {
     // The stock '*' opens the innermost folders first, each asking at once;
     // the catalogue opens them top down, one question at a time.
-    if (event->key() == Qt::Key_Asterisk && !(event->modifiers() & ~Qt::KeypadModifier)) {
+    // Shift is how most keyboards type it.
+    const Qt::KeyboardModifiers typing = Qt::ShiftModifier | Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Asterisk && !(event->modifiers() & ~typing)) {
         const QModelIndex current = currentIndex();
         if (current.isValid()) {
             scheduleDelayedItemsLayout();
