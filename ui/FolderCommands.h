@@ -3,6 +3,7 @@
 #include <QObject>
 
 class BookmarkCommands;
+class QAction;
 class CommandContext;
 class QPoint;
 
@@ -21,9 +22,15 @@ public:
     void TreeView1DragDrop(const QPoint& pos);
 
 private:
+    // The tree's context menu offers what applies to the current item.
+    void updateCommands();
     // Makes a folder under parent (0: the top level) and selects it.
     void addFolder(qint32 parent, const QString& name);
 
     CommandContext& context_;
     BookmarkCommands& bookmarks_;
+    QAction* newRootPopup_;
+    QAction* newSubPopup_;
+    QAction* deletePopup_;
+    QAction* renamePopup_;
 };

@@ -7,6 +7,7 @@
 #include "ui/AviUnit.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
+#include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CopyAnimation.h"
 #include "ui/CurrentItem.h"
@@ -18,6 +19,7 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -131,6 +133,20 @@ private:
 
 ImportCommands::ImportCommands(CommandContext& context) : QObject(&context), context_(context) {
     setObjectName(QStringLiteral("ImportCommands"));
+    QWidget* w = context.window;
+    const auto addFiles = [this] { AddPicMenuClick(); };
+    const auto importDirectory = [this] { InFolderMenuClick(); };
+    AddCommand(w, {"AddPicMenu", "添加图片(&A)...", "添加图片到数据库中", 20}, addFiles);
+    AddCommand(w, {"InFolderMenu", "从目录导入(&I)...", "从整个目录中导入图片", 5},
+               importDirectory);
+    QAction* const popup[] = {
+        AddCommand(w, {"AddPicPMenu", "添加图片...", "添加图片", 20}, addFiles),
+        AddCommand(w, {"ImportPMenu", "从目录导入...", "从目录导入图片", 5}, importDirectory)};
+    connect(context.current, &CurrentItem::changed, this, [this, popup] {
+        const ActedOn item = context_.current->of(ItemRole::Catalogue);
+        for (QAction* action : popup)
+            action->setEnabled(item && item.folder);
+    });
 }
 
 void ImportCommands::AddPicMenuClick() {

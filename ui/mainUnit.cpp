@@ -202,7 +202,7 @@ void TForm1::SaveAsMenuClick() {
     export_->SaveAsMenuClick();
 }
 void TForm1::FitWindowMenuClick() {
-    viewer_->SetFitToWindow(Item("FitWindowMenu")->isChecked());
+    viewer_->FitWindowMenuClick();
 }
 void TForm1::FullScreenMenuClick() {
     fullScreen_->FullScreenMenuClick();
