@@ -3,6 +3,8 @@
 
 #include "catalogue/CatalogueItems.h"
 #include "catalogue/CatalogueTreeModel.h"
+#include "catalogue/LongWork.h"
+#include "store/ItemRows.h"
 #include "ui/BookmarkCommands.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
@@ -10,6 +12,8 @@
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
 #include "ui/Prompts.h"
+#include "ui/RunCommand.h"
+#include "ui/WorkProgress.h"
 
 #include <QAction>
 #include <QScrollBar>
@@ -98,10 +102,33 @@ void FolderCommands::DelMenuClick() {
             : QStringLiteral("确认删除图片:") + text + QStringLiteral("吗?");
     if (!Prompts::Ask(context_.window, Prompts::BoxKind::Information, question))
         return;
+    if (!items.contains(item.id))
+        return;
     // The catalogue picks the next current item as the tree control would, and it is shown.
-    if (items.contains(item.id))
+    std::vector<qint32> rows = items.rowsToDelete(item.id);
+    if (rows.size() < LargeDelete) {
         items.remove(item.id);
-    context_.ShowItemCounts();
+        context_.ShowItemCounts();
+        return;
+    }
+    // Thousands of rows (and their pages overwritten) take a while: on the
+    // worker, behind the progress dialog. One transaction still: a failure
+    // deletes nothing.
+    auto progress =
+        std::make_shared<WorkProgress>(context_, QStringLiteral("正在删除,请等待..."), false);
+    context_.work->start(
+        [rows = std::move(rows)](Database& store, const std::atomic<bool>&) {
+            DeleteItemRows(store, rows);
+        },
+        [this, id = item.id, progress](std::exception_ptr failure) mutable {
+            progress.reset();
+            RunCommand(context_.window, [&] {
+                if (failure)
+                    std::rethrow_exception(failure);
+                context_.catalogue->items().forgetDeleted(id);
+                context_.ShowItemCounts();
+            });
+        });
 }
 
 void FolderCommands::TreeView1DragOver(const QPoint& pos) {

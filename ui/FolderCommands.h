@@ -21,6 +21,9 @@ public:
     void TreeView1DragOver(const QPoint& pos);
     void TreeView1DragDrop(const QPoint& pos);
 
+    // A delete of this many items or more runs on the worker.
+    static constexpr size_t LargeDelete = 2000;
+
 private:
     // The tree's context menu offers what applies to the current item.
     void updateCommands();

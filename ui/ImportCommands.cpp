@@ -16,6 +16,7 @@
 #include "ui/OpenPictureDialog.h"
 #include "ui/Prompts.h"
 #include "ui/RunCommand.h"
+#include "ui/WorkProgress.h"
 
 #include <exception>
 #include <memory>
@@ -59,39 +60,6 @@ std::optional<qint32> ReceivingFolder(CommandContext& context, const QString& me
         Prompts::Box(context.window, kind, message);
     return folder;
 }
-
-// One command's progress dialog, hourglass and tree update bracket, from the
-// start of its work to its end, however it ends.
-class ImportRun {
-public:
-    ImportRun(CommandContext& context, const QString& caption) : tree_(context.catalogue->tree()) {
-        dialog_ = std::make_unique<TAviForm>(context.window);
-        AviForm = dialog_.get();
-        AviForm->setWindowTitle(caption);
-        AviForm->Label1->clear();
-        AviForm->Label1->show();
-        AviForm->Button1->setEnabled(true);
-        AviForm->Cancelled = false;
-        AviForm->Animate1->Play();
-        // Modal to the main window: while the import lets events through,
-        // Cancel is the only thing that can be pressed.
-        AviForm->setWindowModality(Qt::WindowModal);
-        AviForm->show();
-        tree_->setUpdatesEnabled(false);
-    }
-    ~ImportRun() {
-        tree_->setUpdatesEnabled(true);
-        AviForm->Animate1->Stop();
-        AviForm->hide();
-    }
-    ImportRun(const ImportRun&) = delete;
-    ImportRun& operator=(const ImportRun&) = delete;
-
-private:
-    WaitCursor wait_;
-    QWidget* tree_;
-    std::unique_ptr<TAviForm> dialog_;
-};
 
 // One import on the worker, from its start to its end: the progress dialog
 // with the file being read and Cancel, each new item as the last of its
@@ -150,7 +118,7 @@ private:
     }
 
     CatalogueItems& items_;
-    ImportRun run_;
+    WorkProgress run_;
     std::optional<qint32> lastPicture_;
 };
 
