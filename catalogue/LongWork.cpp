@@ -29,20 +29,32 @@ void LongWork::start(Job job, Done done) {
     auto key = std::make_shared<CatalogueKey>(main_.keyCopy());
     const QString path = main_.path();
     const quint64 generation = main_.generation();
+    launch(
+        [this, key, path, generation, job = std::move(job)] {
+            // A re-keying since the last work replaced the file: open it anew.
+            if (!store_->isOpen() || opened_ != generation) {
+                store_->open(path, *key);
+                opened_ = generation;
+            }
+            job(*store_, cancelled_);
+        },
+        std::move(done));
+}
+
+void LongWork::startUnconnected(std::function<void(const std::atomic<bool>&)> job, Done done) {
+    launch([this, job = std::move(job)] { job(cancelled_); }, std::move(done));
+}
+
+void LongWork::launch(std::function<void()> work, Done done) {
     busy_ = true;
     cancelled_ = false;
     running_ = true;
     QMetaObject::invokeMethod(
         workerSide_,
-        [this, key, path, generation, job = std::move(job), done = std::move(done)] {
+        [this, work = std::move(work), done = std::move(done)] {
             std::exception_ptr failure;
             try {
-                // A re-keying since the last work replaced the file: open it anew.
-                if (!store_->isOpen() || opened_ != generation) {
-                    store_->open(path, *key);
-                    opened_ = generation;
-                }
-                job(*store_, cancelled_);
+                work();
             } catch (...) {
                 failure = std::current_exception();
             }

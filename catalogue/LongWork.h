@@ -29,6 +29,9 @@ public:
     // Starts job on the worker; done runs on this object's thread once it has
     // ended and every signal it sent on the way has been delivered.
     void start(Job job, Done done);
+    // The same for work that brings its own connection: re-keying works on the
+    // window's, which the window leaves alone until done.
+    void startUnconnected(std::function<void(const std::atomic<bool>& cancelled)> job, Done done);
     // Asks the running work to stop at its next look; it commits what stands.
     void cancel() { cancelled_ = true; }
     // Cancels and waits until the work has ended (the window closing). Its
@@ -36,6 +39,9 @@ public:
     void finish();
 
 private:
+    // Runs work on the worker, then done here.
+    void launch(std::function<void()> work, Done done);
+
     const Database& main_;
     std::unique_ptr<QThread> thread_;
     // Lives on the worker thread: the work's connection.
