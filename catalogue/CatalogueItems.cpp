@@ -17,7 +17,11 @@ CatalogueItems::CatalogueItems(Database& store, QObject* parent) : QObject(paren
 
 void CatalogueItems::load() {
     // Read before anything is dropped: a failed read leaves the catalogue as it was.
-    const std::vector<CatalogueEntry> entries = ReadCatalogueEntries(store_);
+    std::vector<CatalogueEntry> entries = ReadCatalogueEntries(store_);
+    // A stored name longer than a record keeps is shown cut, until a rename
+    // in this session shows the whole name typed.
+    for (CatalogueEntry& entry : entries)
+        entry.fname = CutToGbkBytes(entry.fname, NameBytes);
     emit aboutToReload();
     std::vector<qint32> marked;
     records_.load(entries, &marked);
@@ -271,9 +275,9 @@ bool CatalogueItems::replacePicture(qint32 id, const QByteArray& bytes, const QS
 }
 
 void CatalogueItems::withdraw(const QList<qint32>& ids) {
+    // Their rows are gone already (or never were): only the records go.
     for (const qint32 id : ids)
-        if (contains(id))
-            remove(id);
+        forgetDeleted(id);
 }
 
 void CatalogueItems::reorder() {

@@ -73,6 +73,18 @@ void TCatalogueTree::gateExpanded(const QModelIndex& index) {
         const QScopedValueRollback quiet(following_, true);
         collapse(index);
     }
+    if (isExpanded(index)) {
+        // Inside a whole-tree layout (the stock expandAll) the view does not
+        // take a collapse: shut it, and ask, as soon as that layout is done.
+        QMetaObject::invokeMethod(
+            this,
+            [this, shut = QPersistentModelIndex(index)] {
+                if (shut.isValid() && isExpanded(shut))
+                    gateExpanded(shut);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // An empty locked folder has nothing to show and asks nothing; it stays
     // shut so that what is later moved into it is not shown unasked.
     if (!catalogue.isLocked(id) || catalogue.records().hasChildren(id))
