@@ -7,6 +7,7 @@
 #include "store/NoteRows.h"
 #include "store/Statement.h"
 #include "store/StoredPassword.h"
+#include "store/Transaction.h"
 #include "support/TestCatalogue.h"
 
 #include <QAbstractItemModelTester>
@@ -487,6 +488,52 @@ private slots:
         QCOMPARE(bookmarks.index(0).data(IdRole).toInt(), 0);
         items.removeAllBookmarks();
         QCOMPARE(bookmarks.rowCount(), 0);
+    }
+
+    // A chain of 2,000 folders: nothing on the way recurses once per level.
+    // Opening all, revealing the deepest, search, the model's parents and
+    // deleting the whole chain all reach the bottom; withdrawing an import's
+    // items touches no row.
+    void deepChain() {
+        TestCatalogue cat;
+        constexpr int Depth = 2000;
+        std::vector<qint32> chain;
+        qint32 parent = 0;
+        {
+            Transaction transaction(cat.db());
+            for (int level = 0; level < Depth; ++level) {
+                parent = cat.addFolder(parent, QStringLiteral("level %1").arg(level));
+                chain.push_back(parent);
+            }
+            cat.addPicture(parent, QStringLiteral("bottom"));
+            transaction.commit();
+        }
+        CatalogueItems items(cat.db());
+        CatalogueTreeModel tree(items);
+        items.load();
+        const qint32 bottom = items.records().childAt(chain.back(), 0);
+        QCOMPARE(items.text(bottom), QStringLiteral("bottom"));
+        QVERIFY(items.reveal(bottom));
+        QVERIFY(items.isShown(bottom));
+        QVERIFY(items.setCurrent(bottom));
+        items.closeFolder(chain.front());
+        QCOMPARE(items.current(), chain.front());
+        QCOMPARE(items.openAll(chain.front()).size(), size_t(Depth));
+        int levels = 0;
+        for (QModelIndex at = tree.indexOf(bottom); at.isValid(); at = at.parent())
+            ++levels;
+        QCOMPARE(levels, Depth + 1);
+        items.search(QStringLiteral("bottom"));
+        QCOMPARE(items.listed(ListKind::SearchResults).size(), size_t(1));
+
+        items.withdraw({bottom});
+        QVERIFY(!items.contains(bottom));
+        QVERIFY(ReadItemRow(cat.db(), bottom));
+        items.remove(chain.front());
+        Statement rows(cat.db(), "SELECT count(*) FROM PData");
+        QVERIFY(rows.step());
+        QCOMPARE(rows.integer(0), 1); // the withdrawn picture's own row
+        QCOMPARE(tree.rowCount(), 0);
     }
 };
 
