@@ -73,5 +73,7 @@ std::vector<Node> AllNodes(QTreeView* view);
 
 // The texts of a node's children, in order.
 QStringList Texts(const Node& parent);
+// The texts of the view's top-level rows, in order.
+QStringList Texts(QTreeView* view);
 // The child of parent with this text, or null.
 Node Child(const Node& parent, const QString& text);
