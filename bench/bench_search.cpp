@@ -13,7 +13,6 @@
 #include "support/Window.h"
 #include "ui/BookmarkCommands.h"
 #include "ui/CatalogueTreeView.h"
-#include "ui/ItemRec.h"
 #include "ui/mainUnit.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
@@ -24,7 +23,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTreeWidgetItemIterator>
 #include <vector>
 
 namespace {
@@ -57,9 +55,9 @@ int BareSearch(const std::vector<QString>& texts, const std::vector<bool>& pictu
     return found;
 }
 
-bool InsideLock(QTreeWidgetItem* node) {
-    for (QTreeWidgetItem* above = node->parent(); above; above = above->parent())
-        if (HasPassword(*AsItemNode(above)->rec()))
+bool InsideLock(Node node) {
+    for (Node above = node->parent(); above; above = above->parent())
+        if (HasPassword(*above->rec()))
             return true;
     return false;
 }
@@ -99,9 +97,9 @@ int main(int argc, char** argv) {
     // --- search ---
     std::vector<QString> texts;
     std::vector<bool> pictures;
-    QTreeWidgetItem* lastPicture = nullptr;
+    Node lastPicture = nullptr;
     for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        const TItemNode* node = AsItemNode(*it);
+        const Node node = *it;
         texts.push_back(node->text(0));
         pictures.push_back(!node->isFolder());
         // The last picture in absolute order that no lock guards, so that
@@ -123,22 +121,22 @@ int main(int argc, char** argv) {
         delete new QTreeWidgetItem(tree);
         afterChange.push_back(Milliseconds([&] { form.Button1Click(); }));
     }
-    const int found = results->topLevelItemCount();
+    const int found = TopLevelCount(results);
     if (found != bareFound || found == 0)
         Fail("the search and the reference disagree");
 
     // --- showing a listed item ---
     form.AppendBookmark(lastPicture);
-    QTreeWidgetItem* entry = bookmarks->topLevelItem(bookmarks->topLevelItemCount() - 1);
-    const qint32 id = AsItemNode(lastPicture)->rec()->ID;
+    Node entry = TopLevel(bookmarks, TopLevelCount(bookmarks) - 1);
+    const qint32 id = lastPicture->id();
     // The Part's way, for comparison: a scan by absolute index for the ID.
     const double scanMs = MedianMs(Rounds, [&] {
         for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if (AsItemNode(*it)->rec()->ID == id)
+            if (*it->id() == id)
                 break;
     });
     const double findMs = MedianMs(Rounds, [&] {
-        if (BookmarkCommands::FindCatalogueNode(*AsItemNode(entry)->rec()) != lastPicture)
+        if (BookmarkCommands::FindCatalogueNode(*entry->rec()) != lastPicture)
             Fail("FindCatalogueNode found another node");
     });
     std::vector<double> listed, fromTree;
@@ -179,10 +177,10 @@ int main(int argc, char** argv) {
     std::printf("listed / catalogue: %.3f (aim at most 1.1)\n", listedMs / treeMs);
     std::printf("ID-to-node link: %zu bytes per item (one pointer in each shared record, no "
                 "table), %.2f MB for %d items\n",
-                sizeof(TItemNode*), sizeof(TItemNode*) * double(Items) / 1e6, Items);
+                sizeof(Node), sizeof(Node) * double(Items) / 1e6, Items);
     std::printf("the search's node order: %zu bytes per item (%.2f MB), the text kept in each "
                 "node: %zu bytes per item (the string itself is shared with the view)\n",
-                sizeof(QTreeWidgetItem*), sizeof(QTreeWidgetItem*) * double(Items) / 1e6,
+                sizeof(Node), sizeof(Node) * double(Items) / 1e6,
                 sizeof(QString));
     std::printf("command: build/bench/bench_search\n");
     return 0;

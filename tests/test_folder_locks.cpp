@@ -16,10 +16,6 @@
 
 namespace {
 
-QTreeWidgetItem* Find(QTreeWidget* tree, const QString& text) {
-    return tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-}
-
 enum class Source {
     ExpandButton,
     DoubleClick,
@@ -56,8 +52,8 @@ class FolderLocksTest : public QObject {
         QVERIFY(form->start());
         Prompts::TakeShown();
     }
-    QTreeWidgetItem* node(const QString& text) { return Find(form->TreeView1(), text); }
-    TItemNode* item(const QString& text) { return AsItemNode(node(text)); }
+    Node node(const QString& text) { return FindNode(form->TreeView1(), text); }
+    Node item(const QString& text) { return node(text); }
     ItemRow row(qint32 id) {
         ItemRow missing;
         missing.id = -1;
@@ -90,9 +86,9 @@ class FolderLocksTest : public QObject {
         Answers::Passwords({old, now, confirm});
         form->form().SetPassMenuClick();
     }
-    void sendDrag(QTreeWidgetItem* onto, bool drop) {
+    void sendDrag(Node onto, bool drop) {
         QWidget* viewport = form->TreeView1()->viewport();
-        const QPoint pos = form->TreeView1()->visualItemRect(onto).center();
+        const QPoint pos = ItemRect(form->TreeView1(), onto).center();
         std::unique_ptr<QMimeData> mime(form->TreeView1()->NodeMimeData());
         QDragEnterEvent enter(pos, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
         QCoreApplication::sendEvent(viewport, &enter);
@@ -161,9 +157,9 @@ private slots:
         cat->addFolder(box, QStringLiteral("sub"));
         cat->addPicture(0, QStringLiteral("loose"), "", ".x");
         start();
-        QTreeWidgetItem* folder = node(QStringLiteral("Box"));
-        QTreeWidgetItem* innerNode = node(QStringLiteral("inner"));
-        QTreeWidget* tree = form->TreeView1();
+        Node folder = node(QStringLiteral("Box"));
+        Node innerNode = node(QStringLiteral("inner"));
+        QTreeView* tree = form->TreeView1();
         QVERIFY(!folder->isExpanded());
 
         // Passing over a folder in a drag opens a folder without a lock only,
@@ -173,7 +169,7 @@ private slots:
         if (asks)
             answerGate(lock);
 
-        const QRect rect = tree->visualItemRect(folder);
+        const QRect rect = ItemRect(tree, folder);
         switch (source) {
         case Source::ExpandButton:
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
@@ -187,7 +183,7 @@ private slots:
         case Source::KeyPlus:
         case Source::KeyAsterisk:
         case Source::KeyRight: {
-            tree->setCurrentItem(folder);
+            SetCurrent(tree, folder);
             const Qt::Key key = source == Source::KeyPlus       ? Qt::Key_Plus
                                 : source == Source::KeyAsterisk ? Qt::Key_Asterisk
                                                                 : Qt::Key_Right;
@@ -205,23 +201,23 @@ private slots:
             folder->setExpanded(true);
             break;
         case Source::SelectInside:
-            form->catalogue().SelectCatalogueNode(innerNode);
+            form->catalogue().SelectCatalogueNode(innerNode->id());
             break;
         case Source::ScrollToInside:
-            tree->scrollToItem(innerNode);
+            tree->scrollTo(innerNode.index());
             break;
         case Source::DragOver:
-            tree->setCurrentItem(node(QStringLiteral("loose")));
+            SetCurrent(tree, node(QStringLiteral("loose")));
             sendDrag(folder, false);
             break;
         case Source::AfterDrop:
-            tree->setCurrentItem(node(QStringLiteral("loose")));
+            SetCurrent(tree, node(QStringLiteral("loose")));
             sendDrag(folder, true);
             // The move stands whatever the answer.
             QCOMPARE(node(QStringLiteral("loose"))->parent(), folder);
             break;
         case Source::Locate:
-            form->form().LocateInCatalogue(form->TreeView2()->topLevelItem(0));
+            form->form().LocateInCatalogue(TopLevel(form->TreeView2(), 0).index());
             QCOMPARE(form->PageControl1()->currentIndex(), 0);
             break;
         }
@@ -246,8 +242,8 @@ private slots:
                                             MakeStoredPassword(QStringLiteral("in")));
         cat->addPicture(inner, QStringLiteral("deep"), "", ".x");
         start();
-        QTreeWidgetItem* outerNode = node(QStringLiteral("Outer"));
-        QTreeWidgetItem* innerNode = node(QStringLiteral("Inner"));
+        Node outerNode = node(QStringLiteral("Outer"));
+        Node innerNode = node(QStringLiteral("Inner"));
         for (int round = 0; round < 2; ++round) {
             answerGate(Lock::RightPassword);
             outerNode->setExpanded(true);
@@ -281,8 +277,8 @@ private slots:
         const qint32 id = cat->addFolder(0, QStringLiteral("F"));
         cat->addPicture(id, QStringLiteral("p"), "", ".x");
         start();
-        TItemNode* folder = item(QStringLiteral("F"));
-        form->TreeView1()->setCurrentItem(folder);
+        Node folder = item(QStringLiteral("F"));
+        SetCurrent(form->TreeView1(), folder);
         const struct {
             const char* step;
             QString old, now, confirm;
@@ -309,7 +305,7 @@ private slots:
             const bool locked = !s.password.isEmpty();
             QVERIFY2(written.folder == (locked ? ikLockedFolder : ikFolder), s.step);
             QVERIFY2(folder->kind() == (locked ? ikLockedFolder : ikFolder), s.step);
-            QVERIFY2(folder->rec()->Pass == written.pass, s.step);
+            QVERIFY2(folder->pass() == written.pass, s.step);
             if (locked) {
                 QVERIFY2(IsDigestForm(written.pass), s.step);
                 QVERIFY2(PasswordMatches(s.password, written.pass), s.step);
@@ -332,11 +328,11 @@ private slots:
         form->PageControl1()->setCurrentIndex(1);
         form->form().SetPassMenuClick();
         QCOMPARE(form->PageControl1()->currentIndex(), 0);
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("p")));
+        SetCurrent(form->TreeView1(), node(QStringLiteral("p")));
         form->Item("SetPassMenu")->trigger();
         QCOMPARE(captions(), QStringList{});
         // From the bookmark tab the command acts on the tree's selection.
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("F")));
+        SetCurrent(form->TreeView1(), node(QStringLiteral("F")));
         form->PageControl1()->setCurrentIndex(1);
         Prompts::TakeShown();
         Answers::Passwords({"", "k", "k"});
@@ -352,9 +348,9 @@ private slots:
         cat = std::make_unique<TestCatalogue>();
         cat->addPicture(cat->addFolder(0, QStringLiteral("F")), QStringLiteral("p"), "", ".x");
         start();
-        QTreeWidgetItem* folder = node(QStringLiteral("F"));
+        Node folder = node(QStringLiteral("F"));
         folder->setExpanded(true);
-        form->TreeView1()->setCurrentItem(folder);
+        SetCurrent(form->TreeView1(), folder);
         setPassword({}, password, password);
         QVERIFY(folder->isExpanded());
         folder->setExpanded(false);
@@ -369,7 +365,7 @@ private slots:
             cat->addFolder(0, QStringLiteral("Old"), ikLockedFolder, QStringLiteral("Secret"));
         cat->addPicture(id, QStringLiteral("p"), "", ".x");
         start();
-        QTreeWidgetItem* folder = node(QStringLiteral("Old"));
+        Node folder = node(QStringLiteral("Old"));
         // Compared exactly, letter case included.
         for (const char* typed : {"secret", "Secret "}) {
             Answers::Passwords({QLatin1String(typed)}, {"Edit1"});
@@ -380,14 +376,14 @@ private slots:
         folder->setExpanded(true);
         QVERIFY(folder->isExpanded());
         // Set again, it is stored as a digest.
-        form->TreeView1()->setCurrentItem(folder);
+        SetCurrent(form->TreeView1(), folder);
         setPassword(QStringLiteral("Secret"), QStringLiteral("Secret"), QStringLiteral("Secret"));
         QVERIFY(IsDigestForm(row(id).pass));
         QVERIFY(PasswordMatches(QStringLiteral("Secret"), row(id).pass));
     }
 
-    // A row's Pass decides the gate, whatever its Folder value says; the icon
-    // shows the Folder value as loaded.
+    // A row's Pass decides the gate, whatever its Folder value says, and the
+    // icon follows the same rule: a padlock only where the gate asks.
     void passDecidesOverFolderValue() {
         cat = std::make_unique<TestCatalogue>();
         const qint32 kindOnly =
@@ -396,8 +392,8 @@ private slots:
         const qint32 passOnly = cat->addFolder(0, QStringLiteral("PassOnly"), ikFolder, stored);
         cat->addPicture(passOnly, QStringLiteral("b"), "", ".x", true);
         start();
-        QCOMPARE(item(QStringLiteral("KindOnly"))->kind(), ikLockedFolder);
-        QCOMPARE(item(QStringLiteral("PassOnly"))->kind(), ikFolder);
+        QCOMPARE(item(QStringLiteral("KindOnly"))->kind(), ikFolder);
+        QCOMPARE(item(QStringLiteral("PassOnly"))->kind(), ikLockedFolder);
         node(QStringLiteral("KindOnly"))->setExpanded(true);
         QVERIFY(node(QStringLiteral("KindOnly"))->isExpanded());
         QCOMPARE(captions(), QStringList{});
@@ -406,14 +402,14 @@ private slots:
         QVERIFY(!node(QStringLiteral("PassOnly"))->isExpanded());
         // Passing over it in a drag neither opens it nor asks.
         form->form().TreeView1DragOver(
-            form->TreeView1()->visualItemRect(node(QStringLiteral("PassOnly"))).center());
+            ItemRect(form->TreeView1(), node(QStringLiteral("PassOnly"))).center());
         QVERIFY(!node(QStringLiteral("PassOnly"))->isExpanded());
         QCOMPARE(captions(), QStringList{QStringLiteral("访问")});
         // A listed picture inside asks too.
-        form->TreeView2()->setCurrentItem(form->TreeView2()->topLevelItem(1));
+        SetCurrent(form->TreeView2(), TopLevel(form->TreeView2(), 1));
         QCOMPARE(captions(), QStringList{QStringLiteral("访问")});
         // The old password of the lock command is the row's Pass.
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("KindOnly")));
+        SetCurrent(form->TreeView1(), node(QStringLiteral("KindOnly")));
         setPassword({}, {}, {});
         QCOMPARE(row(kindOnly).folder, ikFolder);
         QCOMPARE(item(QStringLiteral("KindOnly"))->kind(), ikFolder);
@@ -423,8 +419,8 @@ private slots:
         cat = std::make_unique<TestCatalogue>();
         const qint32 id = cat->addFolder(0, QStringLiteral("F"));
         start();
-        TItemNode* folder = item(QStringLiteral("F"));
-        form->TreeView1()->setCurrentItem(folder);
+        Node folder = item(QStringLiteral("F"));
+        SetCurrent(form->TreeView1(), folder);
         Statement(cat->db(), "DELETE FROM PData WHERE ID = ?").bind(1, id).run();
         Answers::Passwords({"", "a", "a"});
         form->Item("SetPassMenu")->trigger();
@@ -432,7 +428,7 @@ private slots:
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.last().caption, QStringLiteral("Vorlamo"));
         QVERIFY(shown.last().text.contains(QString::number(id)));
-        QVERIFY(folder->rec()->Pass.isEmpty());
+        QVERIFY(folder->pass().isEmpty());
         QCOMPARE(folder->kind(), ikFolder);
     }
 };

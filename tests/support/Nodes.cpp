@@ -1,4 +1,4 @@
-#include "support/Nodes.h"
+#include "Nodes.h"
 
 #include "catalogue/CatalogueItems.h"
 #include "catalogue/CatalogueTreeModel.h"
@@ -99,6 +99,15 @@ bool Node::isSelected() const {
     return *this && view_->selectionModel()->isSelected(index_);
 }
 
+char* toString(const Node& node) {
+    if (!node)
+        return qstrdup("null node");
+    return qstrdup(QStringLiteral("\"%1\" (ID %2, %3)")
+                       .arg(node.text(), QString::number(node.id()), node.view()->objectName())
+                       .toUtf8()
+                       .constData());
+}
+
 CatalogueItems& ItemsOf(const QTreeView* view) {
     if (auto* model = qobject_cast<const CatalogueTreeModel*>(view->model()))
         return model->items();
@@ -189,5 +198,12 @@ Node Child(const Node& parent, const QString& text) {
     for (int i = 0; i < parent.childCount(); ++i)
         if (parent.child(i).text() == text)
             return parent.child(i);
+    return {};
+}
+
+Node Child(QTreeView* view, const QString& text) {
+    for (int i = 0; i < TopLevelCount(view); ++i)
+        if (TopLevel(view, i).text() == text)
+            return TopLevel(view, i);
     return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/CatalogueItems.h"
 #include "store/ItemKind.h"
 
 #include <QPersistentModelIndex>
@@ -7,9 +8,9 @@
 #include <QRect>
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <vector>
 
-class CatalogueItems;
 class QTreeView;
 
 // A row of one of the window's three lists (TreeView1, TreeView2, TreeView3)
@@ -18,6 +19,8 @@ class QTreeView;
 class Node {
 public:
     Node() = default;
+    // So a test writes nullptr for "no node", as it would for a pointer.
+    Node(std::nullptr_t) {}
     Node(QTreeView* view, const QModelIndex& index);
 
     explicit operator bool() const;
@@ -55,6 +58,9 @@ private:
     QPersistentModelIndex index_;
 };
 
+// How QCOMPARE prints a node: its text and ID, or null.
+char* toString(const Node& node);
+
 // The catalogue the window's lists show.
 CatalogueItems& ItemsOf(const QTreeView* view);
 
@@ -77,3 +83,5 @@ QStringList Texts(const Node& parent);
 QStringList Texts(QTreeView* view);
 // The child of parent with this text, or null.
 Node Child(const Node& parent, const QString& text);
+// The view's top-level row with this text, or null.
+Node Child(QTreeView* view, const QString& text);
