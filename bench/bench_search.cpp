@@ -180,8 +180,7 @@ int main(int argc, char** argv) {
                 sizeof(Node), sizeof(Node) * double(Items) / 1e6, Items);
     std::printf("the search's node order: %zu bytes per item (%.2f MB), the text kept in each "
                 "node: %zu bytes per item (the string itself is shared with the view)\n",
-                sizeof(Node), sizeof(Node) * double(Items) / 1e6,
-                sizeof(QString));
+                sizeof(Node), sizeof(Node) * double(Items) / 1e6, sizeof(QString));
     std::printf("command: build/bench/bench_search\n");
     return 0;
 }

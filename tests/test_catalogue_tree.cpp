@@ -148,8 +148,7 @@ private slots:
         cat.addPicture(a, QStringLiteral("not marked"));
         auto form = Started(cat);
 
-        QCOMPARE(Texts(form->TreeView2()),
-                 (QStringList{"in A", "in locked B", "top"}));
+        QCOMPARE(Texts(form->TreeView2()), (QStringList{"in A", "in locked B", "top"}));
         const auto catalogueNode = [&](const QString& name) {
             return FindNode(form->TreeView1(), name);
         };

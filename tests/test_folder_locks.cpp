@@ -4,15 +4,22 @@
 #include "store/StoredPassword.h"
 #include "support/Answers.h"
 #include "support/MainWindow.h"
+#include "support/Quarters.h"
 #include "support/TestCatalogue.h"
 #include "ui/Catalogue.h"
+#include "ui/CurrentItem.h"
 #include "ui/mainUnit.h"
 #include "ui/PageControl.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <QAction>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
 
@@ -98,6 +105,27 @@ class FolderLocksTest : public QObject {
             QDropEvent dropped(pos, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
             QCoreApplication::sendEvent(viewport, &dropped);
         }
+    }
+
+    // Answers the coming "访问" boxes in turn: a password, or Cancel for none.
+    // Each answer lets the window run its events for a moment, as it does
+    // while a box is open, and notes how many boxes were open at once.
+    struct Boxes {
+        int open = 0;
+        int mostOpen = 0;
+    };
+    void answerGatesInTurn(const QList<std::optional<QString>>& answers,
+                           const std::shared_ptr<Boxes>& boxes) {
+        for (const std::optional<QString>& answer : answers)
+            Prompts::AnswerNext([answer, boxes](QDialog& dialog) {
+                boxes->mostOpen = std::max(boxes->mostOpen, ++boxes->open);
+                QTest::qWait(20);
+                --boxes->open;
+                if (!answer)
+                    return int(QDialog::Rejected);
+                dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(*answer);
+                return int(QDialog::Accepted);
+            });
     }
 
 private slots:
@@ -224,6 +252,10 @@ private slots:
 
         QCOMPARE(captions(), asks ? QStringList{QStringLiteral("访问")} : QStringList{});
         QCOMPARE(folder->isExpanded(), opens);
+        // A refused drop leaves the moved node out of sight: the folder takes
+        // its place as the current node.
+        if (source == Source::AfterDrop)
+            QCOMPARE(form->selected(), opens ? node(QStringLiteral("loose")) : folder);
         // A node inside opens to be selected only with the folder.
         if (source == Source::SelectInside || source == Source::Locate) {
             QCOMPARE(form->selected() == innerNode, opens);
@@ -270,6 +302,141 @@ private slots:
         QCOMPARE(captions(), QStringList{QStringLiteral("访问")});
         QVERIFY(!outerNode->isExpanded());
         QVERIFY(!innerNode->isExpanded());
+    }
+
+    // Closing a folder over the current picture makes the folder current: its
+    // note on screen, the picture pane empty, the commands acting on the
+    // folder, and nothing of the picture on screen again without the password.
+    void closingALockedFolderOverItsPicture_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("expander") << false;
+        QTest::newRow("Left key") << true;
+    }
+    void closingALockedFolderOverItsPicture() {
+        QFETCH(bool, byKey);
+        cat = std::make_unique<TestCatalogue>();
+        const qint32 box = cat->addFolder(0, QStringLiteral("Box"), ikLockedFolder, stored);
+        cat->addPicture(box, QStringLiteral("inner"), Quarters::Jpeg(40, 30));
+        cat->addPicture(0, QStringLiteral("loose"), Quarters::Jpeg(40, 30), ".jpg", true);
+        start();
+        QTreeView* tree = form->TreeView1();
+        Node folder = node(QStringLiteral("Box"));
+        answerGate(Lock::RightPassword);
+        folder->setExpanded(true);
+        QVERIFY(folder->isExpanded());
+        Node picture = node(QStringLiteral("inner"));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, ItemRect(tree, picture).center());
+        QCOMPARE(form->selected(), picture);
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("inner.jpg"));
+        QVERIFY(!form->Image1()->picture().isNull());
+        QCOMPARE(captions(), QStringList{QStringLiteral("访问")});
+
+        if (byKey) {
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Left); // onto the folder
+            QCOMPARE(CurrentNode(tree), folder);
+            QTest::keyClick(tree, Qt::Key_Left); // shuts it
+        } else {
+            const QRect rect = ItemRect(tree, folder);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                              QPoint(rect.left() - tree->indentation() / 2, rect.center().y()));
+        }
+        QVERIFY(!folder->isExpanded());
+        QCOMPARE(CurrentNode(tree), folder);
+        QCOMPARE(form->selected(), folder);
+        QVERIFY(!picture->isSelected());
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("Box"));
+        QVERIFY(form->Image1()->picture().isNull());
+        // Rename, delete and the rest act on the folder.
+        QCOMPARE(form->current().of(ItemRole::Catalogue).id, box);
+        QCOMPARE(form->current().of(ItemRole::TabInFront).id, box);
+
+        // To the bookmark tab and back: the folder is shown again, nothing asked.
+        form->PageControl1()->setCurrentIndex(1);
+        SetCurrent(form->TreeView2(), TopLevel(form->TreeView2(), 0));
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("loose.jpg"));
+        form->PageControl1()->setCurrentIndex(0);
+        QCOMPARE(form->selected(), folder);
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("Box"));
+        QVERIFY(form->Image1()->picture().isNull());
+        QCOMPARE(captions(), QStringList{});
+        QVERIFY(!folder->isExpanded());
+    }
+
+    // '*' opens top down, one question at a time and the outer folder first;
+    // a refused folder stays shut with everything below it, the rest opens,
+    // and a locked folder beside it is left alone.
+    void asteriskOnNestedLockedFolders() {
+        cat = std::make_unique<TestCatalogue>();
+        const QString innerPassword = QStringLiteral("in");
+        const qint32 outer = cat->addFolder(0, QStringLiteral("Outer"), ikLockedFolder, stored);
+        const qint32 inner = cat->addFolder(outer, QStringLiteral("Inner"), ikLockedFolder,
+                                            MakeStoredPassword(innerPassword));
+        cat->addPicture(cat->addFolder(inner, QStringLiteral("InnerSub")), QStringLiteral("deep"),
+                        "", ".x");
+        cat->addPicture(cat->addFolder(outer, QStringLiteral("Plain")), QStringLiteral("p"), "",
+                        ".x");
+        cat->addPicture(cat->addFolder(0, QStringLiteral("Sibling"), ikLockedFolder,
+                                       MakeStoredPassword(QStringLiteral("sib"))),
+                        QStringLiteral("s"), "", ".x");
+        start();
+        QTreeView* tree = form->TreeView1();
+        SetCurrent(tree, node(QStringLiteral("Outer")));
+        Prompts::TakeShown();
+        // Outer's password first, then Cancel: asked the other way round, the
+        // outer folder would stay shut.
+        const auto boxes = std::make_shared<Boxes>();
+        answerGatesInTurn({password, std::nullopt}, boxes);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Asterisk);
+        QTest::qWait(20); // anything the key left queued runs
+        QCOMPARE(captions(), (QStringList{QStringLiteral("访问"), QStringLiteral("访问")}));
+        QCOMPARE(boxes->mostOpen, 1);
+        QVERIFY(node(QStringLiteral("Outer"))->isExpanded());
+        QVERIFY(node(QStringLiteral("Plain"))->isExpanded());
+        QVERIFY(!node(QStringLiteral("Inner"))->isExpanded());
+        QVERIFY(!node(QStringLiteral("InnerSub"))->isExpanded());
+        QVERIFY(!node(QStringLiteral("Sibling"))->isExpanded());
+        QCOMPARE(form->selected(), node(QStringLiteral("Outer")));
+    }
+
+    // '*' on an unlocked folder holding two locked ones asks for each in
+    // turn, never with two boxes open; the one refused stays shut.
+    void asteriskOnAParentOfTwoLockedFolders_data() {
+        QTest::addColumn<bool>("firstGiven");
+        QTest::addColumn<bool>("secondGiven");
+        QTest::newRow("both given") << true << true;
+        QTest::newRow("first refused") << false << true;
+        QTest::newRow("second refused") << true << false;
+    }
+    void asteriskOnAParentOfTwoLockedFolders() {
+        QFETCH(bool, firstGiven);
+        QFETCH(bool, secondGiven);
+        cat = std::make_unique<TestCatalogue>();
+        const qint32 top = cat->addFolder(0, QStringLiteral("Top"));
+        const QString first = QStringLiteral("one"), second = QStringLiteral("two");
+        cat->addPicture(
+            cat->addFolder(top, QStringLiteral("L1"), ikLockedFolder, MakeStoredPassword(first)),
+            QStringLiteral("a"), "", ".x");
+        cat->addPicture(
+            cat->addFolder(top, QStringLiteral("L2"), ikLockedFolder, MakeStoredPassword(second)),
+            QStringLiteral("b"), "", ".x");
+        start();
+        QTreeView* tree = form->TreeView1();
+        SetCurrent(tree, node(QStringLiteral("Top")));
+        Prompts::TakeShown();
+        const auto boxes = std::make_shared<Boxes>();
+        answerGatesInTurn({firstGiven ? std::optional(first) : std::nullopt,
+                           secondGiven ? std::optional(second) : std::nullopt},
+                          boxes);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Asterisk);
+        QTest::qWait(20);
+        QCOMPARE(captions(), (QStringList{QStringLiteral("访问"), QStringLiteral("访问")}));
+        QCOMPARE(boxes->mostOpen, 1);
+        QVERIFY(node(QStringLiteral("Top"))->isExpanded());
+        QCOMPARE(node(QStringLiteral("L1"))->isExpanded(), firstGiven);
+        QCOMPARE(node(QStringLiteral("L2"))->isExpanded(), secondGiven);
     }
 
     void lockStates() {

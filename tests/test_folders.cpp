@@ -113,8 +113,7 @@ private slots:
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
         QCOMPARE(shown.first().caption, QStringLiteral("新建"));
         QCOMPARE(form->PageControl1()->currentIndex(), 0);
-        Node made =
-            TopLevel(form->TreeView1(), TopLevelCount(form->TreeView1()) - 1);
+        Node made = TopLevel(form->TreeView1(), TopLevelCount(form->TreeView1()) - 1);
         QCOMPARE(made->text(0), QStringLiteral("新的"));
         QCOMPARE(form->selected(), made);
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("新的")); // its note is its name
@@ -220,8 +219,7 @@ private slots:
         Answers::Text(QStringLiteral("renamed"));
         form->trigger("RenameMenu");
         QCOMPARE(TopLevel(form->TreeView2(), 0)->text(0), QStringLiteral("a1"));
-        QCOMPARE(TopLevel(form->TreeView2(), 0)->name(),
-                 QStringLiteral("renamed"));
+        QCOMPARE(TopLevel(form->TreeView2(), 0)->name(), QStringLiteral("renamed"));
     }
 
     void deleteFolderWithSubtree() {

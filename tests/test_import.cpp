@@ -210,8 +210,8 @@ class ImportTest : public QObject {
     QString folderCount() const { return form->statusPanel(StatusPanel::Folders)->text(); }
 
     // The row of a node made by an import, checked against the file it came from.
-    void checkPicture(const Node& node, qint32 parentId, const QString& fname,
-                      const QString& ext, const QString& note, const QString& path) {
+    void checkPicture(const Node& node, qint32 parentId, const QString& fname, const QString& ext,
+                      const QString& note, const QString& path) {
         QVERIFY(node);
         QCOMPARE(node->kind(), ikPicture);
         const auto row = ReadItemRow(cat->db(), node->id());
@@ -413,14 +413,13 @@ private slots:
         Node deep = Child(tripNode, "deep");
         checkFolder(day1, tripNode->id(), "day1");
         checkFolder(deep, tripNode->id(), "deep");
-        checkPicture(Child(tripNode, "a"), tripNode->id(), "a", ".jpg", "a.jpg",
-                     trip + "/a.jpg");
+        checkPicture(Child(tripNode, "a"), tripNode->id(), "a", ".jpg", "a.jpg", trip + "/a.jpg");
         checkPicture(Child(day1, "b"), day1->id(), "b", ".bmp", "b.BMP", trip + "/day1/b.BMP");
         checkPicture(Child(deep, "c"), deep->id(), "c", ".jpg", "c.jpg",
                      trip + "/empty/deep/c.jpg");
         // Files before subdirectories, depth first.
         const QList<Node> order = {tripNode, Child(tripNode, "a"), day1, Child(day1, "b"),
-                                         deep,     Child(deep, "c")};
+                                   deep,     Child(deep, "c")};
         for (int i = 0; i < order.size(); ++i)
             QCOMPARE(order[i]->id(), first + i);
         QCOMPARE(RowCount(cat->db()), 4 + 6);
@@ -671,8 +670,7 @@ private slots:
         Node tripNode = Child(folderNode(), "Trip");
         QCOMPARE(Texts(folderNode()), (QStringList{"aaa", "Trip", "older"}));
         QCOMPARE(Texts(tripNode), QStringList{"a"});
-        checkPicture(Child(tripNode, "a"), tripNode->id(), "a", ".jpg", "a.jpg",
-                     trip + "/a.jpg");
+        checkPicture(Child(tripNode, "a"), tripNode->id(), "a", ".jpg", "a.jpg", trip + "/a.jpg");
         QCOMPARE(RowCount(cat->db()), 4 + 2);
         QCOMPARE(pictureCount(), QStringLiteral("2"));
         QCOMPARE(folderCount(), QStringLiteral("4"));

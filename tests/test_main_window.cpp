@@ -216,14 +216,12 @@ private slots:
         QFETCH(QString, where);
         QTreeView* tree = form->TreeView1();
         QWidget* viewport = tree->viewport();
-        QTest::mouseClick(viewport, Qt::LeftButton, {},
-                          ItemRect(tree, folderNode()).center());
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, ItemRect(tree, folderNode()).center());
         QCOMPARE(tree->selectionModel()->selectedIndexes(), QModelIndexList{folderNode().index()});
-        const QPoint at = where == QLatin1String("empty")
-                              ? QPoint(viewport->width() / 2, viewport->height() - 3)
-                          : where == QLatin1String("selected")
-                              ? ItemRect(tree, folderNode()).center()
-                              : ItemRect(tree, TopLevel(tree, 1)).center();
+        const QPoint at =
+            where == QLatin1String("empty") ? QPoint(viewport->width() / 2, viewport->height() - 3)
+            : where == QLatin1String("selected") ? ItemRect(tree, folderNode()).center()
+                                                 : ItemRect(tree, TopLevel(tree, 1)).center();
         QVERIFY(where != QLatin1String("empty") || !NodeAt(tree, at));
         QTest::mouseClick(viewport, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers), at);
         QCoreApplication::processEvents();

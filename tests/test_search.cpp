@@ -102,8 +102,7 @@ private slots:
         QCOMPARE(search(text), found);
         QCOMPARE(shown(), QStringList{});
         QVERIFY(form->control<QPushButton>("Button1")->isEnabled());
-        QVERIFY(!CurrentNode(form->TreeView3()) ||
-                !CurrentNode(form->TreeView3())->isSelected());
+        QVERIFY(!CurrentNode(form->TreeView3()) || !CurrentNode(form->TreeView3())->isSelected());
     }
 
     void foldsOnlyAsciiLetters() {

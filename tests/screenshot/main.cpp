@@ -89,11 +89,11 @@ int main(int argc, char** argv) {
     Catalogue& catalogue = *form.findChild<CommandContext*>()->catalogue;
     // The first picture of the fully opened tree.
     qint32 firstPicture = 0;
-    catalogue.items().records().forEachBelow(
-        CatalogueItems::Root, [&](qint32 id, TItemKind kind, QStringView) {
-            if (!firstPicture && kind == ikPicture)
-                firstPicture = id;
-        });
+    catalogue.items().records().forEachBelow(CatalogueItems::Root,
+                                             [&](qint32 id, TItemKind kind, QStringView) {
+                                                 if (!firstPicture && kind == ikPicture)
+                                                     firstPicture = id;
+                                             });
     if (firstPicture)
         catalogue.SelectCatalogueNode(firstPicture);
     const auto run = [&form](const char* action) {

@@ -3,12 +3,12 @@
 #include "catalogue/CatalogueItems.h"
 #include "store/ItemKind.h"
 
+#include <cstddef>
 #include <QPersistentModelIndex>
 #include <QPoint>
 #include <QRect>
 #include <QString>
 #include <QStringList>
-#include <cstddef>
 #include <vector>
 
 class QTreeView;
