@@ -67,9 +67,8 @@ bool CatalogueItems::passwordMatches(qint32 folder, const QString& typed) const 
 bool CatalogueItems::passGate(qint32 folder) {
     if (!isLocked(folder))
         return true;
-    const std::optional<QString> typed = askPassword ? askPassword(folder) : std::nullopt;
     // The folder may have gone while the question was open.
-    return typed && contains(folder) && passwordMatches(folder, *typed);
+    return askPassword && askPassword(folder) && contains(folder);
 }
 
 bool CatalogueItems::openFolder(qint32 folder) {
@@ -136,10 +135,7 @@ void CatalogueItems::keepCurrentShown() {
 bool CatalogueItems::setCurrent(qint32 id) {
     if (id && !isShown(id))
         return false;
-    if (id == current_)
-        return true;
-    current_ = id;
-    emit currentChanged(id);
+    setCurrentUnchecked(id);
     return true;
 }
 
@@ -189,28 +185,30 @@ void CatalogueItems::remove(qint32 id) {
         DeleteItemRow(store_, id);
         transaction.commit();
     }
-    // The current item goes with its folder: the row above takes its place,
-    // else the row below, else the folder above.
-    const bool currentGoes = current_ && records_.isAbove(id, current_);
-    qint32 next = parent;
-    if (currentGoes) {
-        if (row > 0)
-            next = records_.childAt(parent, row - 1);
-        else if (row + 1 < records_.childCount(parent))
+    // The current item goes with its subtree: as tree controls do, the row
+    // below takes its place, else the row above, else the folder above. It
+    // moves before the rows go, so a view never holds a removed current item.
+    if (current_ && records_.isAbove(id, current_)) {
+        qint32 next = parent;
+        if (row + 1 < records_.childCount(parent))
             next = records_.childAt(parent, row + 1);
+        else if (row > 0)
+            next = records_.childAt(parent, row - 1);
+        setCurrentUnchecked(next == Root ? 0 : next);
     }
     emit aboutToRemove(parent, row);
     const std::vector<qint32> taken = records_.remove(id);
     for (const qint32 gone : taken)
         open_.remove(gone);
     forgetItems(taken);
-    if (currentGoes)
-        current_ = 0;
     emit removed(parent, row, taken);
-    if (currentGoes) {
-        current_ = next == Root ? 0 : next;
-        emit currentChanged(current_);
-    }
+}
+
+void CatalogueItems::setCurrentUnchecked(qint32 id) {
+    if (id == current_)
+        return;
+    current_ = id;
+    emit currentChanged(id);
 }
 
 void CatalogueItems::forgetItems(const std::vector<qint32>& ids) {
@@ -258,8 +256,9 @@ bool CatalogueItems::writeNote(qint32 id, const QString& note) {
     return true;
 }
 
-bool CatalogueItems::replacePicture(qint32 id, const QByteArray& bytes, const QString& ext) {
-    if (!StorePictureBytes(store_, id, bytes, ext))
+bool CatalogueItems::replacePicture(qint32 id, const QByteArray& bytes, const QString& ext,
+                                    const QString& file) {
+    if (!StorePictureBytes(store_, id, bytes, ext, file))
         return false;
     emit pictureReplaced(id);
     return true;

@@ -4,7 +4,6 @@
 #include "catalogue/ListedItem.h"
 
 #include <functional>
-#include <optional>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -51,9 +50,10 @@ public:
     std::vector<qint32> picturesOf(qint32 folder);
 
     // --- Open folders and the lock gate
-    // Asks for a locked folder's password (the answer, or nothing when
-    // cancelled); set by the window.
-    std::function<std::optional<QString>(qint32 folder)> askPassword;
+    // Asks for a locked folder's password; true when the typed text is its
+    // password (passwordMatches). The typed text stays with the asker, which
+    // wipes it. Set by the window.
+    std::function<bool(qint32 folder)> askPassword;
     bool isOpen(qint32 folder) const { return open_.contains(folder); }
     // Whether every folder above id is open, so that id can be seen.
     bool isShown(qint32 id) const;
@@ -95,8 +95,10 @@ public:
     void setPassword(qint32 folder, const QString& stored);
     // Writes an item's note; false when its row is gone.
     bool writeNote(qint32 id, const QString& note);
-    // Replaces a picture's bytes; false when its row is gone.
-    bool replacePicture(qint32 id, const QByteArray& bytes, const QString& ext);
+    // Replaces a picture's bytes; false when its row is gone. file names
+    // where the bytes came from, for the size limit's message.
+    bool replacePicture(qint32 id, const QByteArray& bytes, const QString& ext,
+                        const QString& file = {});
     // Records an item whose row the caller wrote (the import's).
     void addWritten(qint32 parent, qint32 id, const QString& text, TItemKind kind);
     // Forgets items whose rows did not reach the file, in any order.
@@ -152,6 +154,7 @@ private:
     void setList(ListKind list, std::vector<ListedItem> entries);
     // After folders closed: the outermost shut folder above the current item becomes current.
     void keepCurrentShown();
+    void setCurrentUnchecked(qint32 id);
     void forgetItems(const std::vector<qint32>& ids);
 
     Database& store_;

@@ -63,15 +63,13 @@ struct Asker {
     bool asking = false;
     bool overlapped = false;
     void attach(CatalogueItems& items) {
-        items.askPassword = [this](qint32 folder) -> std::optional<QString> {
+        items.askPassword = [this, &items](qint32 folder) {
             overlapped = overlapped || asking;
             asking = true;
             asked << folder;
             const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
             asking = false;
-            if (answer.isEmpty())
-                return std::nullopt;
-            return answer;
+            return !answer.isEmpty() && items.passwordMatches(folder, answer);
         };
     }
 };
@@ -349,8 +347,8 @@ private slots:
         QCOMPARE(RecordLinks(items), before);
     }
 
-    // Deleting the current item: the row above takes its place, else the one
-    // below, else the folder above.
+    // Deleting the current item: the row below takes its place, else the one
+    // above, else the folder above.
     void deletingTheCurrentItem() {
         TestCatalogue cat;
         const qint32 f = cat.addFolder(0, QStringLiteral("f"));
@@ -362,10 +360,10 @@ private slots:
         items.openFolder(f);
         QVERIFY(items.setCurrent(p2));
         items.remove(p2);
-        QCOMPARE(items.current(), p1);
-        items.remove(p1);
         QCOMPARE(items.current(), p3);
         items.remove(p3);
+        QCOMPARE(items.current(), p1);
+        items.remove(p1);
         QCOMPARE(items.current(), f);
         items.remove(f);
         QCOMPARE(items.current(), 0);

@@ -1,22 +1,20 @@
 #include "ui/BookmarkCommands.h"
 
-#include "store/ItemMarks.h"
-#include "store/Transaction.h"
+#include "catalogue/CatalogueItems.h"
+#include "catalogue/ListedItemsModel.h"
 #include "ui/Catalogue.h"
-#include "ui/CatalogueTreeView.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
-#include "ui/ItemRec.h"
 #include "ui/ListEvents.h"
 #include "ui/LockCommands.h"
 #include "ui/PopupItems.h"
 #include "ui/Prompts.h"
-#include "ui/TreeSelection.h"
 #include "ui/ViewerCommands.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QSignalBlocker>
+#include <QTreeView>
 
 BookmarkCommands::BookmarkCommands(CommandContext& context, LockCommands& locks)
     : QObject(&context), context_(context), locks_(locks) {
@@ -32,122 +30,87 @@ BookmarkCommands::BookmarkCommands(CommandContext& context, LockCommands& locks)
     toTreeItem_ = AddPopupItem(BMarkPopupMenj, window, "ToTreeTabPMenu", QStringLiteral("转到目录"),
                                19, [this] { ToTreeTabPMenuClick(); });
     events_ = std::make_unique<ListEvents>(
-        window, context.catalogue->bookmarks(), BMarkPopupMenj,
-        ListHandlers{[this](QTreeWidgetItem* entry) { TreeView2Change(entry); },
-                     [this] { TreeView2DblClick(); },
+        window, context.catalogue->view(ListKind::Bookmarks), BMarkPopupMenj,
+        ListHandlers{[this](int row) { TreeView2Change(row); }, [this] { TreeView2DblClick(); },
                      [this](const QPoint& pos) { TreeView2MouseDown(pos); },
                      [this](int key) { return TreeView2KeyDown(key); }});
 }
 
 BookmarkCommands::~BookmarkCommands() = default;
 
-void BookmarkCommands::AppendBookmark(QTreeWidgetItem* item) {
-    const TItemNode* node = AsItemNode(item);
-    if (!node)
-        return;
-    // A deleted item has no row of its own any more: a row with its ID is
-    // another item's, and keeps its flag.
-    if (node->rec()->CatalogueNode)
-        SetBookmark(*context_.store, node->rec()->ID, true);
-    context_.catalogue->bookmarks()->addTopLevelItem(
-        new TItemNode(node->rec(), node->text(0), node->kind(), false));
+void BookmarkCommands::AppendBookmark(const ListedItem& entry) {
+    context_.catalogue->items().addBookmark(entry);
 }
 
-TItemNode* BookmarkCommands::FindCatalogueNode(const TItemRec& rec) {
-    return rec.CatalogueNode;
-}
-
-void BookmarkCommands::ShowListedItem(QTreeWidgetItem* entry) {
-    const TItemNode* listed = AsItemNode(entry);
-    if (!listed)
-        return;
-    const TItemNode* node = FindCatalogueNode(*listed->rec());
-    if (!node) {
+void BookmarkCommands::ShowListedItem(const ListedItem& entry) {
+    CatalogueItems& items = context_.catalogue->items();
+    const qint32 id = items.itemOf(entry);
+    if (!id) {
         // As showing any item begins: an enlarged picture does not stay enlarged.
         context_.viewer->HideZoomedView();
         Prompts::Box(context_.window, Prompts::BoxKind::Warning, QStringLiteral("没有图片可显示!"));
         return;
     }
     // Only the nearest locked folder above the item is asked.
-    for (QTreeWidgetItem* above = node->parent(); above; above = above->parent()) {
-        if (!HasPassword(*AsItemNode(above)->rec()))
-            continue;
-        if (!locks_.CheckFolderAccess(above)) {
-            // The zoomed view goes too, not only the natural-size picture.
-            context_.viewer->OldSizeMenuClick();
-            context_.viewer->ClearPane();
-            return;
-        }
-        break;
+    if (const qint32 lock = items.lockAbove(id); lock && !locks_.CheckFolderAccess(lock)) {
+        // The zoomed view goes too, not only the natural-size picture.
+        context_.viewer->OldSizeMenuClick();
+        context_.viewer->ClearPane();
+        return;
     }
-    context_.viewer->ShowItem(listed->rec()->ID);
+    context_.viewer->ShowItem(id);
 }
 
-void BookmarkCommands::LocateInCatalogue(QTreeWidgetItem* entry) {
-    const TItemNode* listed = AsItemNode(entry);
-    TItemNode* node = listed ? FindCatalogueNode(*listed->rec()) : nullptr;
-    if (!node)
+void BookmarkCommands::LocateInCatalogue(const ListedItem& entry) {
+    const qint32 id = context_.catalogue->items().itemOf(entry);
+    if (!id)
         return;
     // No tab-change handling: the view menu's mark stays where it is.
     context_.current->MakeCatalogueTabActive();
-    node->setExpanded(true);
-    TCatalogueTree* tree = context_.catalogue->tree();
-    if (!tree->RevealNode(node))
-        return;
-    tree->setCurrentItem(node);
-    tree->scrollToItem(node);
+    context_.catalogue->SelectCatalogueNode(id);
 }
 
 void BookmarkCommands::AddBookMarkMenuClick() {
-    TItemNode* selected = context_.current->take(ItemRole::Catalogue).node;
-    if (selected && !selected->isFolder())
-        AppendBookmark(selected);
+    const ActedOn selected = context_.current->take(ItemRole::Catalogue);
+    if (selected && !selected.folder)
+        context_.catalogue->items().addBookmark(selected.id);
 }
 
 void BookmarkCommands::DelPMenuClick() {
-    QTreeWidget* list = context_.catalogue->bookmarks();
-    QTreeWidgetItem* entry = SelectedNode(list);
-    if (!entry)
+    const int row = context_.current->selected(Tab::Bookmarks).row;
+    if (row < 0)
         return;
     if (!Prompts::Ask(context_.window, Prompts::BoxKind::Information,
                       QStringLiteral("确认删除书签吗?")))
         return;
-    const TItemNode* listed = AsItemNode(entry);
-    if (listed->rec()->CatalogueNode)
-        SetBookmark(*context_.store, listed->rec()->ID, false);
-    // The entry that takes its place is chosen here and shown once, whatever
-    // the view would pick by itself.
-    const int row = list->indexOfTopLevelItem(entry);
-    QTreeWidgetItem* next = nullptr;
+    // The entry that takes its place is chosen here and shown once, after the
+    // entry has gone, whatever the view would pick by itself.
+    CatalogueItems& items = context_.catalogue->items();
+    QTreeView* list = context_.catalogue->view(ListKind::Bookmarks);
+    int next = -1;
     {
-        const QSignalBlocker quiet(list);
-        delete entry;
-        next = list->topLevelItem(std::min(row, list->topLevelItemCount() - 1));
-        list->clearSelection();
-        list->setCurrentItem(next);
+        const QSignalBlocker quiet(list->selectionModel());
+        list->selectionModel()->clear();
+        items.removeBookmark(row);
+        const int count = int(items.listed(ListKind::Bookmarks).size());
+        if (count > 0) {
+            next = std::min(row, count - 1);
+            list->setCurrentIndex(list->model()->index(next, 0));
+        }
     }
-    if (next)
+    list->viewport()->update();
+    if (next >= 0)
         TreeView2Change(next);
 }
 
 void BookmarkCommands::AllDelPMenuClick() {
-    QTreeWidget* list = context_.catalogue->bookmarks();
-    if (list->topLevelItemCount() == 0)
+    CatalogueItems& items = context_.catalogue->items();
+    if (items.listed(ListKind::Bookmarks).empty())
         return;
     if (!Prompts::Ask(context_.window, Prompts::BoxKind::Information,
                       QStringLiteral("确认删除所有书签吗?")))
         return;
-    {
-        // All flags or none: a failure leaves the rows and the list as they were.
-        Transaction transaction(*context_.store);
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            const TItemNode* listed = AsItemNode(list->topLevelItem(i));
-            if (listed->rec()->CatalogueNode)
-                SetBookmark(*context_.store, listed->rec()->ID, false);
-        }
-        transaction.commit();
-    }
-    list->clear();
+    items.removeAllBookmarks();
 }
 
 void BookmarkCommands::ToTreeTabPMenuClick() {
@@ -155,27 +118,29 @@ void BookmarkCommands::ToTreeTabPMenuClick() {
 }
 
 void BookmarkCommands::TreeView2DblClick() {
-    if (TItemNode* entry = context_.current->of(ItemRole::Bookmark).node)
-        LocateInCatalogue(entry);
+    if (const ListedItem* entry = context_.current->selectedEntry(Tab::Bookmarks))
+        LocateInCatalogue(ListedItem(*entry));
 }
 
-void BookmarkCommands::TreeView2Change(QTreeWidgetItem* entry) {
-    if (entry)
-        ShowListedItem(entry);
+void BookmarkCommands::TreeView2Change(int row) {
+    const std::vector<ListedItem>& entries =
+        context_.catalogue->items().listed(ListKind::Bookmarks);
+    if (row >= 0 && size_t(row) < entries.size())
+        ShowListedItem(ListedItem(entries[size_t(row)]));
 }
 
 void BookmarkCommands::TreeView2MouseDown(const QPoint& pos) {
-    QTreeWidget* list = context_.catalogue->bookmarks();
-    QTreeWidgetItem* entry = list->itemAt(pos);
-    if (entry)
-        list->setCurrentItem(entry);
-    delItem_->setEnabled(entry != nullptr);
-    toTreeItem_->setEnabled(entry != nullptr);
+    QTreeView* list = context_.catalogue->view(ListKind::Bookmarks);
+    const QModelIndex entry = list->indexAt(pos);
+    if (entry.isValid())
+        list->setCurrentIndex(entry);
+    delItem_->setEnabled(entry.isValid());
+    toTreeItem_->setEnabled(entry.isValid());
     allDelItem_->setEnabled(true);
 }
 
 bool BookmarkCommands::TreeView2KeyDown(int key) {
-    if (key != Qt::Key_Delete || !context_.current->of(ItemRole::Bookmark).node)
+    if (key != Qt::Key_Delete || !context_.current->of(ItemRole::Bookmark))
         return false;
     DelPMenuClick();
     return true;

@@ -9,9 +9,7 @@ class LockCommands;
 class QAction;
 class QMenu;
 class QPoint;
-class QTreeWidgetItem;
-class TItemNode;
-struct TItemRec;
+struct ListedItem;
 
 // The bookmark list: bookmarking pictures, showing a listed item behind the
 // folder lock, locating it in the catalogue, removing entries. Showing and
@@ -22,22 +20,19 @@ public:
     BookmarkCommands(CommandContext& context, LockCommands& locks);
     ~BookmarkCommands() override;
 
-    // A catalogue node or a search result: bookmarks its item and lists it.
-    void AppendBookmark(QTreeWidgetItem* node);
-    // The item's node in the catalogue tree: the one node that carries its
-    // record, none once the item has been deleted.
-    static TItemNode* FindCatalogueNode(const TItemRec& rec);
+    // A catalogue picture or a search result: bookmarks its item and lists it.
+    void AppendBookmark(const ListedItem& entry);
     // Shows the item of a bookmark entry or search result, after the password
     // of the nearest locked folder above it.
-    void ShowListedItem(QTreeWidgetItem* entry);
-    void LocateInCatalogue(QTreeWidgetItem* entry);
+    void ShowListedItem(const ListedItem& entry);
+    void LocateInCatalogue(const ListedItem& entry);
 
     void AddBookMarkMenuClick();
     void DelPMenuClick();
     void AllDelPMenuClick();
     void ToTreeTabPMenuClick();
     void TreeView2DblClick();
-    void TreeView2Change(QTreeWidgetItem* entry);
+    void TreeView2Change(int row);
     void TreeView2MouseDown(const QPoint& pos);
     bool TreeView2KeyDown(int key);
 

@@ -1,59 +1,47 @@
 #pragma once
 
-#include "store/ItemKind.h"
+#include "catalogue/ListedItem.h"
 
-#include <functional>
-#include <QList>
 #include <QObject>
 
-class CatalogueChildren;
+class CatalogueItems;
+class CatalogueTreeModel;
 class CommandContext;
-class QString;
-class QTreeWidget;
-class QTreeWidgetItem;
+class ListedItemsModel;
+class QTreeView;
 class TCatalogueTree;
-class TItemNode;
 
-// The catalogue tree and the bookmark list as nodes: loading them from the
-// store, their order, and new nodes.
+// The catalogue in the window: the items in memory and the three lists
+// (catalogue tree, bookmark list, search results) as views over them.
 class Catalogue : public QObject {
     Q_OBJECT
 public:
-    Catalogue(CommandContext& context, TCatalogueTree* tree, QTreeWidget* bookmarks);
+    Catalogue(CommandContext& context, TCatalogueTree* tree, QTreeView* bookmarks,
+              QTreeView* results);
 
+    CatalogueItems& items() const { return *items_; }
+    CatalogueTreeModel& model() const { return *treeModel_; }
     TCatalogueTree* tree() const { return TreeView1; }
-    QTreeWidget* bookmarks() const { return TreeView2; }
+    // The view of a list: the bookmark list or the search results.
+    QTreeView* view(ListKind list) const;
+    ListedItemsModel& listModel(ListKind list) const;
 
-    // Loads both trees afresh from the store.
+    // Loads the catalogue afresh from the store.
     void ReloadTrees();
+    // Orders every level again.
     void SortTree();
-    // Selecting a node shows its item.
-    void TreeView1Change(QTreeWidgetItem* node);
-    // Makes a new item's record (ID from NextItemId, name cut to 50 GBK bytes)
-    // and appends its node, with the given text, as the last child of parent
-    // (the last top-level node when parent is null).
-    TItemNode* AppendItemNode(QTreeWidgetItem* parent, const QString& name, const QString& text,
-                              TItemKind kind);
-    // The same for an item whose ID is already taken (the import's).
-    TItemNode* AppendItemNode(QTreeWidgetItem* parent, qint32 id, const QString& name,
-                              const QString& text, TItemKind kind);
-    // AppendItemNode, then writeRow(node); when the write fails the node goes
-    // again before the error travels on, so no node is left without a row and
-    // the next item's ID is never one a node already holds.
-    TItemNode* AddItem(QTreeWidgetItem* parent, const QString& name, const QString& text,
-                       TItemKind kind, const std::function<void(const TItemNode*)>& writeRow);
-    // Selects a node as a command does: the tree opens its parents to show
-    // it, and the selection shows its item.
-    void SelectCatalogueNode(QTreeWidgetItem* node);
+    // The catalogue's current item changed: it is shown (nothing: the pane is emptied).
+    void TreeView1Change(qint32 id);
+    // Selects an item as a command does: the folders above open through the
+    // gate, and the item becomes current and is shown. An item that stays
+    // hidden is not selected.
+    void SelectCatalogueNode(qint32 id);
 
 private:
-    // Adds the children of parentId, and their subtrees depth first, under
-    // parentNode (the top level when null), bookmarks to the bookmark list.
-    void LoadChildren(qint32 parentId, QTreeWidgetItem* parentNode,
-                      const CatalogueChildren& children, QList<QTreeWidgetItem*>& topLevel,
-                      QList<QTreeWidgetItem*>& bookmarks);
-
     CommandContext& context_;
+    CatalogueItems* items_;
+    CatalogueTreeModel* treeModel_;
+    ListedItemsModel* lists_[2];
     TCatalogueTree* TreeView1;
-    QTreeWidget* TreeView2;
+    QTreeView* listViews_[2];
 };

@@ -1,158 +1,171 @@
 #include "ui/CatalogueTreeView.h"
 
-#include "ui/ItemRec.h"
+#include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueTreeModel.h"
+#include "catalogue/ItemRoles.h"
+#include "ui/KindIcons.h"
 
 #include <QCoreApplication>
 #include <QDrag>
 #include <QDragMoveEvent>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QScopedValueRollback>
+#include <QStyledItemDelegate>
 
-TCatalogueTree::TCatalogueTree(QWidget* parent) : QTreeWidget(parent) {
+namespace {
+
+// The catalogue's models name an item's kind; the icon is the window's choice.
+class KindIconDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->icon = KindIcon(TItemKind(index.data(KindRole).toInt()));
+        option->features |= QStyleOptionViewItem::HasDecoration;
+    }
+};
+
+const QString NodeMimeType = QStringLiteral("application/x-vorlamo-catalogue-node");
+
+} // namespace
+
+TCatalogueTree::TCatalogueTree(QWidget* parent) : QTreeView(parent) {
+    setItemDelegate(new KindIconDelegate(this));
     setDragEnabled(true);
     setAcceptDrops(true);
     setDragDropMode(QAbstractItemView::DragDrop);
     setDropIndicatorShown(false);
     // The window's drag-over handler scrolls near the edges itself. Off, this
-    // also stops the view from following its current node: currentChanged does.
+    // also stops the view from following its current item: currentChanged does.
     setAutoScroll(false);
     connect(this, &QTreeView::expanded, this, &TCatalogueTree::gateExpanded);
-    // Any change of nodes (added, removed, moved, sorted, renamed) makes the order anew.
-    const auto changed = [this] {
-        orderValid_ = false;
-        order_.clear();
-    };
-    QAbstractItemModel* nodes = model();
-    connect(nodes, &QAbstractItemModel::rowsAboutToBeInserted, this, changed);
-    connect(nodes, &QAbstractItemModel::rowsAboutToBeRemoved, this, changed);
-    connect(nodes, &QAbstractItemModel::rowsAboutToBeMoved, this, changed);
-    connect(nodes, &QAbstractItemModel::layoutAboutToBeChanged, this, changed);
-    connect(nodes, &QAbstractItemModel::modelAboutToBeReset, this, changed);
-    connect(nodes, &QAbstractItemModel::dataChanged, this, changed);
+    connect(this, &QTreeView::collapsed, this, &TCatalogueTree::userCollapsed);
 }
 
-TCatalogueTree::~TCatalogueTree() {
-    // The model outlives this part of the tree and tells of its nodes going.
-    model()->disconnect(this);
+void TCatalogueTree::setCatalogue(CatalogueTreeModel* model) {
+    model_ = model;
+    setModel(model);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &TCatalogueTree::selectionMoved);
+    CatalogueItems& catalogue = model->items();
+    connect(&catalogue, &CatalogueItems::folderOpened, this, &TCatalogueTree::followOpened);
+    connect(&catalogue, &CatalogueItems::folderClosed, this, &TCatalogueTree::followClosed);
+    connect(&catalogue, &CatalogueItems::currentChanged, this, &TCatalogueTree::followCurrent);
 }
 
-const std::vector<TCatalogueTree::ListedNode>& TCatalogueTree::nodesInOrder() const {
-    if (orderValid_)
-        return order_;
-    // child() asks the model for a pending sort at every call: cheap once,
-    // the larger part of a pass over 100,000 nodes.
-    struct Level {
-        QTreeWidgetItem* node;
-        int next;
-    };
-    std::vector<Level> stack{{invisibleRootItem(), 0}};
-    while (!stack.empty()) {
-        Level& level = stack.back();
-        if (level.next == level.node->childCount()) {
-            stack.pop_back();
-            continue;
-        }
-        QTreeWidgetItem* child = level.node->child(level.next++);
-        const TItemNode* node = AsItemNode(child);
-        order_.push_back({child, child->text(0), node && node->isFolder()});
-        if (child->childCount() > 0)
-            stack.push_back({child, 0});
-    }
-    orderValid_ = true;
-    return order_;
-}
-
-bool TCatalogueTree::isGuarded(QTreeWidgetItem* item) {
-    const TItemNode* node = AsItemNode(item);
-    return node && HasPassword(*node->rec());
-}
-
-void TCatalogueTree::openUnasked(QTreeWidgetItem* item) {
-    const QScopedValueRollback opening(opening_, item);
-    item->setExpanded(true);
-}
-
-bool TCatalogueTree::openThroughGate(QTreeWidgetItem* item) {
-    if (item->isExpanded())
-        return true;
-    if (isGuarded(item) && (!onExpanding || !onExpanding(item)))
-        return false;
-    openUnasked(item);
-    return item->isExpanded();
+CatalogueItems& TCatalogueTree::items() const {
+    return model_->items();
 }
 
 void TCatalogueTree::gateExpanded(const QModelIndex& index) {
-    QTreeWidgetItem* item = itemFromIndex(index);
-    if (!item || item == opening_ || !isGuarded(item))
+    if (following_)
         return;
-    collapse(index);
-    if (isExpanded(index)) {
-        // Inside a whole-tree layout (QTreeView::expandAll) the view does not
-        // take a collapse: shut it as soon as that layout is done.
-        QMetaObject::invokeMethod(
-            this,
-            [this, shut = QPersistentModelIndex(index)] {
-                if (shut.isValid() && isExpanded(shut))
-                    gateExpanded(shut);
-            },
-            Qt::QueuedConnection);
+    const qint32 id = CatalogueTreeModel::idOf(index);
+    CatalogueItems& catalogue = items();
+    if (catalogue.isOpen(id))
         return;
+    {
+        // Shut before anything is drawn: only the catalogue opens folders.
+        const QScopedValueRollback quiet(following_, true);
+        collapse(index);
     }
-    // An empty folder has nothing to show and asks nothing; it stays shut so
-    // that what is later moved into it is not shown unasked.
-    if (item->childCount() > 0)
-        openThroughGate(item);
+    // An empty locked folder has nothing to show and asks nothing; it stays
+    // shut so that what is later moved into it is not shown unasked.
+    if (!catalogue.isLocked(id) || catalogue.records().hasChildren(id))
+        catalogue.openFolder(id);
 }
 
-bool TCatalogueTree::RevealNode(QTreeWidgetItem* node) {
-    QList<QTreeWidgetItem*> above;
-    for (QTreeWidgetItem* parent = node ? node->parent() : nullptr; parent;
-         parent = parent->parent())
-        above.prepend(parent);
-    for (QTreeWidgetItem* folder : above)
-        if (!openThroughGate(folder))
-            return false;
-    return true;
+void TCatalogueTree::userCollapsed(const QModelIndex& index) {
+    if (!following_)
+        items().closeFolder(CatalogueTreeModel::idOf(index));
+}
+
+void TCatalogueTree::selectionMoved() {
+    if (following_)
+        return;
+    const QModelIndex current = currentIndex();
+    const bool chosen = current.isValid() && selectionModel()->isSelected(current);
+    CatalogueItems& catalogue = items();
+    if (catalogue.setCurrent(chosen ? CatalogueTreeModel::idOf(current) : 0))
+        return;
+    // An item inside a shut folder is not made current: the view goes back.
+    followCurrent(catalogue.current());
+}
+
+void TCatalogueTree::followOpened(qint32 folder) {
+    const QModelIndex at = model_->indexOf(folder);
+    if (!at.isValid() || isExpanded(at))
+        return;
+    const QScopedValueRollback quiet(following_, true);
+    expand(at);
+}
+
+void TCatalogueTree::followClosed(qint32 folder) {
+    const QModelIndex at = model_->indexOf(folder);
+    if (!at.isValid() || !isExpanded(at))
+        return;
+    const QScopedValueRollback quiet(following_, true);
+    collapse(at);
+}
+
+void TCatalogueTree::followCurrent(qint32 id) {
+    const QModelIndex at = id ? model_->indexOf(id) : QModelIndex();
+    if (at == currentIndex() && (!at.isValid() || selectionModel()->isSelected(at)))
+        return;
+    const QScopedValueRollback quiet(following_, true);
+    if (at.isValid()) {
+        setCurrentIndex(at);
+    } else {
+        selectionModel()->clearSelection();
+        selectionModel()->clearCurrentIndex();
+    }
 }
 
 void TCatalogueTree::expandAll() {
-    // Expanding many nodes one by one lays the view out once, at the end.
+    // Opening many folders one by one lays the view out once, at the end.
     scheduleDelayedItemsLayout();
-    QList<QTreeWidgetItem*> pending;
-    for (int i = topLevelItemCount() - 1; i >= 0; --i)
-        pending.append(topLevelItem(i));
-    while (!pending.isEmpty()) {
-        QTreeWidgetItem* item = pending.takeLast();
-        if (item->childCount() == 0 || !openThroughGate(item))
-            continue;
-        for (int i = item->childCount() - 1; i >= 0; --i)
-            pending.append(item->child(i));
-    }
+    std::vector<qint32> top;
+    for (int row = 0; row < model_->rowCount(); ++row)
+        top.push_back(CatalogueTreeModel::idOf(model_->index(row, 0)));
+    for (const qint32 id : top)
+        items().openAll(id);
 }
 
 void TCatalogueTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
-    // The stock view opens the folders above the node innermost first and
+    // The stock view opens the folders above the item innermost first and
     // unasked; here they open outermost first through the gate.
-    if (!RevealNode(itemFromIndex(index)))
+    if (index.isValid() && !items().reveal(CatalogueTreeModel::idOf(index)))
         return;
-    QTreeWidget::scrollTo(index, hint);
+    QTreeView::scrollTo(index, hint);
 }
 
 void TCatalogueTree::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
-    QTreeWidget::currentChanged(current, previous);
+    QTreeView::currentChanged(current, previous);
     if (!current.isValid() || !isVisible())
         return;
-    // A node inside a shut folder (one just moved there) stays hidden: only
-    // opening the folder, through its gate, shows it.
     for (QModelIndex above = current.parent(); above.isValid(); above = above.parent())
         if (!isExpanded(above))
             return;
-    QTreeWidget::scrollTo(current);
+    QTreeView::scrollTo(current);
 }
 
-namespace {
-const QString NodeMimeType = QStringLiteral("application/x-vorlamo-catalogue-node");
+void TCatalogueTree::keyPressEvent(QKeyEvent* event) {
+    // The stock '*' opens the innermost folders first, each asking at once;
+    // the catalogue opens them top down, one question at a time.
+    if (event->key() == Qt::Key_Asterisk && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        const QModelIndex current = currentIndex();
+        if (current.isValid()) {
+            scheduleDelayedItemsLayout();
+            items().openAll(CatalogueTreeModel::idOf(current));
+        }
+        event->accept();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }
 
 QMimeData* TCatalogueTree::NodeMimeData() const {
@@ -164,8 +177,8 @@ QMimeData* TCatalogueTree::NodeMimeData() const {
 
 QItemSelectionModel::SelectionFlags TCatalogueTree::selectionCommand(const QModelIndex& index,
                                                                      const QEvent* event) const {
-    const auto command = QTreeWidget::selectionCommand(index, event);
-    // A press on empty space or Ctrl on the selected node would leave the
+    const auto command = QTreeView::selectionCommand(index, event);
+    // A press on empty space or Ctrl on the selected item would leave the
     // picture on screen with nothing selected for the commands to act on.
     if (event && (!index.isValid() || command.testFlag(QItemSelectionModel::Deselect)))
         return QItemSelectionModel::NoUpdate;
@@ -191,11 +204,11 @@ bool TCatalogueTree::viewportEvent(QEvent* event) {
     default:
         break;
     }
-    return QTreeWidget::viewportEvent(event);
+    return QTreeView::viewportEvent(event);
 }
 
 void TCatalogueTree::startDrag(Qt::DropActions) {
-    // The dragged item is the selected node; the drop handler moves it itself,
+    // The dragged item is the selected one; the drop handler moves it itself,
     // so nothing is removed here whatever the drag's outcome.
     auto* drag = new QDrag(this);
     drag->setMimeData(NodeMimeData());

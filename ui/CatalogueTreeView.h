@@ -1,80 +1,77 @@
 #pragma once
 
 #include <functional>
-#include <vector>
+#include <QTreeView>
 
+class CatalogueItems;
+class CatalogueTreeModel;
 class QMimeData;
-#include <QTreeWidget>
 
-// The catalogue tree. It is the only source of its drags, and it owns what a
-// drag over it and a drop on it do (the window's handlers), in place of the
-// stock internal move, whose rules differ from the catalogue's.
+// The catalogue tree: a view over the catalogue's tree model. Which folders
+// are open and which item is current are the catalogue's; the view shows
+// them and hands the user's changes to it.
 //
-// A folder with a password opens only when onExpanding (the window's
-// expansion handler) allows it, whichever way it is asked to open: the expand
-// button, a double-click, the keys, expandAll, setExpanded, scrolling to or
-// revealing a node inside it.
-class TCatalogueTree : public QTreeWidget {
+// A folder opens only through the catalogue's gate (CatalogueItems::openFolder,
+// which asks for a locked folder's password), whichever way it is asked to
+// open: the expander, a double-click, the keys (Right, +, *), expandAll,
+// setExpanded, scrolling to an item inside it, a drop, a command.
+//
+// It is the only source of its drags, and it owns what a drag over it and a
+// drop on it do (the window's handlers), in place of the stock internal move,
+// whose rules differ from the catalogue's.
+class TCatalogueTree : public QTreeView {
 public:
     explicit TCatalogueTree(QWidget* parent);
-    ~TCatalogueTree() override;
+
+    // Puts the view over the catalogue's tree model, which outlives it.
+    void setCatalogue(CatalogueTreeModel* model);
+    CatalogueTreeModel* catalogueModel() const { return model_; }
+    CatalogueItems& items() const;
 
     std::function<void(const QPoint&)> onDragOver;
     std::function<void(const QPoint&)> onDrop;
-    // Asked before a folder with a password opens; true lets it open.
-    std::function<bool(QTreeWidgetItem*)> onExpanding;
 
-    // Opens the collapsed folders above node, outermost first, each through
-    // the gate. Returns false, leaving the rest shut, when one stays shut.
-    bool RevealNode(QTreeWidgetItem* node);
-    // Every folder opens, top down; a folder that stays shut keeps everything
-    // inside it shut. Hides QTreeView::expandAll, which would open them unasked.
+    // Every folder opens, top down and one question at a time; a folder that
+    // stays shut keeps everything inside it shut. Hides QTreeView::expandAll,
+    // which would open them unasked.
     void expandAll();
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
 
-    // A node with what a pass over all of them reads, side by side in one
-    // array (a walk through 100,000 scattered nodes costs more than the pass).
-    struct ListedNode {
-        QTreeWidgetItem* node;
-        QString text;
-        bool folder;
-    };
-    // Every node, collapsed or not, top to bottom of the fully expanded tree
-    // (the order of absolute indexes). Made again after any change of the
-    // tree's nodes, their order or their texts.
-    const std::vector<ListedNode>& nodesInOrder() const;
-
-    // What a drag of the selected node carries: a token of this tree, so that
+    // What a drag of the selected item carries: a token of this tree, so that
     // only its own drags are taken, however the events arrive.
     QMimeData* NodeMimeData() const;
 
 protected:
-    // Only a click on a node selects; nothing clears the selection.
+    // Only a click on an item selects; nothing clears the selection.
     QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex& index,
                                                          const QEvent* event) const override;
     bool viewportEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    // The current node is always scrolled into view, keys and commands alike.
+    // The current item is always scrolled into view, keys and commands alike.
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
-    // Runs after the view has opened a node: a folder with a password is shut
-    // again before anything is drawn, and reopened only if the gate allows.
+    // The view opened a folder: shut again at once unless the catalogue has
+    // it open, and opened once the gate allows.
     void gateExpanded(const QModelIndex& index);
-    // Asks the gate for a shut folder and opens it when allowed.
-    bool openThroughGate(QTreeWidgetItem* item);
-    void openUnasked(QTreeWidgetItem* item);
-    static bool isGuarded(QTreeWidgetItem* item);
-    // The folder being opened with the gate's consent.
-    QTreeWidgetItem* opening_ = nullptr;
-    mutable std::vector<ListedNode> order_;
-    mutable bool orderValid_ = false;
+    void userCollapsed(const QModelIndex& index);
+    // The selection moved: the selected current item becomes the catalogue's.
+    void selectionMoved();
+    // The catalogue's side changed: the view follows without handing it back.
+    void followOpened(qint32 folder);
+    void followClosed(qint32 folder);
+    void followCurrent(qint32 id);
 
     bool fromThisTree(const QDropEvent* event) const;
     // Accepts a drag of this tree's own and hands its position to handler;
     // leaves any other drag to the window.
     void takeOwnDrag(QDropEvent* event, const std::function<void(const QPoint&)>& handler);
+
+    CatalogueTreeModel* model_ = nullptr;
+    // Set while the view follows the catalogue, so its own signals are not handed back.
+    bool following_ = false;
 };

@@ -1,19 +1,52 @@
 #include "ui/CurrentItem.h"
 
+#include "catalogue/CatalogueItems.h"
+#include "ui/Catalogue.h"
 #include "ui/CommandContext.h"
-#include "ui/ItemRec.h"
 #include "ui/PageControl.h"
-#include "ui/TreeSelection.h"
 #include "ui/ViewerCommands.h"
 
-CurrentItem::CurrentItem(CommandContext& context, TPageControl* pages, QTreeWidget* catalogue,
-                         QTreeWidget* bookmarks, QTreeWidget* results)
-    : QObject(&context), context_(context), pages_(pages), trees_{catalogue, bookmarks, results} {
+#include <QItemSelectionModel>
+#include <QTreeView>
+
+namespace {
+
+ListKind ListOf(Tab tab) {
+    return tab == Tab::Bookmarks ? ListKind::Bookmarks : ListKind::SearchResults;
+}
+
+} // namespace
+
+CurrentItem::CurrentItem(CommandContext& context, TPageControl* pages)
+    : QObject(&context), context_(context), pages_(pages) {
     setObjectName(QStringLiteral("CurrentItem"));
 }
 
-TItemNode* CurrentItem::selected(Tab tab) const {
-    return AsItemNode(SelectedNode(trees_[PageIndex(tab)]));
+const ListedItem* CurrentItem::selectedEntry(Tab tab) const {
+    if (tab == Tab::Catalogue)
+        return nullptr;
+    const ListKind list = ListOf(tab);
+    // A view keeps a current row even when nothing is selected (it sets one
+    // when it takes the focus): only a selected current row is the user's choice.
+    const QTreeView* view = context_.catalogue->view(list);
+    const QModelIndex current = view->currentIndex();
+    if (!current.isValid() || !view->selectionModel()->isSelected(current))
+        return nullptr;
+    const std::vector<ListedItem>& entries = context_.catalogue->items().listed(list);
+    return size_t(current.row()) < entries.size() ? &entries[size_t(current.row())] : nullptr;
+}
+
+ActedOn CurrentItem::selected(Tab tab) const {
+    const CatalogueItems& items = context_.catalogue->items();
+    if (tab == Tab::Catalogue) {
+        const qint32 id = items.current();
+        return {tab, id, -1, id && items.isFolder(id)};
+    }
+    const ListedItem* entry = selectedEntry(tab);
+    if (!entry)
+        return {tab};
+    const int row = int(entry - items.listed(ListOf(tab)).data());
+    return {tab, items.itemOf(*entry), row, false};
 }
 
 Tab CurrentItem::activeTab() const {
@@ -24,22 +57,20 @@ ActedOn CurrentItem::of(ItemRole role) const {
     switch (role) {
     case ItemRole::Catalogue:
     case ItemRole::CatalogueShown:
-        return {selected(Tab::Catalogue), Tab::Catalogue};
+        return selected(Tab::Catalogue);
     case ItemRole::TabInFront: {
         const Tab tab = activeTab();
-        return {tab == Tab::Search ? nullptr : selected(tab), tab};
+        return tab == Tab::Search ? ActedOn{tab} : selected(tab);
     }
     case ItemRole::PictureOnScreen: {
         const Tab tab = activeTab();
-        TItemNode* node = selected(tab);
-        if (tab == Tab::Catalogue && node && node->isFolder())
-            node = nullptr;
-        return {node, tab};
+        const ActedOn acted = selected(tab);
+        return acted.folder ? ActedOn{tab} : acted;
     }
     case ItemRole::Bookmark:
-        return {selected(Tab::Bookmarks), Tab::Bookmarks};
+        return selected(Tab::Bookmarks);
     case ItemRole::SearchResult:
-        return {selected(Tab::Search), Tab::Search};
+        return selected(Tab::Search);
     }
     return {};
 }
@@ -62,8 +93,8 @@ void CurrentItem::ActivateCatalogueTab() {
     if (activeTab() == Tab::Catalogue)
         return;
     setActiveTab(Tab::Catalogue);
-    if (const TItemNode* node = selected(Tab::Catalogue))
-        context_.viewer->ShowItem(node->rec()->ID);
+    if (const qint32 id = context_.catalogue->items().current())
+        context_.viewer->ShowItem(id);
 }
 
 void CurrentItem::MakeCatalogueTabActive() {

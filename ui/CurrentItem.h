@@ -5,9 +5,8 @@
 #include <QObject>
 
 class CommandContext;
-class QTreeWidget;
-class TItemNode;
 class TPageControl;
+struct ListedItem;
 
 // The kinds of command, by the item they act on (the main window's table of
 // the current item).
@@ -29,18 +28,24 @@ enum class ItemRole {
     SearchResult,
 };
 
-// An item a command acts on: the node (null for none) and the tab whose tree holds it.
+// What a command acts on: the tab, and there the catalogue's current item or
+// the selected row of a list (the entry of a deleted item included).
 struct ActedOn {
-    TItemNode* node = nullptr;
     Tab tab = Tab::Catalogue;
+    // The catalogue item; 0 for none, or for a listed item since deleted.
+    qint32 id = 0;
+    // The selected row of the bookmark list or the search results; -1 for none.
+    int row = -1;
+    bool folder = false;
+
+    explicit operator bool() const { return tab == Tab::Catalogue ? id != 0 : row >= 0; }
 };
 
 // Which item a command acts on, and the tab handling that comes with it.
 class CurrentItem : public QObject {
     Q_OBJECT
 public:
-    CurrentItem(CommandContext& context, TPageControl* pages, QTreeWidget* catalogue,
-                QTreeWidget* bookmarks, QTreeWidget* results);
+    CurrentItem(CommandContext& context, TPageControl* pages);
 
     // The item a command of that role would act on now, with no tab handling:
     // also what the menus' enabling asks.
@@ -48,8 +53,10 @@ public:
     // What a command calls first: the role's tab handling, then of(role).
     ActedOn take(ItemRole role);
 
-    // The selected node of a tab's tree, or null.
-    TItemNode* selected(Tab tab) const;
+    // The selection of a tab's list, as a command of that tab sees it.
+    ActedOn selected(Tab tab) const;
+    // The entry of a list's selected row; null for none.
+    const ListedItem* selectedEntry(Tab tab) const;
     Tab activeTab() const;
     // Makes a tab active as a command does: no tab-change handling runs.
     void setActiveTab(Tab tab);
@@ -65,6 +72,5 @@ public:
 private:
     CommandContext& context_;
     TPageControl* pages_;
-    QTreeWidget* trees_[3];
     bool settingTab_ = false;
 };

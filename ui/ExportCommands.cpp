@@ -2,6 +2,7 @@
 // Paste through the system clipboard.
 #include "ui/ExportCommands.h"
 
+#include "catalogue/CatalogueItems.h"
 #include "picture/JpegCodec.h"
 #include "picture/MimePicture.h"
 #include "picture/PictureFile.h"
@@ -13,9 +14,9 @@
 #include "store/PictureBytes.h"
 #include "store/PictureRows.h"
 #include "store/StoreError.h"
+#include "ui/Catalogue.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
-#include "ui/ItemRec.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
 #include "ui/RunCommand.h"
@@ -81,16 +82,25 @@ void ExportCommands::GiveKeysToCommands(const QList<QAction*>& commands,
         box->installEventFilter(filter);
 }
 
-TItemNode* ExportCommands::TargetPicture() {
-    TItemNode* node = context_.current->take(ItemRole::CatalogueShown).node;
-    return node && !node->isFolder() ? node : nullptr;
+std::optional<qint32> ExportCommands::TargetPicture() {
+    const ActedOn selected = context_.current->take(ItemRole::CatalogueShown);
+    if (!selected || selected.folder)
+        return std::nullopt;
+    return selected.id;
+}
+
+std::optional<qint32> ExportCommands::CurrentPicture() const {
+    const ActedOn selected = context_.current->of(ItemRole::CatalogueShown);
+    if (!selected || selected.folder)
+        return std::nullopt;
+    return selected.id;
 }
 
 // --- Save as ---
 
 void ExportCommands::SaveAsMenuClick() {
-    if (const TItemNode* node = TargetPicture())
-        ExportPicture(node->rec()->ID, node->text(0));
+    if (const std::optional<qint32> id = TargetPicture())
+        ExportPicture(*id, context_.catalogue->items().text(*id));
 }
 
 void ExportCommands::ExportPicture(qint32 id, const QString& name) {
@@ -209,8 +219,8 @@ void ExportCommands::Image1DblClick() {
 }
 
 void ExportCommands::ReplacePicture() {
-    const TItemNode* node = context_.current->of(ItemRole::CatalogueShown).node;
-    if (!node || node->isFolder())
+    const std::optional<qint32> id = CurrentPicture();
+    if (!id)
         return;
     TOpenPictureDialog dialog(context_.window);
     dialog.setWindowTitle(QStringLiteral("更改图片"));
@@ -220,7 +230,7 @@ void ExportCommands::ReplacePicture() {
     const QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty())
         return;
-    context_.viewer->PresentPicture(StorePictureFile(node->rec()->ID, chosen), node->rec()->ID);
+    context_.viewer->PresentPicture(StorePictureFile(*id, chosen), *id);
 }
 
 Picture ExportCommands::StorePictureFile(qint32 id, const QString& path) {
@@ -243,7 +253,7 @@ Picture ExportCommands::StorePictureFile(qint32 id, const QString& path) {
 
 void ExportCommands::StorePicture(qint32 id, const QByteArray& bytes, const QString& ext,
                                   const QString& file) {
-    if (!StorePictureBytes(*context_.store, id, bytes, ext, file))
+    if (!context_.catalogue->items().replacePicture(id, bytes, ext, file))
         throw StoreError(QStringLiteral("编号为 %1 的图片已不在数据库中，图片没有保存").arg(id));
 }
 
@@ -272,11 +282,11 @@ void ExportCommands::CopyMenuClick() {
 }
 
 void ExportCommands::CopyPicture() {
-    const TItemNode* node = context_.current->of(ItemRole::CatalogueShown).node;
-    if (!node || node->isFolder())
+    const std::optional<qint32> id = CurrentPicture();
+    if (!id)
         return;
     // The natural-size picture, whatever the zoom shows.
-    QGuiApplication::clipboard()->setImage(ShownPixels(node->rec()->ID));
+    QGuiApplication::clipboard()->setImage(ShownPixels(*id));
 }
 
 void ExportCommands::CutMenuClick() {
@@ -289,10 +299,10 @@ void ExportCommands::CutMenuClick() {
 }
 
 void ExportCommands::CutPicture() {
-    const TItemNode* node = context_.current->of(ItemRole::CatalogueShown).node;
-    if (!node || node->isFolder())
+    const std::optional<qint32> current = CurrentPicture();
+    if (!current)
         return;
-    const qint32 id = node->rec()->ID;
+    const qint32 id = *current;
     const QImage old = ShownPixels(id);
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setImage(old);
@@ -320,10 +330,10 @@ void ExportCommands::PasteMenuClick() {
 }
 
 void ExportCommands::PastePicture() {
-    const TItemNode* node = context_.current->of(ItemRole::CatalogueShown).node;
-    if (!node || node->isFolder())
+    const std::optional<qint32> current = CurrentPicture();
+    if (!current)
         return;
-    const qint32 id = node->rec()->ID;
+    const qint32 id = *current;
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     if (!data)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,7 +14,6 @@ class QImage;
 class QMimeData;
 class QString;
 class QWidget;
-class TItemNode;
 
 // Pictures out and in again: save as, change picture, and the clipboard.
 // Re-encoded pictures go from memory to the row; no temporary file is written.
@@ -50,7 +50,9 @@ public:
 
 private:
     // The catalogue's selected node after ActivateCatalogueTab, when it is a picture.
-    TItemNode* TargetPicture();
+    std::optional<qint32> TargetPicture();
+    // The catalogue's current picture, with no tab handling.
+    std::optional<qint32> CurrentPicture() const;
     void WritePictureFile(qint32 id, const QString& target);
     void WriteNewFile(qint32 id, const QString& target);
     // False when the file cannot be replaced through a new file beside it.

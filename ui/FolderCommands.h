@@ -5,8 +5,6 @@
 class BookmarkCommands;
 class CommandContext;
 class QPoint;
-class QTreeWidgetItem;
-class TItemNode;
 
 // Folder editing: new folders, rename, delete, and moving by dragging.
 class FolderCommands : public QObject {
@@ -22,12 +20,10 @@ public:
     void TreeView1DragOver(const QPoint& pos);
     void TreeView1DragDrop(const QPoint& pos);
 
-    // The row of a new folder node, its note its name.
-    void AddFolderRow(qint32 parentId, const TItemNode* node);
-    // Deletes the rows of everything below node, deepest first.
-    void DeleteChildRows(QTreeWidgetItem* node);
-
 private:
+    // Makes a folder under parent (0: the top level) and selects it.
+    void addFolder(qint32 parent, const QString& name);
+
     CommandContext& context_;
     BookmarkCommands& bookmarks_;
 };

@@ -1,51 +1,27 @@
 #include "ui/FolderPictures.h"
 
+#include "catalogue/CatalogueItems.h"
 #include "ui/Catalogue.h"
-#include "ui/CatalogueTreeView.h"
-#include "ui/ItemRec.h"
 
+#include <algorithm>
 #include <cstdlib>
-
-namespace {
-
-// The selected node is nearly always the one asked for; any other is looked up.
-TItemNode* NodeOf(const TCatalogueTree& tree, qint32 id) {
-    if (TItemNode* current = AsItemNode(tree.currentItem()); current && current->rec()->ID == id)
-        return current;
-    for (const TCatalogueTree::ListedNode& listed : tree.nodesInOrder())
-        if (TItemNode* node = AsItemNode(listed.node); node && node->rec()->ID == id)
-            return node;
-    return nullptr;
-}
-
-} // namespace
 
 PictureNeighbour TreePictureNeighbour(const Catalogue& catalogue) {
     return [&catalogue](qint32 currentId, int step) -> std::optional<qint32> {
-        const TCatalogueTree& tree = *catalogue.tree();
-        TItemNode* node = NodeOf(tree, currentId);
-        if (!node || node->isFolder() || step == 0)
+        CatalogueItems& items = catalogue.items();
+        if (!items.contains(currentId) || items.isFolder(currentId) || step == 0)
             return std::nullopt;
-        QTreeWidgetItem* folder = node->parent();
-        const auto at = [&](int i) {
-            return AsItemNode(folder ? folder->child(i) : tree.topLevelItem(i));
-        };
-        const int count = folder ? folder->childCount() : tree.topLevelItemCount();
-        const int direction = step > 0 ? 1 : -1;
-        int left = std::abs(step);
-        int i = folder ? folder->indexOfChild(node) : tree.indexOfTopLevelItem(node);
-        for (i += direction; i >= 0 && i < count; i += direction) {
-            const TItemNode* other = at(i);
-            if (other && !other->isFolder() && --left == 0)
-                return other->rec()->ID;
-        }
-        return std::nullopt;
+        const std::vector<qint32> pictures = items.picturesOf(items.parentOf(currentId));
+        const auto at = std::find(pictures.begin(), pictures.end(), currentId);
+        if (at == pictures.end())
+            return std::nullopt;
+        const std::ptrdiff_t to = (at - pictures.begin()) + step;
+        if (to < 0 || to >= std::ptrdiff_t(pictures.size()))
+            return std::nullopt;
+        return pictures[size_t(to)];
     };
 }
 
 SelectItem TreeSelectItem(Catalogue& catalogue) {
-    return [&catalogue](qint32 id) {
-        if (TItemNode* node = NodeOf(*catalogue.tree(), id))
-            catalogue.SelectCatalogueNode(node);
-    };
+    return [&catalogue](qint32 id) { catalogue.SelectCatalogueNode(id); };
 }

@@ -14,6 +14,6 @@ using PictureNeighbour = std::function<std::optional<qint32>(qint32 currentId, i
 // Selects an item in the catalogue tree as a command does; its selection shows it.
 using SelectItem = std::function<void(qint32 id)>;
 
-// Both over the catalogue tree's nodes.
+// Both over the catalogue's items.
 PictureNeighbour TreePictureNeighbour(const Catalogue& catalogue);
 SelectItem TreeSelectItem(Catalogue& catalogue);

@@ -3,7 +3,6 @@
 #include "ui/CatalogueTreeView.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
-#include "ui/ItemRec.h"
 #include "ui/MainControls.h"
 #include "ui/PictureSteps.h"
 #include "ui/PictureView.h"
@@ -38,7 +37,7 @@ void FullScreen::FullScreenMenuClick() {
 
 void FullScreen::Enter() {
     const ActedOn current = context_.current->of(ItemRole::PictureOnScreen);
-    if (!current.node || context_.viewer->ShownPictureItem() != current.node->rec()->ID)
+    if (!current || context_.viewer->ShownPictureItem() != current.id)
         return;
     on_ = true;
     windowState_ = window_->windowState();
@@ -94,8 +93,8 @@ void FullScreen::Leave() {
     ui_.Splitter1->setSizes(columnSizes_);
     context_.viewer->SetFitToWindow(fitted_);
     // The tree was hidden while the selection moved.
-    if (QTreeWidgetItem* node = ui_.TreeView1->currentItem())
-        ui_.TreeView1->scrollToItem(node);
+    if (const QModelIndex current = ui_.TreeView1->currentIndex(); current.isValid())
+        ui_.TreeView1->scrollTo(current);
     if (focus_)
         focus_->setFocus();
 }

@@ -3,6 +3,7 @@
 // failure or Cancel keeps what was imported before it.
 #include "ui/ImportCommands.h"
 
+#include "catalogue/CatalogueItems.h"
 #include "ui/AviUnit.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
@@ -10,13 +11,13 @@
 #include "ui/CopyAnimation.h"
 #include "ui/CurrentItem.h"
 #include "ui/ImportEngine.h"
-#include "ui/ItemRec.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/Prompts.h"
 #include "ui/RunCommand.h"
 
 #include <exception>
 #include <memory>
+#include <optional>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -28,27 +29,32 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
-#include <QTreeWidget>
 
 namespace {
 
 const QString NoFolderToAdd = QStringLiteral("必须先选择一个目录,以便添加图片!");
 const QString NoFolderToImport = QStringLiteral("必须先选择一个目录,以便导入图片!");
 
-// The folder that receives a command's pictures: the selected folder, or the
-// folder of the selected picture, which becomes selected. Null, after the
+// The folder that receives a command's pictures: the current folder, or the
+// folder of the current picture, which becomes current. None, after the
 // command's message, when there is none.
-TItemNode* ReceivingFolder(CommandContext& context, const QString& message, Prompts::BoxKind kind) {
-    TItemNode* node = context.current->take(ItemRole::Catalogue).node;
-    if (node && !node->isFolder()) {
+std::optional<qint32> ReceivingFolder(CommandContext& context, const QString& message,
+                                      Prompts::BoxKind kind) {
+    const ActedOn selected = context.current->take(ItemRole::Catalogue);
+    std::optional<qint32> folder;
+    if (selected && selected.folder) {
+        folder = selected.id;
+    } else if (selected) {
         // A picture at the top level has no folder to receive anything.
-        node = AsItemNode(node->parent());
-        if (node)
-            context.catalogue->SelectCatalogueNode(node);
+        const qint32 parent = context.catalogue->items().parentOf(selected.id);
+        if (parent != CatalogueItems::Root) {
+            folder = parent;
+            context.catalogue->SelectCatalogueNode(parent);
+        }
     }
-    if (!node)
+    if (!folder)
         Prompts::Box(context.window, kind, message);
-    return node;
+    return folder;
 }
 
 // One command's progress dialog, hourglass and tree update bracket, from the
@@ -80,19 +86,18 @@ public:
 
 private:
     WaitCursor wait_;
-    QTreeWidget* tree_;
+    QWidget* tree_;
     std::unique_ptr<TAviForm> dialog_;
 };
 
 // Runs one import on the engine with the command's progress dialog: the file
 // being read in the dialog, Cancel stopping the engine, each new item as the
-// last node of its parent, and the nodes of items whose rows did not reach the
-// file removed again. A failure is raised again once the dialog is gone.
+// last of its folder, and items whose rows did not reach the file forgotten
+// again. A failure is raised again once the dialog is gone.
 class EngineRun {
 public:
-    EngineRun(CommandContext& context, TItemNode* folder, const QString& caption)
-        : context_(context), run_(context, caption), engine_(*context.store) {
-        nodes_.insert(folder->rec()->ID, folder);
+    EngineRun(CommandContext& context, const QString& caption)
+        : items_(context.catalogue->items()), run_(context, caption), engine_(*context.store) {
         QObject::connect(&engine_, &ImportEngine::fileStarted, AviForm->Label1, &QLabel::setText);
         QObject::connect(AviForm->Button1, &QPushButton::clicked, &engine_, &ImportEngine::cancel);
         QObject::connect(&engine_, &ImportEngine::itemAdded, &engine_,
@@ -101,31 +106,25 @@ public:
                          [this](const QList<qint32>& ids) { Remove(ids); });
     }
     ImportEngine& engine() { return engine_; }
-    // The last picture node made.
-    TItemNode* lastPicture() const { return lastPicture_; }
+    // The last picture added; none when every one was withdrawn.
+    std::optional<qint32> lastPicture() const { return lastPicture_; }
 
 private:
     void Append(const ImportedItem& item) {
-        TItemNode* node = context_.catalogue->AppendItemNode(nodes_.value(item.parentId), item.id,
-                                                             item.name, item.text, item.kind);
-        nodes_.insert(item.id, node);
+        items_.addWritten(item.parentId, item.id, item.text, item.kind);
         if (item.kind == ikPicture)
-            lastPicture_ = node;
+            lastPicture_ = item.id;
     }
     void Remove(const QList<qint32>& ids) {
-        for (const qint32 id : ids) {
-            TItemNode* node = nodes_.take(id);
-            if (node == lastPicture_)
-                lastPicture_ = nullptr;
-            delete node;
-        }
+        if (lastPicture_ && ids.contains(*lastPicture_))
+            lastPicture_.reset();
+        items_.withdraw(ids);
     }
 
-    CommandContext& context_;
+    CatalogueItems& items_;
     ImportRun run_;
     ImportEngine engine_;
-    QHash<qint32, TItemNode*> nodes_;
-    TItemNode* lastPicture_ = nullptr;
+    std::optional<qint32> lastPicture_;
 };
 
 } // namespace
@@ -137,7 +136,8 @@ ImportCommands::ImportCommands(CommandContext& context) : QObject(&context), con
 void ImportCommands::AddPicMenuClick() {
     if (AviForm)
         return;
-    TItemNode* folder = ReceivingFolder(context_, NoFolderToAdd, Prompts::BoxKind::Error);
+    const std::optional<qint32> folder =
+        ReceivingFolder(context_, NoFolderToAdd, Prompts::BoxKind::Error);
     if (!folder)
         return;
     TOpenPictureDialog dialog(context_.window);
@@ -145,10 +145,10 @@ void ImportCommands::AddPicMenuClick() {
         return;
     const QStringList files = dialog.selectedFiles();
     std::exception_ptr failure;
-    TItemNode* last = nullptr;
+    std::optional<qint32> last;
     try {
-        EngineRun run(context_, folder, QStringLiteral("正在添加图片,请等待..."));
-        run.engine().AddFiles(folder->rec()->ID, files);
+        EngineRun run(context_, QStringLiteral("正在添加图片,请等待..."));
+        run.engine().AddFiles(*folder, files);
         failure = run.engine().failure();
         last = run.lastPicture();
     } catch (...) {
@@ -158,7 +158,7 @@ void ImportCommands::AddPicMenuClick() {
     // has gone by then, so the question is not taken for a stuck import.
     if (!failure && last) {
         try {
-            context_.catalogue->SelectCatalogueNode(last);
+            context_.catalogue->SelectCatalogueNode(*last);
         } catch (...) {
             failure = std::current_exception();
         }
@@ -169,7 +169,8 @@ void ImportCommands::AddPicMenuClick() {
 void ImportCommands::InFolderMenuClick() {
     if (AviForm)
         return;
-    TItemNode* folder = ReceivingFolder(context_, NoFolderToImport, Prompts::BoxKind::Error);
+    const std::optional<qint32> folder =
+        ReceivingFolder(context_, NoFolderToImport, Prompts::BoxKind::Error);
     if (!folder)
         return;
     QFileDialog dialog(context_.window, QStringLiteral("选择图片目录:"));
@@ -185,8 +186,8 @@ void ImportCommands::InFolderMenuClick() {
         return;
     std::exception_ptr failure;
     try {
-        EngineRun run(context_, folder, QStringLiteral("正在导入图片,请等待..."));
-        run.engine().ImportDirectory(folder->rec()->ID, chosen);
+        EngineRun run(context_, QStringLiteral("正在导入图片,请等待..."));
+        run.engine().ImportDirectory(*folder, chosen);
         failure = run.engine().failure();
         if (!failure)
             context_.catalogue->SortTree();
@@ -199,13 +200,14 @@ void ImportCommands::InFolderMenuClick() {
 void ImportCommands::WMDropFiles(const QList<QByteArray>& paths) {
     if (AviForm)
         return;
-    TItemNode* folder = ReceivingFolder(context_, NoFolderToAdd, Prompts::BoxKind::Warning);
+    const std::optional<qint32> folder =
+        ReceivingFolder(context_, NoFolderToAdd, Prompts::BoxKind::Warning);
     if (!folder)
         return;
     std::exception_ptr failure;
     try {
-        EngineRun run(context_, folder, QStringLiteral("正在添加图片,请等待..."));
-        run.engine().AddDropped(folder->rec()->ID, paths);
+        EngineRun run(context_, QStringLiteral("正在添加图片,请等待..."));
+        run.engine().AddDropped(*folder, paths);
         failure = run.engine().failure();
     } catch (...) {
         failure = std::current_exception();

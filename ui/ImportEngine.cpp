@@ -1,5 +1,6 @@
 #include "ui/ImportEngine.h"
 
+#include "catalogue/CatalogueItems.h"
 #include "platform/DirectoryListing.h"
 #include "platform/DirectoryWalk.h"
 #include "platform/FileNames.h"
@@ -8,7 +9,6 @@
 #include "store/ItemRows.h"
 #include "store/PictureRows.h"
 #include "store/StoreError.h"
-#include "ui/ItemRec.h"
 
 #include <new>
 #include <optional>
@@ -19,7 +19,7 @@
 namespace {
 
 QString CutName(const QString& name) {
-    return CutToGbkBytes(name, ItemNameBytes);
+    return CutToGbkBytes(name, CatalogueItems::NameBytes);
 }
 
 // The extension with its dot, ASCII letters lower-cased; empty without a dot.

@@ -1,18 +1,20 @@
 #include "ui/ListEvents.h"
 
 #include "ui/RunCommand.h"
-#include "ui/TreeSelection.h"
 
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTreeWidget>
+#include <QTreeView>
 
-ListEvents::ListEvents(QWidget* window, QTreeWidget* list, QMenu* popup, ListHandlers handlers)
+ListEvents::ListEvents(QWidget* window, QTreeView* list, QMenu* popup, ListHandlers handlers)
     : window_(window), list_(list), viewport_(list->viewport()), handlers_(std::move(handlers)) {
-    connect(list, &QTreeWidget::itemSelectionChanged, this, [this] {
-        if (QTreeWidgetItem* entry = SelectedNode(list_))
-            RunCommand(window_, [&] { handlers_.change(entry); });
+    // Only a selected current row is the user's choice: a view sets a current
+    // row of its own when it takes the focus.
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        const QModelIndex current = list_->currentIndex();
+        if (current.isValid() && list_->selectionModel()->isSelected(current))
+            RunCommand(window_, [&] { handlers_.change(current.row()); });
     });
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(list, &QWidget::customContextMenuRequested, this,

@@ -1,25 +1,32 @@
 #include "ui/LockCommands.h"
 
-#include "store/ItemMarks.h"
+#include "catalogue/CatalogueItems.h"
 #include "store/StoredPassword.h"
+#include "ui/Catalogue.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
-#include "ui/ItemRec.h"
 #include "ui/LogonUnit.h"
 #include "ui/PasswordBox.h"
 #include "ui/Prompts.h"
+#include "ui/RunCommand.h"
 #include "ui/SetupPassUnit.h"
 
 #include <QLineEdit>
 
 LockCommands::LockCommands(CommandContext& context) : QObject(&context), context_(context) {
     setObjectName(QStringLiteral("LockCommands"));
+    context.catalogue->items().askPassword = [this](qint32 folder) {
+        bool allowed = false;
+        RunCommand(context_.window, [&] { allowed = TreeView1Expanding(folder); });
+        return allowed;
+    };
 }
 
 void LockCommands::SetPassMenuClick() {
-    TItemNode* selected = context_.current->take(ItemRole::Catalogue).node;
-    if (!selected || !selected->isFolder())
+    const ActedOn selected = context_.current->take(ItemRole::Catalogue);
+    if (!selected || !selected.folder)
         return;
+    CatalogueItems& items = context_.catalogue->items();
     QWidget* parent = context_.window;
     QString stored;
     {
@@ -32,7 +39,8 @@ void LockCommands::SetPassMenuClick() {
         if (!accepted)
             return;
         // The old password is examined before the confirmation.
-        if (!PasswordMatches(oldPassword.text(), selected->rec()->Pass)) {
+        // An unlocked folder's old password is the empty one.
+        if (!PasswordMatches(oldPassword.text(), items.records().password(selected.id))) {
             Prompts::Box(parent, Prompts::BoxKind::Error, QStringLiteral("密码不正确!"));
             return;
         }
@@ -44,23 +52,20 @@ void LockCommands::SetPassMenuClick() {
     }
     // The row first: when it cannot be written, record and icon keep the lock
     // the file still holds.
-    TItemRec& rec = *selected->rec();
-    SetFolderPassword(*context_.store, rec.ID, stored);
-    rec.Pass = stored;
-    selected->setKind(stored.isEmpty() ? ikFolder : ikLockedFolder);
+    items.setPassword(selected.id, stored);
 }
 
-bool LockCommands::CheckFolderAccess(QTreeWidgetItem* node) {
-    const TItemNode* item = AsItemNode(node);
-    if (!item || !HasPassword(*item->rec()))
+bool LockCommands::CheckFolderAccess(qint32 folder) {
+    const CatalogueItems& items = context_.catalogue->items();
+    if (!items.isLocked(folder))
         return true;
     TLogonForm form(context_.window);
     form.setWindowTitle(QStringLiteral("访问"));
     const bool accepted = Prompts::Exec(form) == QDialog::Accepted;
     const TakenPassword typed(form.Edit1);
-    return accepted && PasswordMatches(typed.text(), item->rec()->Pass);
+    return accepted && items.passwordMatches(folder, typed.text());
 }
 
-bool LockCommands::TreeView1Expanding(QTreeWidgetItem* node) {
-    return CheckFolderAccess(node);
+bool LockCommands::TreeView1Expanding(qint32 folder) {
+    return CheckFolderAccess(folder);
 }

@@ -3,22 +3,22 @@
 #include <QObject>
 
 class CommandContext;
-class QTreeWidgetItem;
 
 // Folder locks: setting, changing and removing a folder's password, and the
-// gate asked before a folder with a password opens in the catalogue tree.
+// question the catalogue's gate asks before a locked folder opens.
 class LockCommands : public QObject {
     Q_OBJECT
 public:
+    // Becomes the catalogue's gate question.
     explicit LockCommands(CommandContext& context);
 
-    // The lock command on the catalogue's selected node.
+    // The lock command on the catalogue's current folder.
     void SetPassMenuClick();
-    // True when the node may open: at once for a node without a password,
+    // True when the folder may open: at once for a folder without a password,
     // otherwise only when its password has just been typed into "访问".
-    bool CheckFolderAccess(QTreeWidgetItem* node);
+    bool CheckFolderAccess(qint32 folder);
     // The catalogue tree's expansion gate.
-    bool TreeView1Expanding(QTreeWidgetItem* node);
+    bool TreeView1Expanding(qint32 folder);
 
 private:
     CommandContext& context_;

@@ -9,7 +9,7 @@ class QPushButton;
 class QScrollArea;
 class QSplitter;
 class QToolBar;
-class QTreeWidget;
+class QTreeView;
 class QWidget;
 class PictureView;
 class TCatalogueTree;
@@ -34,7 +34,7 @@ struct MainControls {
     QWidget* TreeTab = nullptr;
     TCatalogueTree* TreeView1 = nullptr;
     QWidget* BMarkTab = nullptr;
-    QTreeWidget* TreeView2 = nullptr;
+    QTreeView* TreeView2 = nullptr;
     QWidget* SearchTab = nullptr;
     QWidget* Panel2 = nullptr;
     QWidget* Panel3 = nullptr;
@@ -43,7 +43,7 @@ struct MainControls {
     QLineEdit* Edit1 = nullptr;
     QPushButton* Button1 = nullptr;
     QLabel* Label2 = nullptr;
-    QTreeWidget* TreeView3 = nullptr;
+    QTreeView* TreeView3 = nullptr;
     QToolBar* ToolBar1 = nullptr;
     QMenu* TreePopupMenu = nullptr;
     QMenu* ImagePopupMenu = nullptr;

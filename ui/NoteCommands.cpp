@@ -1,10 +1,10 @@
 // Notes: the note editor command, and hiding, showing and dragging the note pane.
 #include "ui/NoteCommands.h"
 
-#include "store/NoteRows.h"
+#include "catalogue/CatalogueItems.h"
+#include "ui/Catalogue.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
-#include "ui/ItemRec.h"
 #include "ui/NoteUnit.h"
 #include "ui/Prompts.h"
 #include "ui/ViewerCommands.h"
@@ -65,12 +65,13 @@ void NoteCommands::SetNotePaneHeight(int height) {
 }
 
 void NoteCommands::NoteMenuClick() {
-    const TItemNode* node = context_.current->take(ItemRole::CatalogueShown).node;
-    if (!node)
+    const ActedOn selected = context_.current->take(ItemRole::CatalogueShown);
+    if (!selected)
         return;
+    CatalogueItems& items = context_.catalogue->items();
     TForm2 editor(context_.window);
     editor.setNote(context_.viewer->ShownNote());
-    editor.setWindowTitle(editor.windowTitle() + QStringLiteral("--[") + node->text(0) +
+    editor.setWindowTitle(editor.windowTitle() + QStringLiteral("--[") + items.text(selected.id) +
                           QLatin1Char(']'));
     if (Prompts::Exec(editor) != QDialog::Accepted)
         return;
@@ -79,7 +80,7 @@ void NoteCommands::NoteMenuClick() {
     if (note == context_.viewer->ShownNote())
         return;
     // A row gone from under the program gets no new row; the pane keeps its text.
-    if (WriteItemNote(*context_.store, node->rec()->ID, note))
+    if (items.writeNote(selected.id, note))
         context_.viewer->ShowNote(note);
 }
 

@@ -2,7 +2,6 @@
 
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
-#include "ui/ItemRec.h"
 #include "ui/RunCommand.h"
 
 #include <QKeyEvent>
@@ -21,10 +20,10 @@ void PictureSteps::TakePageKeys(std::initializer_list<QWidget*> widgets) {
 bool PictureSteps::Step(int step) {
     if (context_.current->activeTab() != Tab::Catalogue)
         return false;
-    const TItemNode* node = context_.current->selected(Tab::Catalogue);
-    if (!node || node->isFolder())
+    const ActedOn selected = context_.current->selected(Tab::Catalogue);
+    if (!selected || selected.folder)
         return false;
-    if (const std::optional<qint32> next = neighbour_(node->rec()->ID, step))
+    if (const std::optional<qint32> next = neighbour_(selected.id, step))
         select_(*next);
     return true;
 }

@@ -1,12 +1,10 @@
 #include "ui/SearchCommands.h"
 
-#include "catalogue/NameSearch.h"
+#include "catalogue/CatalogueItems.h"
 #include "ui/BookmarkCommands.h"
 #include "ui/Catalogue.h"
-#include "ui/CatalogueTreeView.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
-#include "ui/ItemRec.h"
 #include "ui/ListEvents.h"
 #include "ui/PopupItems.h"
 #include "ui/RunCommand.h"
@@ -17,9 +15,10 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QTreeView>
 
 SearchCommands::SearchCommands(CommandContext& context, BookmarkCommands& bookmarks, QWidget* page,
-                               QLineEdit* edit, QPushButton* button, QTreeWidget* results)
+                               QLineEdit* edit, QPushButton* button, QTreeView* results)
     : QObject(&context), context_(context), bookmarks_(bookmarks), Edit1(edit), Button1(button),
       TreeView3(results) {
     setObjectName(QStringLiteral("SearchCommands"));
@@ -35,8 +34,7 @@ SearchCommands::SearchCommands(CommandContext& context, BookmarkCommands& bookma
                      [this] { SearchToBMpmenuClick(); });
     events_ = std::make_unique<ListEvents>(
         window, results, SearchPopupMenu,
-        ListHandlers{[this](QTreeWidgetItem* entry) { TreeView3Change(entry); },
-                     [this] { TreeView3DblClick(); },
+        ListHandlers{[this](int row) { TreeView3Change(row); }, [this] { TreeView3DblClick(); },
                      [this](const QPoint& pos) { TreeView3MouseDown(pos); }, nullptr});
 
     // The window's default button while the search page is in front: Enter
@@ -62,27 +60,20 @@ void SearchCommands::Button1Click() {
         return;
     Button1->setEnabled(false);
     const auto enableAgain = qScopeGuard([this] { Button1->setEnabled(true); });
-    TreeView3->clear();
-    const QString key = FoldAsciiLetters(text);
-    // Every node, collapsed and locked folders included, top to bottom.
-    QList<QTreeWidgetItem*> found;
-    for (const TCatalogueTree::ListedNode& listed : context_.catalogue->tree()->nodesInOrder()) {
-        if (listed.folder || !ContainsFolded(listed.text, key))
-            continue;
-        const TItemNode* node = AsItemNode(listed.node);
-        found.append(new TItemNode(node->rec(), listed.text, ikPicture, false));
-    }
-    TreeView3->addTopLevelItems(found);
+    // Every picture, in shut and locked folders too, top to bottom.
+    context_.catalogue->items().search(text);
 }
 
-void SearchCommands::TreeView3Change(QTreeWidgetItem* entry) {
-    if (entry)
-        bookmarks_.ShowListedItem(entry);
+void SearchCommands::TreeView3Change(int row) {
+    const std::vector<ListedItem>& entries =
+        context_.catalogue->items().listed(ListKind::SearchResults);
+    if (row >= 0 && size_t(row) < entries.size())
+        bookmarks_.ShowListedItem(ListedItem(entries[size_t(row)]));
 }
 
 void SearchCommands::TreeView3DblClick() {
-    if (TItemNode* entry = context_.current->of(ItemRole::SearchResult).node)
-        bookmarks_.LocateInCatalogue(entry);
+    if (const ListedItem* entry = context_.current->selectedEntry(Tab::Search))
+        bookmarks_.LocateInCatalogue(ListedItem(*entry));
 }
 
 void SearchCommands::SearchToTreeTabPMenuClick() {
@@ -90,14 +81,14 @@ void SearchCommands::SearchToTreeTabPMenuClick() {
 }
 
 void SearchCommands::SearchToBMpmenuClick() {
-    if (TItemNode* entry = context_.current->of(ItemRole::SearchResult).node)
-        bookmarks_.AppendBookmark(entry);
+    if (const ListedItem* entry = context_.current->selectedEntry(Tab::Search))
+        bookmarks_.AppendBookmark(ListedItem(*entry));
 }
 
 void SearchCommands::TreeView3MouseDown(const QPoint& pos) {
-    QTreeWidgetItem* entry = TreeView3->itemAt(pos);
-    if (entry)
-        TreeView3->setCurrentItem(entry);
-    toTreeItem_->setEnabled(entry != nullptr);
-    toBookmarksItem_->setEnabled(entry != nullptr);
+    const QModelIndex entry = TreeView3->indexAt(pos);
+    if (entry.isValid())
+        TreeView3->setCurrentIndex(entry);
+    toTreeItem_->setEnabled(entry.isValid());
+    toBookmarksItem_->setEnabled(entry.isValid());
 }

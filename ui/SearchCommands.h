@@ -11,8 +11,7 @@ class QLineEdit;
 class QMenu;
 class QPoint;
 class QPushButton;
-class QTreeWidget;
-class QTreeWidgetItem;
+class QTreeView;
 class QWidget;
 
 // The search page: finds pictures of the catalogue tree by a piece of their
@@ -23,11 +22,11 @@ class SearchCommands : public QObject {
 public:
     // page: the search tab, holding the search box, its button and the results.
     SearchCommands(CommandContext& context, BookmarkCommands& bookmarks, QWidget* page,
-                   QLineEdit* edit, QPushButton* button, QTreeWidget* results);
+                   QLineEdit* edit, QPushButton* button, QTreeView* results);
     ~SearchCommands() override;
 
     void Button1Click();
-    void TreeView3Change(QTreeWidgetItem* entry);
+    void TreeView3Change(int row);
     void TreeView3DblClick();
     void TreeView3MouseDown(const QPoint& pos);
     void SearchToTreeTabPMenuClick();
@@ -40,7 +39,7 @@ private:
     BookmarkCommands& bookmarks_;
     QLineEdit* Edit1;
     QPushButton* Button1;
-    QTreeWidget* TreeView3;
+    QTreeView* TreeView3;
     std::unique_ptr<ListEvents> events_;
     QAction* toTreeItem_;
     QAction* toBookmarksItem_;

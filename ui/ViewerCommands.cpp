@@ -147,7 +147,7 @@ const PictureView& ViewerCommands::PictureOnScreen() const {
 }
 
 void ViewerCommands::ZoomStep(int direction) {
-    if (!context_.current->of(ItemRole::PictureOnScreen).node)
+    if (!context_.current->of(ItemRole::PictureOnScreen))
         return;
     // From a fitted picture the steps go on from the fitted size.
     if (ShowsFitted() && !Image1->picture().size().isEmpty())

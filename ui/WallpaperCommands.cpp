@@ -1,9 +1,11 @@
 #include "ui/WallpaperCommands.h"
 
+#include "catalogue/CatalogueItems.h"
+#include "platform/GbkText.h"
 #include "platform/Wallpaper.h"
+#include "ui/Catalogue.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
-#include "ui/ItemRec.h"
 #include "ui/PicturePrint.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
@@ -31,7 +33,7 @@ WallpaperMode ModeOfTag(int tag) {
 } // namespace
 
 void WallpaperCommands::N19Click(int tag) {
-    if (!context_.current->of(ItemRole::PictureOnScreen).node)
+    if (!context_.current->of(ItemRole::PictureOnScreen))
         return;
     const ViewerCommands& viewer = *context_.viewer;
     const PictureView& source = viewer.PictureOnScreen();
@@ -50,9 +52,19 @@ void WallpaperCommands::N19Click(int tag) {
 
 void WallpaperCommands::PrintMenuClick() {
     const CurrentItem& current = *context_.current;
-    const TItemNode* catalogue = current.selected(Tab::Catalogue);
-    const TItemNode* listed[] = {catalogue && !catalogue->isFolder() ? catalogue : nullptr,
-                                 current.selected(Tab::Bookmarks), current.selected(Tab::Search)};
+    const CatalogueItems& items = context_.catalogue->items();
+    // The record's name of each tab's selection, for a list's entry also once its item is gone.
+    const auto listedName = [&](Tab tab) -> std::optional<QString> {
+        const ListedItem* entry = current.selectedEntry(tab);
+        if (!entry)
+            return std::nullopt;
+        const qint32 id = items.itemOf(*entry);
+        return id ? items.name(id) : CutToGbkBytes(entry->text, CatalogueItems::NameBytes);
+    };
+    const ActedOn catalogue = current.selected(Tab::Catalogue);
+    const std::optional<QString> listed[] = {
+        catalogue && !catalogue.folder ? std::optional(items.name(catalogue.id)) : std::nullopt,
+        listedName(Tab::Bookmarks), listedName(Tab::Search)};
     if (!listed[0] && !listed[1] && !listed[2])
         return;
     const PictureView& source = context_.viewer->PictureOnScreen();
@@ -60,9 +72,9 @@ void WallpaperCommands::PrintMenuClick() {
         return;
     // The job is titled with the item on screen: the selection of the tab in
     // front when it counts, else the first list's that does.
-    const TItemNode* titled = listed[PageIndex(current.activeTab())];
-    for (const TItemNode* node : listed)
+    std::optional<QString> titled = listed[PageIndex(current.activeTab())];
+    for (const std::optional<QString>& name : listed)
         if (!titled)
-            titled = node;
-    PrintPicture(context_.window, source.picture(), titled->rec()->Name);
+            titled = name;
+    PrintPicture(context_.window, source.picture(), *titled);
 }

@@ -2,13 +2,14 @@
 // and mouse, the context menus' enabling.
 #include "ui/WindowCommands.h"
 
+#include "catalogue/CatalogueItems.h"
 #include "ui/About.h"
 #include "ui/BookmarkCommands.h"
+#include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
 #include "ui/FolderCommands.h"
-#include "ui/ItemRec.h"
 #include "ui/MainControls.h"
 #include "ui/PageControl.h"
 #include "ui/Prompts.h"
@@ -20,7 +21,6 @@
 #include <QMenu>
 #include <QSplitter>
 #include <QTabBar>
-#include <QTreeWidget>
 
 namespace {
 const char* const ViewItems[] = {"VFmenu", "BMarkMenu", "SearchMenu"};
@@ -67,11 +67,11 @@ void WindowCommands::FitSearchBox() {
 }
 
 void WindowCommands::ShowTabSelection(Tab tab) {
-    TItemNode* selected = context_.current->selected(tab);
-    if (selected && tab == Tab::Catalogue)
-        context_.viewer->ShowItem(selected->rec()->ID);
-    else if (selected)
-        bookmarks_.ShowListedItem(selected);
+    const ListedItem* entry = context_.current->selectedEntry(tab);
+    if (tab == Tab::Catalogue && context_.current->selected(tab))
+        context_.viewer->ShowItem(context_.current->selected(tab).id);
+    else if (entry)
+        bookmarks_.ShowListedItem(ListedItem(*entry));
     else
         // The zoomed view, if in front, stays until the next picture or actual size.
         context_.viewer->ClearPane();
@@ -131,7 +131,7 @@ void WindowCommands::Splitter1Moved() {
 }
 
 bool WindowCommands::TreeView1KeyDown(int key) {
-    if (!context_.current->of(ItemRole::Catalogue).node)
+    if (!context_.current->of(ItemRole::Catalogue))
         return false;
     if (key == Qt::Key_F2) {
         folders_.RenameMenuClick();
@@ -147,28 +147,22 @@ bool WindowCommands::TreeView1KeyDown(int key) {
 void WindowCommands::TreeView1MouseDown(Qt::MouseButton button, const QPoint& pos) {
     if (button != Qt::RightButton)
         return;
-    if (QTreeWidgetItem* node = ui_.TreeView1->itemAt(pos))
-        ui_.TreeView1->setCurrentItem(node);
+    if (const QModelIndex at = ui_.TreeView1->indexAt(pos); at.isValid())
+        ui_.TreeView1->setCurrentIndex(at);
 }
 
 void WindowCommands::TreePopupMenuPopup() {
-    const TItemNode* node = context_.current->of(ItemRole::Catalogue).node;
-    const bool picture = node && !node->isFolder();
-    const bool folder = node && node->isFolder();
+    const ActedOn node = context_.current->of(ItemRole::Catalogue);
+    const bool picture = node && !node.folder;
+    const bool folder = node && node.folder;
     const struct {
         const char* name;
         bool enabled;
     } items[] = {
-        {"NewMLPopupMenu", node != nullptr},
-        {"NewSpMenu", folder},
-        {"MLPassPMenu", folder},
-        {"AddPicPMenu", folder},
-        {"ImportPMenu", folder},
-        {"SaveASPMenu", picture},
-        {"BMPMenu", picture},
-        {"DelPopupMenu", node != nullptr},
-        {"ReNPMenu", node != nullptr},
-        {"NotePopupMenu", node != nullptr},
+        {"NewMLPopupMenu", bool(node)}, {"NewSpMenu", folder},        {"MLPassPMenu", folder},
+        {"AddPicPMenu", folder},        {"ImportPMenu", folder},      {"SaveASPMenu", picture},
+        {"BMPMenu", picture},           {"DelPopupMenu", bool(node)}, {"ReNPMenu", bool(node)},
+        {"NotePopupMenu", bool(node)},
     };
     for (const auto& item : items)
         Item(item.name)->setEnabled(item.enabled);
@@ -179,9 +173,9 @@ void WindowCommands::TreePopupMenuPopup() {
 
 void WindowCommands::ImagePopupMenuPopup() {
     const CurrentItem& current = *context_.current;
-    const TItemNode* node = current.of(ItemRole::Catalogue).node;
-    const bool enabled = (node && !node->isFolder()) || current.of(ItemRole::Bookmark).node ||
-                         current.of(ItemRole::SearchResult).node;
+    const ActedOn node = current.of(ItemRole::Catalogue);
+    const bool enabled = (node && !node.folder) || current.of(ItemRole::Bookmark) ||
+                         current.of(ItemRole::SearchResult);
     for (QAction* action : ui_.ImagePopupMenu->actions())
         action->setEnabled(enabled);
 }

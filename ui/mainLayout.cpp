@@ -17,7 +17,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -40,11 +40,10 @@ void GreyTextBackground(QWidget* panel) {
     panel->setPalette(palette);
 }
 
-template <class Tree = QTreeWidget>
+template <class Tree = QTreeView>
 Tree* MakeTree(QWidget* parent, const char* name, const QString& hint, bool decorated) {
     auto* tree = Named(new Tree(parent), name);
     tree->setHeaderHidden(true);
-    tree->setColumnCount(1);
     tree->setIndentation(19);
     tree->setSelectionMode(QAbstractItemView::SingleSelection);
     tree->setEditTriggers(QAbstractItemView::NoEditTriggers);

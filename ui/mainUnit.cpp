@@ -1,5 +1,6 @@
 #include "ui/mainUnit.h"
 
+#include "catalogue/ListedItemsModel.h"
 #include "ui/BookmarkCommands.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
@@ -20,7 +21,6 @@
 #include "ui/RunCommand.h"
 #include "ui/SearchCommands.h"
 #include "ui/StatusPanels.h"
-#include "ui/TreeSelection.h"
 #include "ui/ViewerCommands.h"
 #include "ui/WallpaperCommands.h"
 #include "ui/WindowCommands.h"
@@ -73,9 +73,9 @@ void TForm1::BuildSubsystems() {
     context_->status = status_ = new StatusPanels(statusBar());
     context_->viewer = viewer_ =
         new ViewerCommands(*context_, ui_->ScrollBox1, ui_->Image1, ui_->Image2, ui_->Memo1);
-    context_->catalogue = catalogue_ = new Catalogue(*context_, ui_->TreeView1, ui_->TreeView2);
-    context_->current = current_ = new CurrentItem(*context_, ui_->PageControl1, ui_->TreeView1,
-                                                   ui_->TreeView2, ui_->TreeView3);
+    context_->catalogue = catalogue_ =
+        new Catalogue(*context_, ui_->TreeView1, ui_->TreeView2, ui_->TreeView3);
+    context_->current = current_ = new CurrentItem(*context_, ui_->PageControl1);
     locks_ = new LockCommands(*context_);
     bookmarks_ = new BookmarkCommands(*context_, *locks_);
     search_ = new SearchCommands(*context_, *bookmarks_, ui_->SearchTab, ui_->Edit1, ui_->Button1,
@@ -94,8 +94,6 @@ void TForm1::BuildSubsystems() {
 
 void TForm1::ConnectHandlers() {
     TCatalogueTree* tree = ui_->TreeView1;
-    connect(tree, &QTreeWidget::itemSelectionChanged, this,
-            [this, tree] { RunCommand(this, [&] { TreeView1Change(SelectedNode(tree)); }); });
     connect(ui_->PageControl1, &QTabWidget::currentChanged, this, [this](int tab) {
         if (!current_->settingTab())
             RunCommand(this, [&] { PageControl1Change(tab); });
@@ -114,11 +112,6 @@ void TForm1::ConnectHandlers() {
         RunCommand(this, [&] { TreeView1DragOver(pos); });
     };
     tree->onDrop = [this](const QPoint& pos) { RunCommand(this, [&] { TreeView1DragDrop(pos); }); };
-    tree->onExpanding = [this](QTreeWidgetItem* node) {
-        bool allowed = false;
-        RunCommand(this, [&] { allowed = TreeView1Expanding(node); });
-        return allowed;
-    };
     tree->installEventFilter(this);
     tree->viewport()->installEventFilter(this);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -149,8 +142,8 @@ void TForm1::ConnectHandlers() {
 void TForm1::ReloadTrees() {
     catalogue_->ReloadTrees();
 }
-void TForm1::TreeView1Change(QTreeWidgetItem* node) {
-    catalogue_->TreeView1Change(node);
+void TForm1::TreeView1Change(qint32 id) {
+    catalogue_->TreeView1Change(id);
 }
 
 void TForm1::PFolderMenuClick() {
@@ -175,11 +168,11 @@ void TForm1::TreeView1DragDrop(const QPoint& pos) {
 void TForm1::SetPassMenuClick() {
     locks_->SetPassMenuClick();
 }
-bool TForm1::CheckFolderAccess(QTreeWidgetItem* node) {
-    return locks_->CheckFolderAccess(node);
+bool TForm1::CheckFolderAccess(qint32 folder) {
+    return locks_->CheckFolderAccess(folder);
 }
-bool TForm1::TreeView1Expanding(QTreeWidgetItem* node) {
-    return locks_->TreeView1Expanding(node);
+bool TForm1::TreeView1Expanding(qint32 folder) {
+    return locks_->TreeView1Expanding(folder);
 }
 
 void TForm1::ShowItem(qint32 id) {
@@ -245,14 +238,16 @@ void TForm1::Splitter2Moved() {
     notes_->Splitter2Moved();
 }
 
-void TForm1::AppendBookmark(QTreeWidgetItem* node) {
-    bookmarks_->AppendBookmark(node);
+void TForm1::AppendBookmark(const ListedItem& entry) {
+    bookmarks_->AppendBookmark(entry);
 }
-void TForm1::ShowListedItem(QTreeWidgetItem* node) {
-    bookmarks_->ShowListedItem(node);
+void TForm1::ShowListedItem(const ListedItem& entry) {
+    bookmarks_->ShowListedItem(entry);
 }
-void TForm1::LocateInCatalogue(QTreeWidgetItem* entry) {
-    bookmarks_->LocateInCatalogue(entry);
+void TForm1::LocateInCatalogue(const QModelIndex& entry) {
+    const auto* list = qobject_cast<const ListedItemsModel*>(entry.model());
+    if (const ListedItem* listed = list ? list->entry(entry.row()) : nullptr)
+        bookmarks_->LocateInCatalogue(ListedItem(*listed));
 }
 void TForm1::AddBookMarkMenuClick() {
     bookmarks_->AddBookMarkMenuClick();
@@ -269,8 +264,8 @@ void TForm1::ToTreeTabPMenuClick() {
 void TForm1::TreeView2DblClick() {
     bookmarks_->TreeView2DblClick();
 }
-void TForm1::TreeView2Change(QTreeWidgetItem* entry) {
-    bookmarks_->TreeView2Change(entry);
+void TForm1::TreeView2Change(int row) {
+    bookmarks_->TreeView2Change(row);
 }
 void TForm1::TreeView2MouseDown(const QPoint& pos) {
     bookmarks_->TreeView2MouseDown(pos);
@@ -282,8 +277,8 @@ bool TForm1::TreeView2KeyDown(int key) {
 void TForm1::Button1Click() {
     search_->Button1Click();
 }
-void TForm1::TreeView3Change(QTreeWidgetItem* entry) {
-    search_->TreeView3Change(entry);
+void TForm1::TreeView3Change(int row) {
+    search_->TreeView3Change(row);
 }
 void TForm1::TreeView3DblClick() {
     search_->TreeView3DblClick();
@@ -373,7 +368,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    QTreeWidget* tree = ui_->TreeView1;
+    QTreeView* tree = ui_->TreeView1;
     if (watched == tree && event->type() == QEvent::KeyPress) {
         bool handled = false;
         RunCommand(this,

@@ -18,12 +18,13 @@ class LockCommands;
 class NoteCommands;
 class PictureSteps;
 class QAction;
-class QTreeWidgetItem;
+class QModelIndex;
 class SearchCommands;
 class StatusPanels;
 class ViewerCommands;
 class WallpaperCommands;
 class WindowCommands;
+struct ListedItem;
 struct MainControls;
 
 // The main window: the catalogue tree, bookmark list and search page on the
@@ -53,7 +54,7 @@ public:
 
     // Catalogue tree.
     void ReloadTrees();
-    void TreeView1Change(QTreeWidgetItem* node);
+    void TreeView1Change(qint32 id);
 
     // Folder editing.
     void PFolderMenuClick();
@@ -65,8 +66,8 @@ public:
 
     // Folder locks.
     void SetPassMenuClick();
-    bool CheckFolderAccess(QTreeWidgetItem* node);
-    bool TreeView1Expanding(QTreeWidgetItem* node);
+    bool CheckFolderAccess(qint32 folder);
+    bool TreeView1Expanding(qint32 folder);
 
     // Picture viewer.
     void ShowItem(qint32 id);
@@ -101,21 +102,22 @@ public:
     void Splitter2Moved();
 
     // Bookmarks.
-    void AppendBookmark(QTreeWidgetItem* node);
-    void ShowListedItem(QTreeWidgetItem* node);
-    void LocateInCatalogue(QTreeWidgetItem* entry);
+    void AppendBookmark(const ListedItem& entry);
+    void ShowListedItem(const ListedItem& entry);
+    // entry: a row of the bookmark list or of the search results.
+    void LocateInCatalogue(const QModelIndex& entry);
     void AddBookMarkMenuClick();
     void DelPMenuClick();
     void AllDelPMenuClick();
     void ToTreeTabPMenuClick();
     void TreeView2DblClick();
-    void TreeView2Change(QTreeWidgetItem* entry);
+    void TreeView2Change(int row);
     void TreeView2MouseDown(const QPoint& pos);
     bool TreeView2KeyDown(int key);
 
     // Search.
     void Button1Click();
-    void TreeView3Change(QTreeWidgetItem* entry);
+    void TreeView3Change(int row);
     void TreeView3DblClick();
     void TreeView3MouseDown(const QPoint& pos);
     void SearchToTreeTabPMenuClick();
