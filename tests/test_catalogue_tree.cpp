@@ -5,7 +5,6 @@
 #include "store/StoredPassword.h"
 #include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
-#include "ui/CatalogueOrder.h"
 #include "ui/CatalogueTreeView.h"
 #include "ui/Prompts.h"
 
@@ -67,7 +66,7 @@ private slots:
         QCOMPARE(TopLevel(tree, 0)->child(3)->kind(), ikPicture);
     }
 
-    // The order the tree keeps is the order of CompareNodes over the collator.
+    // The order the tree keeps agrees with the collator.
     void sortAgreesWithCollator() {
         TestCatalogue cat;
         const QStringList names = {"b10", "B2", "été", "ete",   "Zürich", "zurich", "图片", "图",
