@@ -93,7 +93,7 @@ private slots:
 
     void addAndDuplicate() {
         form->PageControl1()->setCurrentIndex(1);
-        SetCurrent(form->TreeView1(), node(QStringLiteral("o2")));
+        form->select(node(QStringLiteral("o2")));
         form->Item("AddBookMarkMenu")->trigger();
         QCOMPARE(form->PageControl1()->currentIndex(), 0);
         QVERIFY(form->Item("BMarkMenu")->isChecked()); // a command's tab change moves no mark
@@ -108,9 +108,9 @@ private slots:
         QCOMPARE(entry(3)->id(), idOf(QStringLiteral("o2")));
         QCOMPARE(entry(4)->id(), idOf(QStringLiteral("o2")));
         // A folder or no selection adds nothing.
-        SetCurrent(form->TreeView1(), node(QStringLiteral("Open")));
+        form->select(node(QStringLiteral("Open")));
         form->Item("AddBookMarkMenu")->trigger();
-        SetCurrent(form->TreeView1(), {});
+        form->select({});
         form->Item("AddBookMarkMenu")->trigger();
         QCOMPARE(TopLevelCount(form->TreeView2()), 5);
         // Removing either entry clears the flag; the other stays listed.
@@ -191,7 +191,7 @@ private slots:
     }
 
     void removeAll() {
-        SetCurrent(form->TreeView1(), node(QStringLiteral("top")));
+        form->select(node(QStringLiteral("top")));
         SetCurrent(form->TreeView2(), entry(2));
         Answers::Yes(false);
         form->Item("AllDelPMenu")->trigger();
@@ -247,7 +247,7 @@ private slots:
         form->form().ToTreeTabPMenuClick();
         QCOMPARE(form->selected(), node(QStringLiteral("l1")));
         // Already open: nothing is asked.
-        SetCurrent(form->TreeView1(), node(QStringLiteral("top")));
+        form->select(node(QStringLiteral("top")));
         Prompts::TakeShown();
         form->form().TreeView2DblClick();
         QCOMPARE(form->selected(), node(QStringLiteral("l1")));
@@ -274,12 +274,12 @@ private slots:
     void entryOfADeletedItem() {
         Node top = node(QStringLiteral("top"));
         const qint32 id = idOf(QStringLiteral("top"));
-        SetCurrent(form->TreeView1(), top);
+        form->select(top);
         Answers::Yes();
         form->form().DelMenuClick();
         QVERIFY(!node(QStringLiteral("top")));
         // The next new item receives the deleted one's ID.
-        SetCurrent(form->TreeView1(), node(QStringLiteral("Open")));
+        form->select(node(QStringLiteral("Open")));
         Answers::Text(QStringLiteral("newcomer"));
         form->form().SFolderMenuClick();
         QCOMPARE(idOf(QStringLiteral("newcomer")), id);
@@ -290,11 +290,11 @@ private slots:
         SetCurrent(form->TreeView2(), entry(2));
         QCOMPARE(shown(), QStringList{"没有图片可显示!"});
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("newcomer")); // not shown anew
-        SetCurrent(form->TreeView1(), node(QStringLiteral("o2")));
+        form->select(node(QStringLiteral("o2")));
         form->form().TreeView2DblClick();
         QCOMPARE(form->selected(), node(QStringLiteral("o2")));
         // Removing it writes nothing: the new item's own flag stays.
-        SetCurrent(form->TreeView1(), newcomer);
+        form->select(newcomer);
         form->form().AddBookMarkMenuClick(); // a folder: nothing
         Statement(cat->db(), "UPDATE PData SET BMark = 1 WHERE ID = ?").bind(1, id).run();
         SetCurrent(form->TreeView2(), entry(2));
@@ -308,10 +308,10 @@ private slots:
     // Its warning comes as showing any item begins: an enlarged picture is
     // enlarged no more.
     void entryOfADeletedItemEndsTheZoom() {
-        SetCurrent(form->TreeView1(), node(QStringLiteral("top")));
+        form->select(node(QStringLiteral("top")));
         Answers::Yes();
         form->form().DelMenuClick();
-        SetCurrent(form->TreeView1(), node(QStringLiteral("o2")));
+        form->select(node(QStringLiteral("o2")));
         form->form().ZoomOutMenuClick();
         QVERIFY(form->Image2()->isVisible());
         Prompts::TakeShown();
@@ -331,7 +331,7 @@ private slots:
     }
 
     void reloadedFromTheFlags() {
-        SetCurrent(form->TreeView1(), node(QStringLiteral("o2")));
+        form->select(node(QStringLiteral("o2")));
         form->form().AddBookMarkMenuClick();
         form->form().AddBookMarkMenuClick();
         SetCurrent(form->TreeView2(), entry(3));

@@ -168,7 +168,7 @@ private slots:
         Node folderNode = TopLevel(form->TreeView1(), 0);
         SetCurrent(form->TreeView1(), folderNode);
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("folder"));
-        SetCurrent(form->TreeView1(), folderNode->child(0));
+        form->select(folderNode->child(0));
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("pic.jpg"));
         Prompts::TakeShown(); // its bytes are no picture: the viewer's concern
 

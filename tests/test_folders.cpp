@@ -42,7 +42,7 @@ class FoldersTest : public QObject {
     }
     int rowCount() { return RowCount(cat->db()); }
     void drag(Node from, Node onto, QPoint at = {}) {
-        SetCurrent(form->TreeView1(), from);
+        form->select(from);
         QWidget* viewport = form->TreeView1()->viewport();
         const QPoint pos = onto ? ItemRect(form->TreeView1(), onto).center() : at;
         std::unique_ptr<QMimeData> mime(form->TreeView1()->NodeMimeData());
@@ -135,7 +135,7 @@ private slots:
     }
 
     void newSubfolder() {
-        SetCurrent(form->TreeView1(), node(QStringLiteral("a1")));
+        form->select(node(QStringLiteral("a1")));
         Answers::Text(QStringLiteral("x"));
         form->trigger("SFolderMenu");
         Node made = node(QStringLiteral("x"));
@@ -184,7 +184,7 @@ private slots:
         QCOMPARE(row(made->id()).note, kept);
 
         // Rename writes the whole text into the row.
-        SetCurrent(form->TreeView1(), node(QStringLiteral("B")));
+        form->select(node(QStringLiteral("B")));
         Answers::Text(name);
         form->trigger("RenameMenu");
         Node renamed = node(name);
@@ -200,7 +200,7 @@ private slots:
 
     void renameRules() {
         Node b = node(QStringLiteral("B"));
-        SetCurrent(form->TreeView1(), b);
+        form->select(b);
         // Behind the program's back, so that a write would show.
         Statement(cat->db(), "UPDATE PData SET FName = 'changed' WHERE ID = ?")
             .bind(1, IdOf(b))
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(row(IdOf(b)).fname, QStringLiteral("b"));
         QCOMPARE(b->text(0), QStringLiteral("b"));
         // The bookmark list keeps the old text; the item has the new name.
-        SetCurrent(form->TreeView1(), node(QStringLiteral("a1")));
+        form->select(node(QStringLiteral("a1")));
         Answers::Text(QStringLiteral("renamed"));
         form->trigger("RenameMenu");
         QCOMPARE(TopLevel(form->TreeView2(), 0)->text(0), QStringLiteral("a1"));
@@ -224,7 +224,7 @@ private slots:
 
     void deleteFolderWithSubtree() {
         Node a = node(QStringLiteral("A"));
-        SetCurrent(form->TreeView1(), a);
+        form->select(a);
         Answers::Yes(false);
         form->trigger("DelMenu");
         QCOMPARE(rowCount(), 7);
@@ -242,7 +242,7 @@ private slots:
     }
 
     void deletePicture() {
-        SetCurrent(form->TreeView1(), node(QStringLiteral("top picture")));
+        form->select(node(QStringLiteral("top picture")));
         Answers::Yes();
         form->trigger("DelMenu");
         QCOMPARE(Prompts::TakeShown().last().text, QStringLiteral("确认删除图片:top picture吗?"));
@@ -251,7 +251,7 @@ private slots:
     }
 
     void deleteOnTheSearchTabDoesNothing() {
-        SetCurrent(form->TreeView1(), node(QStringLiteral("B")));
+        form->select(node(QStringLiteral("B")));
         form->PageControl1()->setCurrentIndex(2);
         Prompts::TakeShown();
         form->trigger("DelMenu");
@@ -269,7 +269,7 @@ private slots:
                       .toUtf8()
                       .constData())
             .run();
-        SetCurrent(form->TreeView1(), node(QStringLiteral("A")));
+        form->select(node(QStringLiteral("A")));
         Answers::Yes();
         form->trigger("DelMenu");
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
@@ -309,7 +309,7 @@ private slots:
     void dropMovesWithSubtree() {
         Node a = node(QStringLiteral("A"));
         Node b = node(QStringLiteral("B"));
-        SetCurrent(form->TreeView1(), b);
+        form->select(b);
         form->Memo1()->setPlainText(QStringLiteral("unchanged"));
         drag(a, b);
         QCOMPARE(a->parent(), b);

@@ -171,7 +171,7 @@ private slots:
     }
 
     void switchingToATabWithoutSelectionEmptiesThePanes() {
-        SetCurrent(form->TreeView1(), folderNode());
+        form->select(folderNode());
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("folder"));
         clickTab(2);
         QVERIFY(form->Memo1()->toPlainText().isEmpty());
@@ -319,7 +319,7 @@ private slots:
     }
 
     void activateCatalogueTabShowsOnlyWhenItSwitches() {
-        SetCurrent(form->TreeView1(), folderNode());
+        form->select(folderNode());
         clickTab(2);
         QVERIFY(form->Memo1()->toPlainText().isEmpty());
         form->current()
@@ -346,7 +346,7 @@ private slots:
         QFETCH(int, selection);
         QFETCH(QList<bool>, expected);
         if (selection)
-            SetCurrent(form->TreeView1(), selection == 1 ? pictureNode() : folderNode());
+            form->select(selection == 1 ? pictureNode() : folderNode());
         form->form().TreePopupMenuPopup();
         const char* const items[] = {
             "NewMLPopupMenu", "NewSpMenu", "MLPassPMenu",  "AddPicPMenu", "ImportPMenu",
@@ -367,7 +367,7 @@ private slots:
         };
         form->form().ImagePopupMenuPopup();
         QVERIFY(all(false)); // nothing selected anywhere, paste included
-        SetCurrent(form->TreeView1(), folderNode());
+        form->select(folderNode());
         form->form().ImagePopupMenuPopup();
         QVERIFY(all(false));
         // A selected bookmark enables it even with a folder selected in front.
@@ -375,7 +375,7 @@ private slots:
         form->form().ImagePopupMenuPopup();
         QVERIFY(all(true));
         SetCurrent(form->TreeView2(), {});
-        SetCurrent(form->TreeView1(), pictureNode());
+        form->select(pictureNode());
         form->form().ImagePopupMenuPopup();
         QVERIFY(all(true));
     }
@@ -384,7 +384,7 @@ private slots:
         QVERIFY(!form->selected());
         QVERIFY(!form->form().TreeView1KeyDown(Qt::Key_F2));
         QVERIFY(!form->form().TreeView1KeyDown(Qt::Key_Delete));
-        SetCurrent(form->TreeView1(), folderNode());
+        form->select(folderNode());
         QVERIFY(form->form().TreeView1KeyDown(Qt::Key_F2));
         QVERIFY(form->form().TreeView1KeyDown(Qt::Key_Delete));
         QVERIFY(!form->form().TreeView1KeyDown(Qt::Key_Down)); // the tree's own keys stay its own

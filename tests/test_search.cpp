@@ -203,11 +203,11 @@ private slots:
         search(QStringLiteral("smile"));
         Node smile = node(QStringLiteral("smile ") + Emoji);
         const qint32 id = smile->id();
-        SetCurrent(form->TreeView1(), smile);
+        form->select(smile);
         Answers::Yes();
         form->form().DelMenuClick();
         // A new item takes the ID.
-        SetCurrent(form->TreeView1(), node(QStringLiteral("Cats")));
+        form->select(node(QStringLiteral("Cats")));
         Answers::Text(QStringLiteral("newcomer"));
         form->form().SFolderMenuClick();
         QCOMPARE(node(QStringLiteral("newcomer"))->id(), id);

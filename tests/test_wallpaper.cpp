@@ -265,9 +265,10 @@ private slots:
         QTreeView* list = tab == 1 ? d.form->TreeView2() : d.form->TreeView3();
         if (tab == 2) // a search result for the picture, as the search lists it
             ItemsOf(list).search(QStringLiteral("wide"));
-        QCOMPARE(TopLevel(list, 0)->text(), QStringLiteral("wide"));
-        if (listed)
+        if (listed) {
+            QCOMPARE(TopLevel(list, 0)->text(), QStringLiteral("wide"));
             SetCurrent(list, TopLevel(list, 0));
+        }
         if (tab != 0)
             d.form->PageControl1()->setCurrentIndex(tab);
         const QMap<QString, QString> before = GnomeBackground();

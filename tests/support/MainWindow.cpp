@@ -127,6 +127,14 @@ Node MainWindow::node(const QString& text) const {
 }
 
 void MainWindow::select(const Node& node) const {
+    // A person sees a node before clicking it: the folders above it open
+    // first, outermost first, each through the gate.
+    std::vector<Node> above;
+    for (Node folder = node.parent(); folder; folder = folder.parent())
+        above.push_back(folder);
+    for (auto folder = above.rbegin(); folder != above.rend(); ++folder)
+        if (!folder->isExpanded())
+            folder->setExpanded(true);
     SetCurrent(TreeView1(), node);
 }
 

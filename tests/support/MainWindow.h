@@ -74,7 +74,8 @@ public:
 
     // The catalogue node with this text, anywhere in the tree; null when none.
     Node node(const QString& text) const;
-    // Selects a catalogue node as a click does (null clears the selection).
+    // Selects a catalogue node as a person does: the folders above it open
+    // (a locked one asks for its password), then a click (null clears the selection).
     void select(const Node& node) const;
     // The catalogue tree's current node when it is also selected; null otherwise.
     Node selected() const;
