@@ -1,5 +1,7 @@
 // Setting, changing and removing the program password.
+#include "catalogue/LongWork.h"
 #include "store/CatalogueUnlock.h"
+#include "ui/CommandContext.h"
 #include "ui/mainUnit.h"
 #include "ui/PasswordBox.h"
 #include "ui/Prompts.h"
@@ -7,19 +9,20 @@
 #include "ui/RunCommand.h"
 #include "ui/SetupPassUnit.h"
 
-#include <optional>
+#include <memory>
+#include <QPointer>
 
 void TForm1::PassMenuClick() {
-    if (!ADOConnection1.isOpen())
+    if (!ADOConnection1.isOpen() || context_->work->busy())
         return;
-    std::optional<TakenPassword> oldPassword;
-    std::optional<TakenPassword> newPassword;
+    std::shared_ptr<const TakenPassword> oldPassword;
+    std::shared_ptr<const TakenPassword> newPassword;
     {
         TPassForm form(this);
         const bool accepted = Prompts::Exec(form) == QDialog::Accepted;
         // Every box is emptied and wiped however the dialog ended.
-        oldPassword.emplace(form.Edit1);
-        newPassword.emplace(form.Edit2);
+        oldPassword = std::make_shared<const TakenPassword>(form.Edit1);
+        newPassword = std::make_shared<const TakenPassword>(form.Edit2);
         const TakenPassword confirmation(form.Edit3);
         if (!accepted)
             return;
@@ -29,25 +32,46 @@ void TForm1::PassMenuClick() {
             return;
         }
     }
-    // The progress dialog and the wait cursor come with the re-keying, if any.
-    std::optional<WaitCursor> wait;
-    std::optional<RekeyProgress> progress;
-    const auto report = [&](qint64 written, qint64 total) {
-        if (!progress) {
-            wait.emplace();
-            progress.emplace(this);
-        }
-        progress->report(written, total);
-    };
-    const CatalogueUnlock::Change change =
-        unlock_.changePassword(oldPassword->text(), newPassword->text(), report);
-    progress.reset();
-    wait.reset();
-    if (change == CatalogueUnlock::Change::WrongPassword) {
-        Prompts::Box(this, Prompts::BoxKind::Error, QStringLiteral("密码不正确!"));
-        return;
-    }
-    if (change == CatalogueUnlock::Change::Cancelled)
-        return; // the old password stays, as the file does
-    Prompts::Box(this, Prompts::BoxKind::Information, QStringLiteral("密码修改成功!"));
+    // On the worker, with the window's connection: it is the one re-keyed and
+    // opened again, and the window takes no input until the work is done.
+    auto progress = std::make_shared<RekeyProgress>(this);
+    auto wait = std::make_shared<WaitCursor>();
+    connect(progress.get(), &RekeyProgress::cancelRequested, context_->work, &LongWork::cancel);
+    auto change = std::make_shared<CatalogueUnlock::Change>();
+    QPointer<RekeyProgress> reporter(progress.get());
+    context_->work->startUnconnected(
+        [this, oldPassword, newPassword, change, reporter](const std::atomic<bool>& cancelled) {
+            // Only a step the dialog shows goes over to the window.
+            int shown = -1;
+            const auto report = [&](qint64 written, qint64 total) {
+                const int step = total > 0 ? int(written * 1000 / total) : 0;
+                if (step == shown)
+                    return;
+                shown = step;
+                QMetaObject::invokeMethod(
+                    reporter,
+                    [reporter, written, total] {
+                        if (reporter)
+                            reporter->report(written, total);
+                    },
+                    Qt::QueuedConnection);
+            };
+            *change = unlock_.changePassword(oldPassword->text(), newPassword->text(), report,
+                                             &cancelled);
+        },
+        [this, progress, wait, change](std::exception_ptr failure) mutable {
+            progress.reset();
+            wait.reset();
+            RunCommand(this, [&] {
+                if (failure)
+                    std::rethrow_exception(failure);
+                if (*change == CatalogueUnlock::Change::WrongPassword) {
+                    Prompts::Box(this, Prompts::BoxKind::Error, QStringLiteral("密码不正确!"));
+                    return;
+                }
+                if (*change == CatalogueUnlock::Change::Cancelled)
+                    return; // the old password stays, as the file does
+                Prompts::Box(this, Prompts::BoxKind::Information, QStringLiteral("密码修改成功!"));
+            });
+        });
 }

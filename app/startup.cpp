@@ -1,6 +1,8 @@
 // Start-up and shut-down of the main window, and the sign-in.
+#include "catalogue/LongWork.h"
 #include "store/CatalogueUnlock.h"
 #include "store/StoreError.h"
+#include "ui/CommandContext.h"
 #include "ui/ExportCommands.h"
 #include "ui/LogonUnit.h"
 #include "ui/MainControls.h"
@@ -64,6 +66,9 @@ bool TForm1::FormCloseQuery() {
 }
 
 void TForm1::FormDestroy() {
+    // Work on the worker stops first and commits what stands.
+    if (context_ && context_->work)
+        context_->work->finish();
     ADOConnection1.close();
     setAcceptDrops(false);
 }

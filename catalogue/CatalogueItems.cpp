@@ -17,7 +17,11 @@ CatalogueItems::CatalogueItems(Database& store, QObject* parent) : QObject(paren
 
 void CatalogueItems::load() {
     // Read before anything is dropped: a failed read leaves the catalogue as it was.
-    const std::vector<CatalogueEntry> entries = ReadCatalogueEntries(store_);
+    std::vector<CatalogueEntry> entries = ReadCatalogueEntries(store_);
+    // A stored name longer than a record keeps is shown cut, until a rename
+    // in this session shows the whole name typed.
+    for (CatalogueEntry& entry : entries)
+        entry.fname = CutToGbkBytes(entry.fname, NameBytes);
     emit aboutToReload();
     std::vector<qint32> marked;
     records_.load(entries, &marked);
@@ -169,22 +173,28 @@ bool CatalogueItems::rename(qint32 id, const QString& text) {
     return true;
 }
 
-void CatalogueItems::remove(qint32 id) {
-    const qint32 parent = parentOf(id);
-    const int row = records_.rowOf(id);
+std::vector<qint32> CatalogueItems::rowsToDelete(qint32 id) {
     std::vector<qint32> below;
     // An item with ID 0 has no children: the children of 0 are the top level.
     if (id != Root)
         records_.forEachBelow(id,
                               [&](qint32 item, TItemKind, QStringView) { below.push_back(item); });
-    {
-        // One subtree, one commit: a failure deletes nothing rather than half of it.
-        Transaction transaction(store_);
-        for (auto it = below.rbegin(); it != below.rend(); ++it)
-            DeleteItemRow(store_, *it);
-        DeleteItemRow(store_, id);
-        transaction.commit();
-    }
+    std::reverse(below.begin(), below.end());
+    below.push_back(id);
+    return below;
+}
+
+void CatalogueItems::remove(qint32 id) {
+    // One subtree, one commit: a failure deletes nothing rather than half of it.
+    DeleteItemRows(store_, rowsToDelete(id));
+    forgetDeleted(id);
+}
+
+void CatalogueItems::forgetDeleted(qint32 id) {
+    if (!contains(id))
+        return;
+    const qint32 parent = parentOf(id);
+    const int row = records_.rowOf(id);
     // The current item goes with its subtree: as tree controls do, the row
     // below takes its place, else the row above, else the folder above. It
     // moves before the rows go, so a view never holds a removed current item.
@@ -265,9 +275,9 @@ bool CatalogueItems::replacePicture(qint32 id, const QByteArray& bytes, const QS
 }
 
 void CatalogueItems::withdraw(const QList<qint32>& ids) {
+    // Their rows are gone already (or never were): only the records go.
     for (const qint32 id : ids)
-        if (contains(id))
-            remove(id);
+        forgetDeleted(id);
 }
 
 void CatalogueItems::reorder() {

@@ -84,6 +84,11 @@ public:
     bool rename(qint32 id, const QString& text);
     // Deletes the item and everything below it in one transaction.
     void remove(qint32 id);
+    // The rows remove(id) deletes: everything below id, deepest first, then id.
+    std::vector<qint32> rowsToDelete(qint32 id);
+    // Forgets id and everything below it once their rows are gone (deleted
+    // elsewhere: a large delete runs on the worker).
+    void forgetDeleted(qint32 id);
     // Whether dragging id onto target would move it: target is a folder that
     // is not id, not its parent, and not below it.
     bool canMove(qint32 id, qint32 target) const;

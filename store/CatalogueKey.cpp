@@ -50,6 +50,12 @@ CatalogueKey& CatalogueKey::operator=(CatalogueKey&& other) noexcept {
     return *this;
 }
 
+CatalogueKey CatalogueKey::duplicate() const {
+    CatalogueKey key(size_, fromPassword_);
+    std::memcpy(key.data_, data_, size_t(size_) + 1);
+    return key;
+}
+
 CatalogueKey::~CatalogueKey() {
     sodium_free(data_);
 }

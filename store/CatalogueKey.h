@@ -20,6 +20,9 @@ public:
     // Throws StoreError when the memory for it cannot be had.
     static CatalogueKey FromPassword(const QString& password, const KeyHeader& header);
 
+    // A second key alike, in its own locked memory (a second connection's).
+    CatalogueKey duplicate() const;
+
     CatalogueKey(CatalogueKey&& other) noexcept;
     CatalogueKey& operator=(CatalogueKey&& other) noexcept;
     CatalogueKey(const CatalogueKey&) = delete;

@@ -69,6 +69,12 @@ void Database::open(const QString& path, const CatalogueKey& key, Opener opener)
     verify();
 }
 
+CatalogueKey Database::keyCopy() const {
+    if (!key_)
+        throw StoreError(QStringLiteral("数据库没有打开"));
+    return key_->duplicate();
+}
+
 void Database::reopen(const CatalogueKey& key, CatalogueLock lock) {
     const QString path = path_;
     close();
@@ -104,6 +110,8 @@ void Database::create(const QString& path, const QByteArray& passphrase) {
 void Database::connect(const QString& path, const CatalogueKey& key, int flags) {
     path_ = path;
     keyedByPassword_ = key.fromPassword();
+    key_ = std::make_unique<CatalogueKey>(key.duplicate());
+    ++generation_;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
     if (rc != SQLITE_OK) {
         const StoreError error = failure(QStringLiteral("打开"), rc);
@@ -154,6 +162,7 @@ void Database::close() {
     }
     lock_.release();
     keyedByPassword_ = false;
+    key_.reset();
 }
 
 StoreError Database::failure(const QString& operation, int code) const {

@@ -1,13 +1,14 @@
 #pragma once
 
+#include <memory>
 #include <QByteArray>
 #include <QString>
 
+#include "store/CatalogueKey.h"
 #include "store/CatalogueLock.h"
 #include "store/StoreError.h"
 
 struct sqlite3;
-class CatalogueKey;
 
 // The one connection to show.mdb. Opening keys the file, pins every cipher
 // setting and proves the key with a first read, so a wrong key or a foreign
@@ -45,6 +46,12 @@ public:
     // Whether this connection holds the program's lock on the file.
     bool holdsLock() const { return lock_.held(); }
     const QString& path() const { return path_; }
+    // The key the file is open with, for a second connection (work on another
+    // thread), in locked memory of its own. Throws StoreError when not open.
+    CatalogueKey keyCopy() const;
+    // Changes whenever the connection opens anew (a re-keying reopens it): a
+    // second connection made before then has the old file or key.
+    quint64 generation() const { return generation_; }
     sqlite3* handle() const;
 
     // A StoreError for the failed operation, worded from SQLite's result code.
@@ -57,6 +64,9 @@ private:
 
     sqlite3* db_ = nullptr;
     QString path_;
+    // Kept for a second connection (openBeside), in locked memory like the key itself.
+    std::unique_ptr<CatalogueKey> key_;
+    quint64 generation_ = 0;
     CatalogueLock lock_;
     bool keyedByPassword_ = false;
 };

@@ -4,6 +4,7 @@
 #include "store/PictureRows.h"
 #include "store/Statement.h"
 #include "store/StoreError.h"
+#include "store/Transaction.h"
 
 #include <algorithm>
 #include <limits>
@@ -77,6 +78,13 @@ std::vector<CatalogueEntry> ReadCatalogueEntries(Database& db) {
 
 void DeleteItemRow(Database& db, qint32 id) {
     Statement(db, "DELETE FROM PData WHERE ID = ?").bind(1, id).run();
+}
+
+void DeleteItemRows(Database& db, const std::vector<qint32>& ids) {
+    Transaction transaction(db);
+    for (const qint32 id : ids)
+        DeleteItemRow(db, id);
+    transaction.commit();
 }
 
 void MoveItem(Database& db, qint32 id, qint32 newParentId) {

@@ -46,5 +46,7 @@ std::vector<CatalogueEntry> ReadCatalogueEntries(Database& db);
 
 // Row writes of the catalogue's commands; each takes effect when it returns.
 void DeleteItemRow(Database& db, qint32 id);
+// Deletes the rows in one transaction: a failure deletes none of them.
+void DeleteItemRows(Database& db, const std::vector<qint32>& ids);
 void MoveItem(Database& db, qint32 id, qint32 newParentId);
 void RenameItemRow(Database& db, qint32 id, const QString& fname);

@@ -307,9 +307,10 @@ private slots:
             QCOMPARE(bool(ReadItemRow(cat->db(), it.key())), !withdrawn.contains(it.key()));
     }
 
-    // The file is reported, and events let through, at the run's looks: at
-    // the first file and then once the interval is up, not for every file.
-    void looksAtTheWindowByInterval() {
+    // The file is reported at the run's looks: at the first file and then
+    // once the interval is up, not for every file. The run lets no event
+    // through: it runs on a worker, and nothing may re-enter the store inside it.
+    void reportsFilesByInterval() {
         QStringList paths;
         for (int i = 0; i < 4; ++i) {
             paths << file(QStringLiteral("l/%1.jpg").arg(i));
@@ -327,8 +328,7 @@ private slots:
         engine.AddFiles(folderId, paths);
         QCOMPARE(started.size(), 1);
         QCOMPARE(started[0][0].toString(), QStringLiteral("0.jpg"));
-        // The timer came at the first look; what was posted later waits.
-        QCOMPARE(delivered, 1);
+        QCOMPARE(delivered, 0);
         QCoreApplication::processEvents();
         QCOMPARE(delivered, 5);
 

@@ -3,11 +3,11 @@
 #include "catalogue/CatalogueItems.h"
 #include "catalogue/ListedItemsModel.h"
 #include "ui/Catalogue.h"
+#include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
 #include "ui/ListEvents.h"
 #include "ui/LockCommands.h"
-#include "ui/PopupItems.h"
 #include "ui/Prompts.h"
 #include "ui/ViewerCommands.h"
 
@@ -34,6 +34,13 @@ BookmarkCommands::BookmarkCommands(CommandContext& context, LockCommands& locks)
         ListHandlers{[this](int row) { TreeView2Change(row); }, [this] { TreeView2DblClick(); },
                      [this](const QPoint& pos) { TreeView2MouseDown(pos); },
                      [this](int key) { return TreeView2KeyDown(key); }});
+    const auto bookmark = [this] { AddBookMarkMenuClick(); };
+    AddCommand(window, {"AddBookMarkMenu", "添加到书签", "将当前图片添加到书签", 22}, bookmark);
+    QAction* popup = AddCommand(window, {"BMPMenu", "添加到书签", "添加到书签", 22}, bookmark);
+    connect(context.current, &CurrentItem::changed, this, [this, popup] {
+        const ActedOn item = context_.current->of(ItemRole::Catalogue);
+        popup->setEnabled(item && !item.folder);
+    });
 }
 
 BookmarkCommands::~BookmarkCommands() = default;

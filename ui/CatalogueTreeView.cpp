@@ -73,6 +73,18 @@ void TCatalogueTree::gateExpanded(const QModelIndex& index) {
         const QScopedValueRollback quiet(following_, true);
         collapse(index);
     }
+    if (isExpanded(index)) {
+        // Inside a whole-tree layout (the stock expandAll) the view does not
+        // take a collapse: shut it, and ask, as soon as that layout is done.
+        QMetaObject::invokeMethod(
+            this,
+            [this, shut = QPersistentModelIndex(index)] {
+                if (shut.isValid() && isExpanded(shut))
+                    gateExpanded(shut);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // An empty locked folder has nothing to show and asks nothing; it stays
     // shut so that what is later moved into it is not shown unasked.
     if (!catalogue.isLocked(id) || catalogue.records().hasChildren(id))
@@ -156,7 +168,9 @@ void TCatalogueTree::currentChanged(const QModelIndex& current, const QModelInde
 void TCatalogueTree::keyPressEvent(QKeyEvent* event) {
     // The stock '*' opens the innermost folders first, each asking at once;
     // the catalogue opens them top down, one question at a time.
-    if (event->key() == Qt::Key_Asterisk && !(event->modifiers() & ~Qt::KeypadModifier)) {
+    // Shift is how most keyboards type it.
+    const Qt::KeyboardModifiers typing = Qt::ShiftModifier | Qt::KeypadModifier;
+    if (event->key() == Qt::Key_Asterisk && !(event->modifiers() & ~typing)) {
         const QModelIndex current = currentIndex();
         if (current.isValid()) {
             scheduleDelayedItemsLayout();

@@ -5,6 +5,7 @@
 class Catalogue;
 class CurrentItem;
 class Database;
+class LongWork;
 class QWidget;
 class StatusPanels;
 class ViewerCommands;
@@ -24,6 +25,8 @@ public:
     CurrentItem* current = nullptr;
     ViewerCommands* viewer = nullptr;
     StatusPanels* status = nullptr;
+    // Long work (imports) on a worker thread with its own connection.
+    LongWork* work = nullptr;
 
     // The counts in the status bar, after a command added or removed items.
     void ShowItemCounts();

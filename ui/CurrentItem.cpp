@@ -20,6 +20,20 @@ ListKind ListOf(Tab tab) {
 CurrentItem::CurrentItem(CommandContext& context, TPageControl* pages)
     : QObject(&context), context_(context), pages_(pages) {
     setObjectName(QStringLiteral("CurrentItem"));
+    Catalogue& catalogue = *context.catalogue;
+    connect(&catalogue.items(), &CatalogueItems::currentChanged, this, &CurrentItem::changed);
+    for (const ListKind list : {ListKind::Bookmarks, ListKind::SearchResults}) {
+        const QTreeView* view = catalogue.view(list);
+        connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                &CurrentItem::changed);
+        connect(view->model(), &QAbstractItemModel::modelReset, this, &CurrentItem::changed);
+    }
+    connect(pages, &QTabWidget::currentChanged, this, &CurrentItem::changed);
+}
+
+bool CurrentItem::PictureSelected() const {
+    const ActedOn catalogue = selected(Tab::Catalogue);
+    return (catalogue && !catalogue.folder) || selected(Tab::Bookmarks) || selected(Tab::Search);
 }
 
 const ListedItem* CurrentItem::selectedEntry(Tab tab) const {

@@ -69,6 +69,19 @@ public:
     // Brings the catalogue tab to the front without showing its selection anew.
     void MakeCatalogueTabActive();
 
+    // Whether the picture commands (zoom, print, wallpaper, the picture's
+    // context menu) have something to act on: a picture selected in the
+    // catalogue, or an entry in either list.
+    bool PictureSelected() const;
+    // Says changed() now, so that every command's enabling is fresh.
+    void Announce() { emit changed(); }
+
+signals:
+    // What a command would act on may have changed: the catalogue's current
+    // item, a list's selection, the tab in front. The subsystems enable their
+    // commands from it.
+    void changed();
+
 private:
     CommandContext& context_;
     TPageControl* pages_;

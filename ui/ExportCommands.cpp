@@ -15,6 +15,7 @@
 #include "store/PictureRows.h"
 #include "store/StoreError.h"
 #include "ui/Catalogue.h"
+#include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
 #include "ui/PictureView.h"
@@ -70,6 +71,28 @@ private:
 ExportCommands::ExportCommands(CommandContext& context, PictureView* natural)
     : QObject(&context), context_(context), Image1(natural) {
     setObjectName(QStringLiteral("ExportCommands"));
+    QWidget* w = context.window;
+    const auto saveAs = [this] { SaveAsMenuClick(); };
+    const auto change = [this] { Image1DblClick(); };
+    const auto cut = [this] { CutMenuClick(); };
+    const auto copy = [this] { CopyMenuClick(); };
+    const auto paste = [this] { PasteMenuClick(); };
+    AddCommand(w, {"SaveAsMenu", "图片另存(&O)...", "提取图片", 24}, saveAs);
+    AddCommand(w, {"ModifyPicMenu", "更改图片...", "更改当前图片", 8}, change);
+    AddCommand(w, {"CutMenu", "剪贴", "把当前图片剪到剪贴板", 28, "Ctrl+X"}, cut);
+    AddCommand(w, {"CopyMenu", "复制", "复制当前图片到剪贴板", 27, "Ctrl+C"}, copy);
+    AddCommand(w, {"PasteMenu", "粘贴", "从剪贴板粘贴", 30, "Ctrl+V"}, paste);
+    QAction* savePopup = AddCommand(w, {"SaveASPMenu", "图片另存...", "图片另存", 24}, saveAs);
+    // The picture's context menu.
+    AddCommand(w, {"N20", "图片另存...", "图片另存", 24}, saveAs);
+    AddCommand(w, {"N26", "更改图片", "更改图片", 8}, change);
+    AddCommand(w, {"N30", "复制", "复制", 27}, copy);
+    AddCommand(w, {"N31", "剪贴", "剪贴", 28}, cut);
+    AddCommand(w, {"N32", "粘贴", "粘贴", 30}, paste);
+    connect(context.current, &CurrentItem::changed, this, [this, savePopup] {
+        const ActedOn item = context_.current->of(ItemRole::Catalogue);
+        savePopup->setEnabled(item && !item.folder);
+    });
 }
 
 void ExportCommands::GiveKeysToCommands(const QList<QAction*>& commands,

@@ -3,18 +3,46 @@
 
 #include "catalogue/CatalogueItems.h"
 #include "catalogue/CatalogueTreeModel.h"
+#include "catalogue/LongWork.h"
+#include "store/ItemRows.h"
 #include "ui/BookmarkCommands.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
+#include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
 #include "ui/Prompts.h"
+#include "ui/RunCommand.h"
+#include "ui/WorkProgress.h"
 
+#include <QAction>
 #include <QScrollBar>
 
 FolderCommands::FolderCommands(CommandContext& context, BookmarkCommands& bookmarks)
     : QObject(&context), context_(context), bookmarks_(bookmarks) {
     setObjectName(QStringLiteral("FolderCommands"));
+    QWidget* w = context.window;
+    const auto newRoot = [this] { PFolderMenuClick(); };
+    const auto newSub = [this] { SFolderMenuClick(); };
+    const auto remove = [this] { DelMenuClick(); };
+    const auto rename = [this] { RenameMenuClick(); };
+    AddCommand(w, {"PFolderMenu", "新建根目录(&G)", "建立根目录", 16}, newRoot);
+    AddCommand(w, {"SFolderMenu", "新建子目录(&Z)", "建立子目录", 16}, newSub);
+    AddCommand(w, {"DelMenu", "删除(&D)...", "删除当前选择的目录或图片", 14}, remove);
+    AddCommand(w, {"RenameMenu", "重命名(&R)...", "重命名当前目录或图片", 21}, rename);
+    newRootPopup_ = AddCommand(w, {"NewMLPopupMenu", "新建根目录...", "新建根目录", 16}, newRoot);
+    newSubPopup_ = AddCommand(w, {"NewSpMenu", "新建子目录...", "新建子目录", 16}, newSub);
+    deletePopup_ = AddCommand(w, {"DelPopupMenu", "删除...", "删除", 14}, remove);
+    renamePopup_ = AddCommand(w, {"ReNPMenu", "重命名...", "重命名", 21}, rename);
+    connect(context.current, &CurrentItem::changed, this, &FolderCommands::updateCommands);
+}
+
+void FolderCommands::updateCommands() {
+    const ActedOn item = context_.current->of(ItemRole::Catalogue);
+    newRootPopup_->setEnabled(bool(item));
+    newSubPopup_->setEnabled(item && item.folder);
+    deletePopup_->setEnabled(bool(item));
+    renamePopup_->setEnabled(bool(item));
 }
 
 void FolderCommands::addFolder(qint32 parent, const QString& name) {
@@ -74,10 +102,33 @@ void FolderCommands::DelMenuClick() {
             : QStringLiteral("确认删除图片:") + text + QStringLiteral("吗?");
     if (!Prompts::Ask(context_.window, Prompts::BoxKind::Information, question))
         return;
+    if (!items.contains(item.id))
+        return;
     // The catalogue picks the next current item as the tree control would, and it is shown.
-    if (items.contains(item.id))
+    std::vector<qint32> rows = items.rowsToDelete(item.id);
+    if (rows.size() < LargeDelete) {
         items.remove(item.id);
-    context_.ShowItemCounts();
+        context_.ShowItemCounts();
+        return;
+    }
+    // Thousands of rows (and their pages overwritten) take a while: on the
+    // worker, behind the progress dialog. One transaction still: a failure
+    // deletes nothing.
+    auto progress =
+        std::make_shared<WorkProgress>(context_, QStringLiteral("正在删除,请等待..."), false);
+    context_.work->start(
+        [rows = std::move(rows)](Database& store, const std::atomic<bool>&) {
+            DeleteItemRows(store, rows);
+        },
+        [this, id = item.id, progress](std::exception_ptr failure) mutable {
+            progress.reset();
+            RunCommand(context_.window, [&] {
+                if (failure)
+                    std::rethrow_exception(failure);
+                context_.catalogue->items().forgetDeleted(id);
+                context_.ShowItemCounts();
+            });
+        });
 }
 
 void FolderCommands::TreeView1DragOver(const QPoint& pos) {

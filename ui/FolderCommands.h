@@ -3,6 +3,7 @@
 #include <QObject>
 
 class BookmarkCommands;
+class QAction;
 class CommandContext;
 class QPoint;
 
@@ -20,10 +21,19 @@ public:
     void TreeView1DragOver(const QPoint& pos);
     void TreeView1DragDrop(const QPoint& pos);
 
+    // A delete of this many items or more runs on the worker.
+    static constexpr size_t LargeDelete = 2000;
+
 private:
+    // The tree's context menu offers what applies to the current item.
+    void updateCommands();
     // Makes a folder under parent (0: the top level) and selects it.
     void addFolder(qint32 parent, const QString& name);
 
     CommandContext& context_;
     BookmarkCommands& bookmarks_;
+    QAction* newRootPopup_;
+    QAction* newSubPopup_;
+    QAction* deletePopup_;
+    QAction* renamePopup_;
 };

@@ -1,6 +1,7 @@
 #include "ui/FullScreen.h"
 
 #include "ui/CatalogueTreeView.h"
+#include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
 #include "ui/MainControls.h"
@@ -22,6 +23,8 @@ FullScreen::FullScreen(CommandContext& context, QMainWindow* window, const MainC
                        PictureSteps& steps)
     : QObject(&context), context_(context), window_(window), ui_(controls), steps_(steps) {
     setObjectName(QStringLiteral("FullScreen"));
+    AddCommand(window, {"FullScreenMenu", "全屏显示(&F)", "在整个屏幕上显示当前图片", -1, "F11"},
+               [this] { FullScreenMenuClick(); });
     pointerIdle_.setSingleShot(true);
     pointerIdle_.setInterval(PointerIdleMs);
     connect(&pointerIdle_, &QTimer::timeout, this,

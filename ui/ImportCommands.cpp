@@ -4,9 +4,11 @@
 #include "ui/ImportCommands.h"
 
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/LongWork.h"
 #include "ui/AviUnit.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
+#include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CopyAnimation.h"
 #include "ui/CurrentItem.h"
@@ -14,10 +16,12 @@
 #include "ui/OpenPictureDialog.h"
 #include "ui/Prompts.h"
 #include "ui/RunCommand.h"
+#include "ui/WorkProgress.h"
 
 #include <exception>
 #include <memory>
 #include <optional>
+#include <QAction>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -57,59 +61,51 @@ std::optional<qint32> ReceivingFolder(CommandContext& context, const QString& me
     return folder;
 }
 
-// One command's progress dialog, hourglass and tree update bracket, from the
-// start of its work to its end, however it ends.
-class ImportRun {
+// One import on the worker, from its start to its end: the progress dialog
+// with the file being read and Cancel, each new item as the last of its
+// folder, items whose rows did not reach the file forgotten again. The window
+// goes on meanwhile; the dialog, modal to it, keeps other commands out. Lives
+// until the import's end has been handled.
+class EngineRun : public QObject {
 public:
-    ImportRun(CommandContext& context, const QString& caption) : tree_(context.catalogue->tree()) {
-        dialog_ = std::make_unique<TAviForm>(context.window);
-        AviForm = dialog_.get();
-        AviForm->setWindowTitle(caption);
-        AviForm->Label1->clear();
-        AviForm->Label1->show();
-        AviForm->Button1->setEnabled(true);
-        AviForm->Cancelled = false;
-        AviForm->Animate1->Play();
-        // Modal to the main window: while the import lets events through,
-        // Cancel is the only thing that can be pressed.
-        AviForm->setWindowModality(Qt::WindowModal);
-        AviForm->show();
-        tree_->setUpdatesEnabled(false);
+    using Work = std::function<void(ImportEngine&)>;
+    // What the command does once the import has ended: the failure, if any,
+    // and the last picture added.
+    using Finish = std::function<void(std::exception_ptr, std::optional<qint32> lastPicture)>;
+
+    static void Start(CommandContext& context, const QString& caption, Work work, Finish finish) {
+        auto* run = new EngineRun(context, caption);
+        QObject::connect(AviForm->Button1, &QPushButton::clicked, run,
+                         [&context] { context.work->cancel(); });
+        context.work->start(
+            [run, work = std::move(work)](Database& store, const std::atomic<bool>& cancelled) {
+                // Made on the worker: its signals reach the window queued.
+                ImportEngine engine(store);
+                engine.stopWith(&cancelled);
+                QObject::connect(&engine, &ImportEngine::fileStarted, run, [](const QString& file) {
+                    if (AviForm)
+                        AviForm->Label1->setText(file);
+                });
+                QObject::connect(&engine, &ImportEngine::itemAdded, run,
+                                 [run](const ImportedItem& item) { run->Append(item); });
+                QObject::connect(&engine, &ImportEngine::itemsWithdrawn, run,
+                                 [run](const QList<qint32>& ids) { run->Remove(ids); });
+                work(engine);
+                if (engine.failure())
+                    std::rethrow_exception(engine.failure());
+            },
+            [run, finish = std::move(finish), window = context.window](std::exception_ptr failure) {
+                const std::optional<qint32> last = run->lastPicture_;
+                // The dialog goes before anything else is asked or told.
+                delete run;
+                RunCommand(window, [&] { finish(failure, last); });
+            });
     }
-    ~ImportRun() {
-        tree_->setUpdatesEnabled(true);
-        AviForm->Animate1->Stop();
-        AviForm->hide();
-    }
-    ImportRun(const ImportRun&) = delete;
-    ImportRun& operator=(const ImportRun&) = delete;
 
 private:
-    WaitCursor wait_;
-    QWidget* tree_;
-    std::unique_ptr<TAviForm> dialog_;
-};
-
-// Runs one import on the engine with the command's progress dialog: the file
-// being read in the dialog, Cancel stopping the engine, each new item as the
-// last of its folder, and items whose rows did not reach the file forgotten
-// again. A failure is raised again once the dialog is gone.
-class EngineRun {
-public:
     EngineRun(CommandContext& context, const QString& caption)
-        : items_(context.catalogue->items()), run_(context, caption), engine_(*context.store) {
-        QObject::connect(&engine_, &ImportEngine::fileStarted, AviForm->Label1, &QLabel::setText);
-        QObject::connect(AviForm->Button1, &QPushButton::clicked, &engine_, &ImportEngine::cancel);
-        QObject::connect(&engine_, &ImportEngine::itemAdded, &engine_,
-                         [this](const ImportedItem& item) { Append(item); });
-        QObject::connect(&engine_, &ImportEngine::itemsWithdrawn, &engine_,
-                         [this](const QList<qint32>& ids) { Remove(ids); });
-    }
-    ImportEngine& engine() { return engine_; }
-    // The last picture added; none when every one was withdrawn.
-    std::optional<qint32> lastPicture() const { return lastPicture_; }
+        : QObject(context.work), items_(context.catalogue->items()), run_(context, caption) {}
 
-private:
     void Append(const ImportedItem& item) {
         items_.addWritten(item.parentId, item.id, item.text, item.kind);
         if (item.kind == ikPicture)
@@ -122,8 +118,7 @@ private:
     }
 
     CatalogueItems& items_;
-    ImportRun run_;
-    ImportEngine engine_;
+    WorkProgress run_;
     std::optional<qint32> lastPicture_;
 };
 
@@ -131,6 +126,20 @@ private:
 
 ImportCommands::ImportCommands(CommandContext& context) : QObject(&context), context_(context) {
     setObjectName(QStringLiteral("ImportCommands"));
+    QWidget* w = context.window;
+    const auto addFiles = [this] { AddPicMenuClick(); };
+    const auto importDirectory = [this] { InFolderMenuClick(); };
+    AddCommand(w, {"AddPicMenu", "添加图片(&A)...", "添加图片到数据库中", 20}, addFiles);
+    AddCommand(w, {"InFolderMenu", "从目录导入(&I)...", "从整个目录中导入图片", 5},
+               importDirectory);
+    QAction* const popup[] = {
+        AddCommand(w, {"AddPicPMenu", "添加图片...", "添加图片", 20}, addFiles),
+        AddCommand(w, {"ImportPMenu", "从目录导入...", "从目录导入图片", 5}, importDirectory)};
+    connect(context.current, &CurrentItem::changed, this, [this, popup] {
+        const ActedOn item = context_.current->of(ItemRole::Catalogue);
+        for (QAction* action : popup)
+            action->setEnabled(item && item.folder);
+    });
 }
 
 void ImportCommands::AddPicMenuClick() {
@@ -144,26 +153,21 @@ void ImportCommands::AddPicMenuClick() {
     if (Prompts::Exec(dialog) != QDialog::Accepted)
         return;
     const QStringList files = dialog.selectedFiles();
-    std::exception_ptr failure;
-    std::optional<qint32> last;
-    try {
-        EngineRun run(context_, QStringLiteral("正在添加图片,请等待..."));
-        run.engine().AddFiles(*folder, files);
-        failure = run.engine().failure();
-        last = run.lastPicture();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    // Selecting may ask for a locked folder's password: the progress dialog
-    // has gone by then, so the question is not taken for a stuck import.
-    if (!failure && last) {
-        try {
-            context_.catalogue->SelectCatalogueNode(*last);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    FinishImport(failure);
+    EngineRun::Start(
+        context_, QStringLiteral("正在添加图片,请等待..."),
+        [folder = *folder, files](ImportEngine& engine) { engine.AddFiles(folder, files); },
+        [this](std::exception_ptr failure, std::optional<qint32> last) {
+            // Selecting may ask for a locked folder's password: the progress
+            // dialog has gone by then, so the question is not taken for a stuck import.
+            if (!failure && last) {
+                try {
+                    context_.catalogue->SelectCatalogueNode(*last);
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            FinishImport(failure);
+        });
 }
 
 void ImportCommands::InFolderMenuClick() {
@@ -184,17 +188,21 @@ void ImportCommands::InFolderMenuClick() {
     const QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty())
         return;
-    std::exception_ptr failure;
-    try {
-        EngineRun run(context_, QStringLiteral("正在导入图片,请等待..."));
-        run.engine().ImportDirectory(*folder, chosen);
-        failure = run.engine().failure();
-        if (!failure)
-            context_.catalogue->SortTree();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    FinishImport(failure);
+    EngineRun::Start(
+        context_, QStringLiteral("正在导入图片,请等待..."),
+        [folder = *folder, chosen](ImportEngine& engine) {
+            engine.ImportDirectory(folder, chosen);
+        },
+        [this](std::exception_ptr failure, std::optional<qint32>) {
+            if (!failure) {
+                try {
+                    context_.catalogue->SortTree();
+                } catch (...) {
+                    failure = std::current_exception();
+                }
+            }
+            FinishImport(failure);
+        });
 }
 
 void ImportCommands::WMDropFiles(const QList<QByteArray>& paths) {
@@ -204,15 +212,10 @@ void ImportCommands::WMDropFiles(const QList<QByteArray>& paths) {
         ReceivingFolder(context_, NoFolderToAdd, Prompts::BoxKind::Warning);
     if (!folder)
         return;
-    std::exception_ptr failure;
-    try {
-        EngineRun run(context_, QStringLiteral("正在添加图片,请等待..."));
-        run.engine().AddDropped(*folder, paths);
-        failure = run.engine().failure();
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    FinishImport(failure);
+    EngineRun::Start(
+        context_, QStringLiteral("正在添加图片,请等待..."),
+        [folder = *folder, paths](ImportEngine& engine) { engine.AddDropped(folder, paths); },
+        [this](std::exception_ptr failure, std::optional<qint32>) { FinishImport(failure); });
 }
 
 // The progress dialog has gone. The counts follow every import, also one that

@@ -12,7 +12,6 @@
 
 #include <new>
 #include <optional>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
@@ -104,10 +103,9 @@ bool ImportEngine::Cancelled() {
             unreported_ = false;
             emit fileStarted(latest_);
         }
-        QCoreApplication::processEvents();
         looked_.start();
     }
-    return cancelled_;
+    return cancelled_ || (stopFlag_ && *stopFlag_);
 }
 
 void ImportEngine::Starting(const QString& fileName) {

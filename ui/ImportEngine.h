@@ -3,6 +3,7 @@
 #include "store/GroupedCommit.h"
 #include "store/ItemKind.h"
 
+#include <atomic>
 #include <exception>
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -29,8 +30,8 @@ struct ImportedItem {
 // half a second and 64 MB each), at the end, at Cancel and before a failure is
 // reported, so a crash loses at most the last moments and a failure keeps
 // what came before. Between two files, at most every LookMs, it reports the
-// file and lets pending events through, so that cancel() can come from a
-// button while the window's cost per file stays small.
+// file. It runs on whatever thread calls it (the window's runs it on a worker):
+// cancel() and a shared cancel flag may come from any thread.
 class ImportEngine : public QObject {
     Q_OBJECT
 public:
@@ -51,11 +52,14 @@ public:
 
     // Stops the run before the next file.
     void cancel() { cancelled_ = true; }
+    // Another flag that stops the run the same way (the worker's); it must
+    // outlive the runs.
+    void stopWith(const std::atomic<bool>* flag) { stopFlag_ = flag; }
     // What ended the last run when it failed, for the caller to raise again.
     std::exception_ptr failure() const { return failure_; }
 
     static constexpr qint64 LookMs = 50;
-    // How often the run reports its file and lets events through (tests).
+    // How often the run reports its file (tests).
     void setLookInterval(qint64 milliseconds) { lookMs_ = milliseconds; }
     // The bounds of a group of rows committed together (tests).
     void setGroupBounds(GroupedCommit::Bounds bounds) { group_.setBounds(bounds); }
@@ -86,8 +90,8 @@ private:
     };
 
     template <class Work> void Run(Work&& work);
-    // Between two entries: commits a group that is due, and gives the window
-    // its look when one is due. True once cancelled.
+    // Between two entries: commits a group that is due, and reports the file
+    // when a look is due. True once cancelled.
     bool Cancelled();
     void Starting(const QString& fileName);
     void CommitGroup();
@@ -101,7 +105,8 @@ private:
     Database& store_;
     const DirectoryListing& listing_;
     GroupedCommit group_;
-    bool cancelled_ = false;
+    std::atomic<bool> cancelled_ = false;
+    const std::atomic<bool>* stopFlag_ = nullptr;
     std::exception_ptr failure_;
 
     qint64 lookMs_ = LookMs;

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueItems.h"
 #include "store/StoredPassword.h"
 #include "ui/Catalogue.h"
+#include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
 #include "ui/LogonUnit.h"
@@ -11,6 +12,7 @@
 #include "ui/RunCommand.h"
 #include "ui/SetupPassUnit.h"
 
+#include <QAction>
 #include <QLineEdit>
 
 LockCommands::LockCommands(CommandContext& context) : QObject(&context), context_(context) {
@@ -20,6 +22,14 @@ LockCommands::LockCommands(CommandContext& context) : QObject(&context), context
         RunCommand(context_.window, [&] { allowed = TreeView1Expanding(folder); });
         return allowed;
     };
+    QWidget* w = context.window;
+    const auto lock = [this] { SetPassMenuClick(); };
+    AddCommand(w, {"SetPassMenu", "目录加密(&M)...", "给当前目录设置密码", 17}, lock);
+    lockPopup_ = AddCommand(w, {"MLPassPMenu", "目录加密...", "目录加密", 17}, lock);
+    connect(context.current, &CurrentItem::changed, this, [this] {
+        const ActedOn item = context_.current->of(ItemRole::Catalogue);
+        lockPopup_->setEnabled(item && item.folder);
+    });
 }
 
 void LockCommands::SetPassMenuClick() {

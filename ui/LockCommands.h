@@ -3,6 +3,7 @@
 #include <QObject>
 
 class CommandContext;
+class QAction;
 
 // Folder locks: setting, changing and removing a folder's password, and the
 // question the catalogue's gate asks before a locked folder opens.
@@ -22,4 +23,5 @@ public:
 
 private:
     CommandContext& context_;
+    QAction* lockPopup_;
 };

@@ -1,6 +1,5 @@
 #pragma once
 
-class QActionGroup;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -47,5 +46,4 @@ struct MainControls {
     QToolBar* ToolBar1 = nullptr;
     QMenu* TreePopupMenu = nullptr;
     QMenu* ImagePopupMenu = nullptr;
-    QActionGroup* ViewGroup = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "catalogue/CatalogueItems.h"
 #include "ui/Catalogue.h"
+#include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
 #include "ui/NoteUnit.h"
@@ -52,6 +53,16 @@ NoteCommands::NoteCommands(CommandContext& context, QSplitter* splitter, QWidget
     // The pane takes its new height when the drag ends, and the limits apply then.
     Splitter2->setOpaqueResize(false);
     Memo1->viewport()->installEventFilter(new DoubleClickWatch(this));
+    QWidget* w = context.window;
+    const auto editNote = [this] { NoteMenuClick(); };
+    AddCommand(w, {"NoteMenu", "更改备注(&N)...", "给当前目录或图片添加/修改注释", 15}, editNote);
+    QAction* popup = AddCommand(w, {"NotePopupMenu", "更改注释...", "更改注释", 15}, editNote);
+    showNoteItem_ =
+        AddCommand(w, {"ShowNoteMenu", "注释", "显示/隐藏注释栏"}, [this] { ShowNoteMenuClick(); });
+    showNoteItem_->setCheckable(true);
+    showNoteItem_->setChecked(true);
+    connect(context.current, &CurrentItem::changed, this,
+            [this, popup] { popup->setEnabled(bool(context_.current->of(ItemRole::Catalogue))); });
 }
 
 int NoteCommands::NotePaneHeight() const {
@@ -85,8 +96,7 @@ void NoteCommands::NoteMenuClick() {
 }
 
 void NoteCommands::ShowNoteMenuClick() {
-    const QAction* item = context_.window->findChild<QAction*>(QStringLiteral("ShowNoteMenu"));
-    SetNotePaneHeight(item->isChecked() ? ShownNotePane : HiddenNotePane);
+    SetNotePaneHeight(showNoteItem_->isChecked() ? ShownNotePane : HiddenNotePane);
 }
 
 void NoteCommands::Splitter2Moved() {
@@ -99,6 +109,5 @@ void NoteCommands::Splitter2Moved() {
         pane = std::max(0, total - NotePaneMinimum); // the tabs keep their minimum
     if (pane != sizes.value(1))
         SetNotePaneHeight(pane);
-    context_.window->findChild<QAction*>(QStringLiteral("ShowNoteMenu"))
-        ->setChecked(NotePaneHeight() >= ShownFrom);
+    showNoteItem_->setChecked(NotePaneHeight() >= ShownFrom);
 }

@@ -3,6 +3,7 @@
 #include <QObject>
 
 class CommandContext;
+class QAction;
 class QPlainTextEdit;
 class QSplitter;
 class QWidget;
@@ -33,4 +34,5 @@ private:
     QSplitter* Splitter2;
     QWidget* Panel6;
     QPlainTextEdit* Memo1;
+    QAction* showNoteItem_;
 };

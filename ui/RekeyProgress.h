@@ -1,23 +1,32 @@
 #pragma once
 
 #include <memory>
-#include <QtGlobal>
+#include <QObject>
 
 class QProgressDialog;
 class QWidget;
 
-// The progress of re-keying the catalogue: a modal dialog that appears only
-// when the work lasts longer than half a second, and while it is up keeps
-// every other window of the program from taking input. It has no Cancel.
-class RekeyProgress {
+// The progress of re-keying the catalogue, which runs on the worker with the
+// window's own connection: until it ends the window takes no input. The
+// dialog appears only when the work lasts longer than half a second; its
+// Cancel stops the work before the new file replaces the old, which stays
+// untouched.
+class RekeyProgress : public QObject {
+    Q_OBJECT
 public:
-    explicit RekeyProgress(QWidget* parent);
-    ~RekeyProgress();
-    RekeyProgress(const RekeyProgress&) = delete;
-    RekeyProgress& operator=(const RekeyProgress&) = delete;
+    explicit RekeyProgress(QWidget* window);
+    ~RekeyProgress() override;
 
     void report(qint64 written, qint64 total);
 
+signals:
+    void cancelRequested();
+
+protected:
+    // Holds back input to the window (the dialog's own is let through).
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    QWidget* window_;
     std::unique_ptr<QProgressDialog> dialog_;
 };

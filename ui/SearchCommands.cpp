@@ -3,10 +3,10 @@
 #include "catalogue/CatalogueItems.h"
 #include "ui/BookmarkCommands.h"
 #include "ui/Catalogue.h"
+#include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
 #include "ui/ListEvents.h"
-#include "ui/PopupItems.h"
 #include "ui/RunCommand.h"
 
 #include <QAction>

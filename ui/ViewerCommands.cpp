@@ -4,6 +4,7 @@
 #include "picture/Picture.h"
 #include "picture/Zoom.h"
 #include "store/ItemRows.h"
+#include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
 #include "ui/PictureView.h"
@@ -19,6 +20,21 @@ ViewerCommands::ViewerCommands(CommandContext& context, QScrollArea* pane, Pictu
     : QObject(&context), context_(context), ScrollBox1(pane), Image1(natural), Image2(zoomed),
       Memo1(note) {
     setObjectName(QStringLiteral("ViewerCommands"));
+    QWidget* w = context.window;
+    const auto enlarge = [this] { ZoomOutMenuClick(); };
+    const auto shrink = [this] { ZoomInMenuClick(); };
+    const auto naturalSize = [this] { OldSizeMenuClick(); };
+    AddCommand(w, {"ZoomOutMenu", "放大", "图片放大", 10}, enlarge);
+    AddCommand(w, {"ZoomInMenu", "缩小", "图片缩小", 12}, shrink);
+    AddCommand(w, {"OldSizeMenu", "原始大小", "图片原始大小", 13}, naturalSize);
+    fitItem_ =
+        AddCommand(w, {"FitWindowMenu", "适合窗口(&W)", "按窗口大小显示整幅图片", -1, "Ctrl+0"},
+                   [this] { FitWindowMenuClick(); });
+    fitItem_->setCheckable(true);
+    // The picture's context menu.
+    AddCommand(w, {"N34", "放大", "放大", 10}, enlarge);
+    AddCommand(w, {"N35", "缩小", "缩小", 12}, shrink);
+    AddCommand(w, {"N36", "原始大小", "原始大小", 13}, naturalSize);
     ScrollBox1->installEventFilter(this);
 }
 
@@ -140,6 +156,10 @@ void ViewerCommands::ClearPane() {
     shownItem_.reset();
     ShowNote(QString());
     ShowZoomLevel();
+}
+
+void ViewerCommands::FitWindowMenuClick() {
+    SetFitToWindow(fitItem_->isChecked());
 }
 
 const PictureView& ViewerCommands::PictureOnScreen() const {

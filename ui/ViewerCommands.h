@@ -7,6 +7,7 @@
 class CommandContext;
 class Picture;
 class PictureView;
+class QAction;
 class QPlainTextEdit;
 class QScrollArea;
 
@@ -46,6 +47,8 @@ public:
     void ZoomOutMenuClick();
     void ZoomInMenuClick();
     void OldSizeMenuClick();
+    // Fit to the window as its menu item's mark says.
+    void FitWindowMenuClick();
 
     // 1.0 is natural size; other subsystems treat the viewer as zoomed when it differs.
     float ZoomFactor() const { return zoomFactor_; }
@@ -73,6 +76,7 @@ private:
     PictureView* Image1;
     PictureView* Image2;
     QPlainTextEdit* Memo1;
+    QAction* fitItem_;
     float zoomFactor_ = 1.0f;
     bool fitMode_ = false;
     std::optional<qint32> shownItem_;

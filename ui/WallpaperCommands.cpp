@@ -4,6 +4,7 @@
 #include "platform/GbkText.h"
 #include "platform/Wallpaper.h"
 #include "ui/Catalogue.h"
+#include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
 #include "ui/PicturePrint.h"
@@ -12,9 +13,27 @@
 #include "ui/ViewerCommands.h"
 #include "ui/WallpaperFile.h"
 
+#include <QMenu>
+
 WallpaperCommands::WallpaperCommands(CommandContext& context)
     : QObject(&context), context_(context) {
     setObjectName(QStringLiteral("WallpaperCommands"));
+    QWidget* w = context.window;
+    // The tools menu's submenu and the picture's context menu's, alike but for their hints.
+    QMenu* tools = AddCommandMenu(w, {"N16", "设为墙纸", "把当前图片设为桌面背景", 0});
+    QMenu* popup = AddCommandMenu(w, {"N21", "设为墙纸", "把当前图片设为桌面背景", 0});
+    const struct {
+        CommandText inTools, inPopup;
+        int tag;
+    } modes[] = {{{"N17", "居中", "居中"}, {"N23", "居中"}, 0},
+                 {{"N18", "平铺", "平铺"}, {"N24", "平铺"}, 1},
+                 {{"N19", "拉伸", "拉伸"}, {"N25", "拉伸"}, 2}};
+    for (const auto& mode : modes) {
+        const auto apply = [this, tag = mode.tag] { N19Click(tag); };
+        tools->addAction(AddCommand(w, mode.inTools, apply));
+        popup->addAction(AddCommand(w, mode.inPopup, apply));
+    }
+    AddCommand(w, {"N28", "打印...", "打印当前图片", 6}, [this] { PrintMenuClick(); });
 }
 
 namespace {

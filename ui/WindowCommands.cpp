@@ -7,6 +7,7 @@
 #include "ui/BookmarkCommands.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
+#include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
 #include "ui/FolderCommands.h"
@@ -16,25 +17,35 @@
 #include "ui/ViewerCommands.h"
 
 #include <QAction>
+#include <QActionGroup>
 #include <QLayout>
 #include <QLineEdit>
 #include <QMenu>
 #include <QSplitter>
 #include <QTabBar>
 
-namespace {
-const char* const ViewItems[] = {"VFmenu", "BMarkMenu", "SearchMenu"};
-} // namespace
-
 WindowCommands::WindowCommands(CommandContext& context, const MainControls& controls,
                                FolderCommands& folders, BookmarkCommands& bookmarks)
     : QObject(&context), context_(context), ui_(controls), folders_(folders),
       bookmarks_(bookmarks) {
     setObjectName(QStringLiteral("WindowCommands"));
-}
-
-QAction* WindowCommands::Item(const char* name) const {
-    return context_.window->findChild<QAction*>(QLatin1String(name));
+    QWidget* w = context.window;
+    // The view menu's three radio items; a user's tab change moves the mark too.
+    auto* views = new QActionGroup(this);
+    viewItems_[PageIndex(Tab::Catalogue)] =
+        AddCommand(w, {"VFmenu", "目录(&M)", "显示目录栏"}, [this] { VFmenuClick(); });
+    viewItems_[PageIndex(Tab::Bookmarks)] =
+        AddCommand(w, {"BMarkMenu", "书签(&B)", "显示书签栏"}, [this] { BMarkMenuClick(); });
+    viewItems_[PageIndex(Tab::Search)] =
+        AddCommand(w, {"SearchMenu", "查找(&S)", "显示查找栏"}, [this] { SearchMenuClick(); });
+    for (QAction* item : viewItems_) {
+        item->setCheckable(true);
+        views->addAction(item);
+    }
+    viewItems_[PageIndex(Tab::Catalogue)]->setChecked(true);
+    AddCommand(w, {"ExitMenu", "退出(&X)", "退出图片管理系统", 2}, [this] { ExitMenuClick(); });
+    AddCommand(w, {"AboutMenu", "关于(&A)...", "关于本系统", 23}, [this] { AboutMenuClick(); });
+    connect(context.current, &CurrentItem::changed, this, &WindowCommands::updatePopups);
 }
 
 int WindowCommands::LeftColumnWidth() const {
@@ -82,7 +93,7 @@ void WindowCommands::PageControl1Change(int tab) {
     if (LeftColumnWidth() <= CollapsedColumnWidth)
         SetLeftColumnWidth(OpenColumnWidth);
     FitSearchBox();
-    Item(ViewItems[tab])->setChecked(true);
+    viewItems_[PageIndex(TabAt(tab))]->setChecked(true);
     if (TabAt(tab) == Tab::Search)
         ui_.Edit1->setFocus();
     ShowTabSelection(TabAt(tab));
@@ -101,7 +112,7 @@ void WindowCommands::PageControl1MouseDown() {
 // tab-change handling, so Edit1 keeps its width), then its selection is shown.
 void WindowCommands::ViewMenuCommand(Tab tab) {
     context_.current->setActiveTab(tab);
-    Item(ViewItems[PageIndex(tab)])->setChecked(true);
+    viewItems_[PageIndex(tab)]->setChecked(true);
     if (tab == Tab::Search)
         ui_.Edit1->setFocus();
     if (LeftColumnWidth() <= CollapsedColumnWidth)
@@ -152,32 +163,26 @@ void WindowCommands::TreeView1MouseDown(Qt::MouseButton button, const QPoint& po
 }
 
 void WindowCommands::TreePopupMenuPopup() {
-    const ActedOn node = context_.current->of(ItemRole::Catalogue);
-    const bool picture = node && !node.folder;
-    const bool folder = node && node.folder;
-    const struct {
-        const char* name;
-        bool enabled;
-    } items[] = {
-        {"NewMLPopupMenu", bool(node)}, {"NewSpMenu", folder},        {"MLPassPMenu", folder},
-        {"AddPicPMenu", folder},        {"ImportPMenu", folder},      {"SaveASPMenu", picture},
-        {"BMPMenu", picture},           {"DelPopupMenu", bool(node)}, {"ReNPMenu", bool(node)},
-        {"NotePopupMenu", bool(node)},
-    };
-    for (const auto& item : items)
-        Item(item.name)->setEnabled(item.enabled);
-    if (!node)
-        for (const char* separator : {"N47", "N48", "N39"})
-            Item(separator)->setEnabled(false);
+    context_.current->Announce();
 }
 
 void WindowCommands::ImagePopupMenuPopup() {
-    const CurrentItem& current = *context_.current;
-    const ActedOn node = current.of(ItemRole::Catalogue);
-    const bool enabled = (node && !node.folder) || current.of(ItemRole::Bookmark) ||
-                         current.of(ItemRole::SearchResult);
+    context_.current->Announce();
+}
+
+void WindowCommands::updatePopups() {
+    if (!ui_.TreePopupMenu)
+        return; // the menus are placed after the subsystems are made
+    // The commands of the tree's menu are enabled by their subsystems; its
+    // separators go grey with them when nothing is selected.
+    const bool selected = bool(context_.current->of(ItemRole::Catalogue));
+    for (QAction* action : ui_.TreePopupMenu->actions())
+        if (action->isSeparator())
+            action->setEnabled(selected);
+    // The picture's menu is all there or all grey.
+    const bool picture = context_.current->PictureSelected();
     for (QAction* action : ui_.ImagePopupMenu->actions())
-        action->setEnabled(enabled);
+        action->setEnabled(picture);
 }
 
 void WindowCommands::ExitMenuClick() {

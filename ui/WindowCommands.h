@@ -57,10 +57,14 @@ private:
     // Edit1 as wide as Panel4 less 5, the search page laid out in the column
     // first: a page not in front keeps the size it last had in front.
     void FitSearchBox();
-    QAction* Item(const char* name) const;
+    // Enables the picture's context menu and the tree menu's separators for
+    // what commands would act on now.
+    void updatePopups();
 
     CommandContext& context_;
     const MainControls& ui_;
     FolderCommands& folders_;
     BookmarkCommands& bookmarks_;
+    // The view menu's items, by tab.
+    QAction* viewItems_[3];
 };

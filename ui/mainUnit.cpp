@@ -1,6 +1,7 @@
 #include "ui/mainUnit.h"
 
 #include "catalogue/ListedItemsModel.h"
+#include "catalogue/LongWork.h"
 #include "ui/BookmarkCommands.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
@@ -70,6 +71,7 @@ TForm1::~TForm1() {
 void TForm1::BuildSubsystems() {
     context_ = new CommandContext(this);
     context_->store = &ADOConnection1;
+    context_->work = new LongWork(ADOConnection1, context_);
     context_->status = status_ = new StatusPanels(statusBar());
     context_->viewer = viewer_ =
         new ViewerCommands(*context_, ui_->ScrollBox1, ui_->Image1, ui_->Image2, ui_->Memo1);
@@ -202,7 +204,7 @@ void TForm1::SaveAsMenuClick() {
     export_->SaveAsMenuClick();
 }
 void TForm1::FitWindowMenuClick() {
-    viewer_->SetFitToWindow(Item("FitWindowMenu")->isChecked());
+    viewer_->FitWindowMenuClick();
 }
 void TForm1::FullScreenMenuClick() {
     fullScreen_->FullScreenMenuClick();

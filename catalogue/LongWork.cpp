@@ -1,0 +1,82 @@
+#include "catalogue/LongWork.h"
+
+#include "store/CatalogueKey.h"
+#include "store/Database.h"
+
+LongWork::LongWork(const Database& main, QObject* parent)
+    : QObject(parent), main_(main), thread_(std::make_unique<QThread>()),
+      store_(std::make_unique<Database>()) {
+    setObjectName(QStringLiteral("LongWork"));
+    thread_->setObjectName(QStringLiteral("LongWork"));
+    workerSide_ = new QObject;
+    workerSide_->moveToThread(thread_.get());
+    connect(thread_.get(), &QThread::finished, workerSide_, &QObject::deleteLater);
+    thread_->start();
+}
+
+LongWork::~LongWork() {
+    cancelled_ = true;
+    // The connection closes on the thread that used it, before the thread ends.
+    QMetaObject::invokeMethod(
+        workerSide_, [this] { store_->close(); }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+}
+
+void LongWork::start(Job job, Done done) {
+    // Taken here, where the window's connection lives; opened there, where
+    // its key derivation does not hold up the window.
+    auto key = std::make_shared<CatalogueKey>(main_.keyCopy());
+    const QString path = main_.path();
+    const quint64 generation = main_.generation();
+    launch(
+        [this, key, path, generation, job = std::move(job)] {
+            // A re-keying since the last work replaced the file: open it anew.
+            if (!store_->isOpen() || opened_ != generation) {
+                store_->open(path, *key);
+                opened_ = generation;
+            }
+            job(*store_, cancelled_);
+        },
+        std::move(done));
+}
+
+void LongWork::startUnconnected(std::function<void(const std::atomic<bool>&)> job, Done done) {
+    launch([this, job = std::move(job)] { job(cancelled_); }, std::move(done));
+}
+
+void LongWork::launch(std::function<void()> work, Done done) {
+    busy_ = true;
+    cancelled_ = false;
+    running_ = true;
+    QMetaObject::invokeMethod(
+        workerSide_,
+        [this, work = std::move(work), done = std::move(done)] {
+            std::exception_ptr failure;
+            try {
+                work();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            running_ = false;
+            // Queued after every signal the job sent, so it is delivered after
+            // them; dropped with this object when it goes first.
+            QMetaObject::invokeMethod(
+                this,
+                [this, done, failure] {
+                    busy_ = false;
+                    done(failure);
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
+}
+
+void LongWork::finish() {
+    if (!running_)
+        return;
+    cancelled_ = true;
+    // Waits for the job, not for the window: a call queued behind it returns once it is over.
+    QMetaObject::invokeMethod(
+        workerSide_, [] {}, Qt::BlockingQueuedConnection);
+}

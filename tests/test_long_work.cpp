@@ -1,0 +1,159 @@
+// Long work on the worker thread: its own connection, its signals and its end
+// delivered to the window's thread in order, failures, Cancel, and closing
+// while it runs.
+#include "catalogue/LongWork.h"
+#include "store/Database.h"
+#include "store/ItemRows.h"
+#include "store/Statement.h"
+#include "support/TestCatalogue.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+// Says a number from whatever thread runs it.
+class Counter : public QObject {
+    Q_OBJECT
+signals:
+    void counted(int n);
+};
+
+int Rows(Database& db) {
+    Statement count(db, "SELECT count(*) FROM PData");
+    count.step();
+    return int(count.integer(0));
+}
+
+} // namespace
+
+class LongWorkTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    // The job runs on another thread with a connection of its own to the same
+    // file; what it sends arrives in order, and its end after all of it.
+    void runsOnTheWorkerAndEndsAfterItsSignals() {
+        TestCatalogue cat;
+        cat.addFolder(0, QStringLiteral("f"));
+        LongWork work(cat.db());
+        QList<int> seen;
+        QThread* jobThread = nullptr;
+        bool ended = false;
+        int rowsThere = -1;
+        work.start(
+            [&](Database& store, const std::atomic<bool>&) {
+                jobThread = QThread::currentThread();
+                QVERIFY(&store != &cat.db());
+                rowsThere = Rows(store);
+                Counter counter;
+                connect(&counter, &Counter::counted, this, [&](int n) { seen << n; });
+                for (int n = 0; n < 100; ++n)
+                    emit counter.counted(n);
+            },
+            [&](std::exception_ptr failure) {
+                QVERIFY(!failure);
+                QCOMPARE(seen.size(), 100);
+                ended = true;
+            });
+        QVERIFY(work.busy());
+        QTRY_VERIFY(ended);
+        QVERIFY(!work.busy());
+        QVERIFY(jobThread && jobThread != QThread::currentThread());
+        QCOMPARE(rowsThere, 1);
+        for (int n = 0; n < 100; ++n)
+            QCOMPARE(seen[n], n);
+    }
+
+    // What the job throws reaches the end call; what it committed is in the file.
+    void failureReachesTheEnd() {
+        TestCatalogue cat;
+        LongWork work(cat.db());
+        std::exception_ptr ended;
+        bool done = false;
+        work.start(
+            [](Database& store, const std::atomic<bool>&) {
+                ItemRow row;
+                row.id = NextItemId(store);
+                row.fname = QStringLiteral("kept");
+                row.folder = ikFolder;
+                InsertItemRow(store, row);
+                throw StoreError(QStringLiteral("disk full"));
+            },
+            [&](std::exception_ptr failure) {
+                ended = failure;
+                done = true;
+            });
+        QTRY_VERIFY(done);
+        QVERIFY(ended);
+        try {
+            std::rethrow_exception(ended);
+        } catch (const StoreError& e) {
+            QCOMPARE(e.text(), QStringLiteral("disk full"));
+        }
+        QCOMPARE(Rows(cat.db()), 1);
+    }
+
+    // Cancel reaches a job that looks at its flag, at once; so does closing:
+    // the runner waits for the job's end and its end call is dropped.
+    void cancelAndClosing() {
+        TestCatalogue cat;
+        std::atomic<bool> started = false;
+        bool sawCancel = false;
+        bool done = false;
+        {
+            LongWork work(cat.db());
+            const auto loop = [&](Database&, const std::atomic<bool>& cancelled) {
+                started = true;
+                while (!cancelled)
+                    QThread::msleep(1);
+                sawCancel = true;
+            };
+            work.start(loop, [&](std::exception_ptr) { done = true; });
+            QTRY_VERIFY(started);
+            work.cancel();
+            QTRY_VERIFY(done);
+            QVERIFY(sawCancel);
+
+            started = false;
+            sawCancel = false;
+            done = false;
+            work.start(loop, [&](std::exception_ptr) { done = true; });
+            QTRY_VERIFY(started);
+        } // closing while the job runs
+        QVERIFY(sawCancel);
+        QCoreApplication::processEvents();
+        QVERIFY(!done);
+    }
+
+    // The window's connection opened anew (a re-keying does): the worker's is
+    // made again, so it never writes into the file that was replaced.
+    void reopensAfterTheWindowsConnectionDid() {
+        TestCatalogue cat;
+        LongWork work(cat.db());
+        const auto count = [&] {
+            int rows = -1;
+            bool done = false;
+            work.start([&](Database& store, const std::atomic<bool>&) { rows = Rows(store); },
+                       [&](std::exception_ptr) { done = true; });
+            [&] { QTRY_VERIFY(done); }();
+            return rows;
+        };
+        QCOMPARE(count(), 0);
+        // Another file at the same path, as a re-keying's rename leaves it.
+        TestCatalogue other;
+        other.addFolder(0, QStringLiteral("a"));
+        other.addFolder(0, QStringLiteral("b"));
+        other.db().close();
+        const QString path = cat.path();
+        cat.db().close();
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QFile::copy(other.path(), path));
+        cat.db().open(path, CatalogueKey::Build());
+        QCOMPARE(count(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(LongWorkTest)
+#include "test_long_work.moc"
