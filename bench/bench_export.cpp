@@ -25,7 +25,7 @@
 #include <QProcess>
 #include <QSaveFile>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "picture/JpegCodec.h"
 #include "store/Database.h"
@@ -38,9 +38,9 @@
 #include "support/PhotoLike.h"
 #include "support/ResidentSet.h"
 #include "support/WindowMain.h"
+#include "tests/support/Nodes.h"
 #include "ui/CommandContext.h"
 #include "ui/ExportCommands.h"
-#include "ui/ItemRec.h"
 #include "ui/mainUnit.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
@@ -69,8 +69,8 @@ void Insert(Database& db, qint32 id, const QString& name, const QByteArray& byte
     InsertItemRow(db, row);
 }
 
-QTreeWidget* Tree(const TForm1& form) {
-    return form.findChild<QTreeWidget*>(QStringLiteral("TreeView1"));
+QTreeView* Tree(const TForm1& form) {
+    return form.findChild<QTreeView*>(QStringLiteral("TreeView1"));
 }
 
 // The window's own connection, through what its commands share.
@@ -78,10 +78,10 @@ Database& Store(const TForm1& form) {
     return *form.findChild<CommandContext*>()->store;
 }
 
-QTreeWidgetItem* NodeOf(const TForm1& form, qint32 id) {
-    for (int i = 0; i < Tree(form)->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = Tree(form)->topLevelItem(i);
-        if (AsItemNode(item)->rec()->ID == id)
+Node NodeOf(const TForm1& form, qint32 id) {
+    for (int i = 0; i < TopLevelCount(Tree(form)); ++i) {
+        Node item = TopLevel(Tree(form), i);
+        if (item->id() == id)
             return item;
     }
     Fail(QStringLiteral("a stored picture has no node in the catalogue tree"));
@@ -149,7 +149,7 @@ int Run(const QString& workDir) {
         Fail(QStringLiteral("the main window did not start"));
     form.show();
     QCoreApplication::processEvents();
-    QTreeWidgetItem* const photoNodes[2] = {NodeOf(form, PhotoA), NodeOf(form, PhotoB)};
+    Node const photoNodes[2] = {NodeOf(form, PhotoA), NodeOf(form, PhotoB)};
     const QString source = dir.filePath(QStringLiteral("source.jpg"));
     WriteFile(source, photo);
     const QString saved = dir.filePath(QStringLiteral("saved.jpg"));
@@ -159,12 +159,12 @@ int Run(const QString& workDir) {
     // on the machine falls on both alike.
     std::vector<double> saveAs, cp, copy, decode, paste, encode, dialogOnly, writeOnly, readOnly,
         saveCommand, codecEncode, commit, cpSync;
-    Tree(form)->setCurrentItem(photoNodes[0]);
+    SetCurrent(Tree(form), photoNodes[0]);
     QCoreApplication::processEvents();
     for (int round = 0; round < Rounds + 1; ++round) {
         QFile::remove(saved);
         QFile::remove(copied);
-        Tree(form)->setCurrentItem(photoNodes[0]);
+        SetCurrent(Tree(form), photoNodes[0]);
         std::chrono::steady_clock::time_point answered;
         AnswerSaveAs(saved, &answered);
         const double commandMs = Milliseconds([&] { form.SaveAsMenuClick(); });
@@ -209,14 +209,14 @@ int Run(const QString& workDir) {
         }));
 
         // Copy: the picture just selected is not decoded yet.
-        Tree(form)->setCurrentItem(photoNodes[round % 2]);
+        SetCurrent(Tree(form), photoNodes[round % 2]);
         copy.push_back(Milliseconds([&] { form.CopyMenuClick(); }));
         if (QApplication::clipboard()->image().size() != QSize(4000, 3000))
             Fail(QStringLiteral("Copy did not put the picture on the clipboard"));
         decode.push_back(Milliseconds([&] { BareJpegDecode(photo); }));
 
         // Paste: presented, asked (answered at once), encoded and stored.
-        Tree(form)->setCurrentItem(NodeOf(form, Target));
+        SetCurrent(Tree(form), NodeOf(form, Target));
         QApplication::clipboard()->setImage(screenshot);
         AnswerYes();
         paste.push_back(Milliseconds([&] { form.PasteMenuClick(); }));

@@ -16,7 +16,7 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <sqlite3.h>
 
 namespace {
@@ -44,8 +44,8 @@ ItemRow FolderRow(qint32 id, qint32 pid, const QString& name) {
     return row;
 }
 
-QTreeWidgetItem* Find(TForm1& form, const QString& name) {
-    return ControlOf(form)->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+Node Find(TForm1& form, const QString& name) {
+    return FindNode(ControlOf(form), name);
 }
 
 } // namespace
@@ -79,13 +79,13 @@ int main(int argc, char** argv) {
     TForm1 form(path);
     if (!form.FormCreate())
         return 1;
-    ControlOf(form)->setCurrentItem(Find(form, QStringLiteral("big")));
+    SetCurrent(ControlOf(form), Find(form, QStringLiteral("big")));
     Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
     const double deleting = 0.001 * Milliseconds([&] { form.DelMenuClick(); });
 
-    ControlOf(form)->setCurrentItem(Find(form, QStringLiteral("moved")));
-    QTreeWidgetItem* target = Find(form, QStringLiteral("target"));
-    const QPoint onTarget = ControlOf(form)->visualItemRect(target).center();
+    SetCurrent(ControlOf(form), Find(form, QStringLiteral("moved")));
+    Node target = Find(form, QStringLiteral("target"));
+    const QPoint onTarget = ItemRect(ControlOf(form), target).center();
     const int changesBefore = sqlite3_total_changes(StoreOf(form).handle());
     const double moving = 0.001 * Milliseconds([&] { form.TreeView1DragDrop(onTarget); });
     const int rowsWritten = sqlite3_total_changes(StoreOf(form).handle()) - changesBefore;

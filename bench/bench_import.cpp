@@ -28,7 +28,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <sqlite3.h>
 
 #include "picture/JpegCodec.h"
@@ -40,7 +40,6 @@
 #include "support/ResidentSet.h"
 #include "support/Window.h"
 #include "ui/AviUnit.h"
-#include "ui/ItemRec.h"
 #include "ui/mainUnit.h"
 #include "ui/Prompts.h"
 
@@ -149,9 +148,9 @@ Imported ImportThroughWindow(const QString& catalogue, const QString& tree, int 
         if (!form.FormCreate())
             Fail(QStringLiteral("the window did not start"));
         form.show();
-        for (int i = 0; i < ControlOf(form)->topLevelItemCount(); ++i)
-            if (AsItemNode(ControlOf(form)->topLevelItem(i))->rec()->ID == folderId)
-                ControlOf(form)->setCurrentItem(ControlOf(form)->topLevelItem(i));
+        for (int i = 0; i < TopLevelCount(ControlOf(form)); ++i)
+            if (TopLevel(ControlOf(form), i)->id() == folderId)
+                SetCurrent(ControlOf(form), TopLevel(ControlOf(form), i));
         QCoreApplication::processEvents();
         Prompts::TakeShown();
         Prompts::AnswerNext([tree](QDialog& dialog) {

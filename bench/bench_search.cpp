@@ -2,18 +2,20 @@
 //  - the search (Button1Click) for a text that ~1% of the names hold, against
 //    a bare loop over the same node texts doing the same A-Z folding and
 //    substring test, in the same run;
-//  - FindCatalogueNode + ShowListedItem for a bookmark of the last picture in
-//    absolute order, against showing the same picture from the catalogue tree;
-//  - the memory the ID-to-node link adds per item.
+//  - finding a bookmark's row in the catalogue tree + ShowListedItem for a
+//    bookmark of the last picture in absolute order, against showing the
+//    same picture from the catalogue tree;
+//  - the catalogue's memory per item.
 //
 //   build/bench/bench_search
+#include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueTreeModel.h"
+#include "store/ItemRows.h"
 #include "support/BenchTimer.h"
 #include "support/CatalogueGenerator.h"
 #include "support/Offscreen.h"
 #include "support/Window.h"
-#include "ui/BookmarkCommands.h"
 #include "ui/CatalogueTreeView.h"
-#include "ui/ItemRec.h"
 #include "ui/mainUnit.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
@@ -24,7 +26,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
-#include <QTreeWidgetItemIterator>
 #include <vector>
 
 namespace {
@@ -57,13 +58,6 @@ int BareSearch(const std::vector<QString>& texts, const std::vector<bool>& pictu
     return found;
 }
 
-bool InsideLock(QTreeWidgetItem* node) {
-    for (QTreeWidgetItem* above = node->parent(); above; above = above->parent())
-        if (HasPassword(*AsItemNode(above)->rec()))
-            return true;
-    return false;
-}
-
 void Painted(PictureView* picture) {
     picture->repaint();
     QCoreApplication::processEvents();
@@ -90,6 +84,8 @@ int main(int argc, char** argv) {
     form.show();
     QCoreApplication::processEvents();
     auto* tree = ControlOf<TCatalogueTree>(form, "TreeView1");
+    CatalogueItems& items = ItemsOf(tree);
+    auto& model = *qobject_cast<CatalogueTreeModel*>(tree->model());
     auto* bookmarks = ControlOf(form, "TreeView2");
     auto* results = ControlOf(form, "TreeView3");
     auto* searchBox = ControlOf<QLineEdit>(form, "Edit1");
@@ -99,18 +95,18 @@ int main(int argc, char** argv) {
     // --- search ---
     std::vector<QString> texts;
     std::vector<bool> pictures;
-    QTreeWidgetItem* lastPicture = nullptr;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
-        const TItemNode* node = AsItemNode(*it);
-        texts.push_back(node->text(0));
-        pictures.push_back(!node->isFolder());
-        // The last picture in absolute order that no lock guards, so that
-        // showing it asks nothing.
-        if (!node->isFolder() && !InsideLock(*it))
-            lastPicture = *it;
-    }
+    qint32 lastPicture = 0;
+    items.records().forEachBelow(CatalogueItems::Root,
+                                 [&](qint32 id, TItemKind kind, QStringView text) {
+                                     texts.push_back(text.toString());
+                                     pictures.push_back(kind == ikPicture);
+                                     // The last picture in absolute order that no
+                                     // lock guards, so that showing it asks nothing.
+                                     if (kind == ikPicture && !items.lockAbove(id))
+                                         lastPicture = id;
+                                 });
     if (int(texts.size()) != Items || !lastPicture)
-        Fail("the catalogue tree does not hold the generated items");
+        Fail("the catalogue does not hold the generated items");
 
     const QString foldedKey = SearchText.toLower();
     searchBox->setText(SearchText);
@@ -119,27 +115,34 @@ int main(int argc, char** argv) {
     for (int round = 0; round < Rounds; ++round) {
         search.push_back(Milliseconds([&] { form.Button1Click(); }));
         bare.push_back(Milliseconds([&] { bareFound = BareSearch(texts, pictures, foldedKey); }));
-        // A node added and removed again: the next search walks the tree anew.
-        delete new QTreeWidgetItem(tree);
+        // An item added and withdrawn again: the next search walks the catalogue anew.
+        const qint32 passing = NextItemId(StoreOf(form));
+        items.addWritten(CatalogueItems::Root, passing, QStringLiteral("passing"), ikFolder);
+        items.withdraw({passing});
         afterChange.push_back(Milliseconds([&] { form.Button1Click(); }));
     }
-    const int found = results->topLevelItemCount();
+    const int found = TopLevelCount(results);
     if (found != bareFound || found == 0)
         Fail("the search and the reference disagree");
 
     // --- showing a listed item ---
-    form.AppendBookmark(lastPicture);
-    QTreeWidgetItem* entry = bookmarks->topLevelItem(bookmarks->topLevelItemCount() - 1);
-    const qint32 id = AsItemNode(lastPicture)->rec()->ID;
-    // The Part's way, for comparison: a scan by absolute index for the ID.
+    form.AppendBookmark(ListedItem{lastPicture, items.text(lastPicture), ikPicture});
+    if (TopLevel(bookmarks, TopLevelCount(bookmarks) - 1)->id() != lastPicture)
+        Fail("the bookmark was not listed");
+    const ListedItem entry = items.listed(ListKind::Bookmarks).back();
+    const QModelIndex lastRow = model.indexOf(lastPicture);
+    // The Part's way, for comparison: a scan in absolute order for the ID.
     const double scanMs = MedianMs(Rounds, [&] {
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if (AsItemNode(*it)->rec()->ID == id)
-                break;
+        int seen = 0;
+        items.records().forEachBelow(CatalogueItems::Root, [&](qint32 id, TItemKind, QStringView) {
+            seen += id == lastPicture;
+        });
+        if (seen != 1)
+            Fail("the scan did not find the picture");
     });
     const double findMs = MedianMs(Rounds, [&] {
-        if (BookmarkCommands::FindCatalogueNode(*AsItemNode(entry)->rec()) != lastPicture)
-            Fail("FindCatalogueNode found another node");
+        if (model.indexOf(items.itemOf(entry)) != lastRow)
+            Fail("the bookmark's item has another row");
     });
     std::vector<double> listed, fromTree;
     for (int round = 0; round < Rounds; ++round) {
@@ -167,8 +170,8 @@ int main(int argc, char** argv) {
     std::printf("first search after a change of the tree's shape (walks the tree): %.2f ms, "
                 "%.2f x the bare loop\n",
                 Median(afterChange), Median(afterChange) / bareMs);
-    std::printf("FindCatalogueNode (the record's node): %.4f ms; a scan by absolute index to the "
-                "last picture: %.2f ms\n",
+    std::printf("the bookmark's row in the catalogue tree (by its ID): %.4f ms; a scan in absolute "
+                "order to the last picture: %.2f ms\n",
                 findMs, scanMs);
     const double listedMs = Median(listed);
     const double treeMs = Median(fromTree);
@@ -177,13 +180,9 @@ int main(int argc, char** argv) {
                 "%.3f ms\n",
                 treeMs);
     std::printf("listed / catalogue: %.3f (aim at most 1.1)\n", listedMs / treeMs);
-    std::printf("ID-to-node link: %zu bytes per item (one pointer in each shared record, no "
-                "table), %.2f MB for %d items\n",
-                sizeof(TItemNode*), sizeof(TItemNode*) * double(Items) / 1e6, Items);
-    std::printf("the search's node order: %zu bytes per item (%.2f MB), the text kept in each "
-                "node: %zu bytes per item (the string itself is shared with the view)\n",
-                sizeof(QTreeWidgetItem*), sizeof(QTreeWidgetItem*) * double(Items) / 1e6,
-                sizeof(QString));
+    std::printf("the catalogue in memory (records, names, ID index, order): %.0f bytes per item, "
+                "%.2f MB for %d items\n",
+                double(items.bytesHeld()) / Items, items.bytesHeld() / 1e6, Items);
     std::printf("command: build/bench/bench_search\n");
     return 0;
 }

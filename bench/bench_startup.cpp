@@ -29,8 +29,7 @@
 #include <QProcess>
 #include <QStorageInfo>
 #include <QTemporaryDir>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 #include <vector>
 
 namespace {
@@ -109,11 +108,17 @@ void WarmFileCache(const QString& path) {
     }
 }
 
-int CountNodes(QTreeWidget* tree) {
-    int nodes = 0;
-    for (QTreeWidgetItemIterator it(tree); *it; ++it)
-        ++nodes;
+// Every row of the tree, shut folders included (the model gives their rows).
+int CountNodes(const QAbstractItemModel& model, const QModelIndex& parent = {}) {
+    const int rows = model.rowCount(parent);
+    int nodes = rows;
+    for (int row = 0; row < rows; ++row)
+        nodes += CountNodes(model, model.index(row, 0, parent));
     return nodes;
+}
+
+int CountNodes(const QTreeView* tree) {
+    return CountNodes(*tree->model());
 }
 
 // CPU time of this thread: builds of others on the shared machine stretch
@@ -147,7 +152,7 @@ StartupFigures LoadOnce(const Catalogue& cat, bool check) {
     f.loadMs = f.openMs + f.treesMs;
     if (check) {
         const int nodes = CountNodes(ControlOf(form));
-        const int marked = ControlOf(form, "TreeView2")->topLevelItemCount();
+        const int marked = TopLevelCount(ControlOf(form, "TreeView2"));
         if (nodes != cat.shape.items || marked != cat.made.bookmarks)
             Fail(QStringLiteral("%1: the trees hold %2 nodes and %3 bookmarks, the file %4 and %5")
                      .arg(cat.path)
@@ -223,7 +228,7 @@ int TreeMemoryChild(const QString& path) {
     const qint64 rssBefore = rss();
     form.ReloadTrees();
     std::printf("%lld %lld %d\n", heap() - heapBefore, rss() - rssBefore,
-                CountNodes(ControlOf(form)) + ControlOf(form, "TreeView2")->topLevelItemCount());
+                CountNodes(ControlOf(form)) + TopLevelCount(ControlOf(form, "TreeView2")));
     return 0;
 }
 

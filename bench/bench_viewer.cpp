@@ -23,7 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "picture/JpegCodec.h"
 #include "picture/Zoom.h"
@@ -35,7 +35,6 @@
 #include "support/ResidentSet.h"
 #include "support/Window.h"
 #include "support/WindowMain.h"
-#include "ui/ItemRec.h"
 #include "ui/mainUnit.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
@@ -74,10 +73,10 @@ void Insert(Database& db, qint32 id, const QString& name, const QByteArray& jpeg
     InsertItemRow(db, row);
 }
 
-QTreeWidgetItem* NodeOf(const TForm1& form, qint32 id) {
-    for (int i = 0; i < ControlOf(form)->topLevelItemCount(); ++i) {
-        QTreeWidgetItem* item = ControlOf(form)->topLevelItem(i);
-        if (AsItemNode(item)->rec()->ID == id)
+Node NodeOf(const TForm1& form, qint32 id) {
+    for (int i = 0; i < TopLevelCount(ControlOf(form)); ++i) {
+        Node item = TopLevel(ControlOf(form), i);
+        if (item->id() == id)
             return item;
     }
     Fail("a stored picture has no node in the catalogue tree");
@@ -89,8 +88,8 @@ PictureView* NaturalView(const TForm1& form) {
 
 // Selecting the node runs ShowItem (row read, header); the first paint then
 // decodes the rows it shows, and the pending updates of the window follow.
-void ShowAndPaint(TForm1& form, QTreeWidgetItem* node) {
-    ControlOf(form)->setCurrentItem(node);
+void ShowAndPaint(TForm1& form, Node node) {
+    SetCurrent(ControlOf(form), node);
     NaturalView(form)->repaint();
     QCoreApplication::processEvents();
 }
@@ -106,7 +105,7 @@ struct ShowTimes {
 
 // One show as a user sees it, then what zoom, copy, wallpaper and print ask
 // for: the whole picture, which waits for the rest of the decode.
-ShowTimes TimeShow(TForm1& form, QTreeWidgetItem* node, QSize size) {
+ShowTimes TimeShow(TForm1& form, Node node, QSize size) {
     using Clock = std::chrono::steady_clock;
     const auto ms = [](Clock::duration d) {
         return std::chrono::duration<double, std::milli>(d).count();
@@ -208,12 +207,12 @@ int Run() {
     form.show();
     QCoreApplication::processEvents();
 
-    std::vector<QTreeWidgetItem*> photoNodes;
+    std::vector<Node> photoNodes;
     for (qint32 id : PhotoIds)
         photoNodes.push_back(NodeOf(form, id));
     const QSize photoSize(Width, Height);
     // Once each, so that first-time costs of the window fall outside the figures.
-    for (QTreeWidgetItem* node : photoNodes)
+    for (Node node : photoNodes)
         TimeShow(form, node, photoSize);
     const QSize pane = ControlOf<QScrollArea>(form, "ScrollBox1")->viewport()->size();
 
@@ -260,7 +259,7 @@ int Run() {
     const Decode largeBareDecode = MedianDecode(largeBare);
 
     // Memory: a leak of a picture per show would grow by megabytes per hundred shows.
-    std::vector<QTreeWidgetItem*> moderateNodes;
+    std::vector<Node> moderateNodes;
     for (qint32 id : moderateIds)
         moderateNodes.push_back(NodeOf(form, id));
     qint64 rssAfterFirst = 0;

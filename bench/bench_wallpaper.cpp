@@ -19,7 +19,7 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include "picture/JpegCodec.h"
 #include "store/Database.h"
@@ -75,8 +75,8 @@ int Run(const QString& configHome) {
     form.resize(1024, 768);
     form.show();
     QCoreApplication::processEvents();
-    QTreeWidget* tree = ControlOf(form);
-    tree->setCurrentItem(tree->topLevelItem(0));
+    QTreeView* tree = ControlOf(form);
+    SetCurrent(tree, TopLevel(tree, 0));
     for (int step = 0; step < 5; ++step)
         form.Item("ZoomOutMenu")->trigger();
     const QImage& bitmap = ControlOf<PictureView>(form, "Image2")->picture().pixels();

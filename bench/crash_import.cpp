@@ -16,7 +16,6 @@
 #include "store/ItemRows.h"
 #include "store/Statement.h"
 #include "support/Window.h"
-#include "ui/ItemRec.h"
 #include "ui/mainUnit.h"
 #include "ui/Prompts.h"
 
@@ -57,10 +56,10 @@ int Import(const QString& path, const QString& dir) {
         return 2;
     }
     form.show();
-    QTreeWidget* tree = ControlOf(form);
-    for (int i = 0; i < tree->topLevelItemCount(); ++i)
-        if (AsItemNode(tree->topLevelItem(i))->rec()->ID == folderId)
-            tree->setCurrentItem(tree->topLevelItem(i));
+    QTreeView* tree = ControlOf(form);
+    for (int i = 0; i < TopLevelCount(tree); ++i)
+        if (TopLevel(tree, i)->id() == folderId)
+            SetCurrent(tree, TopLevel(tree, i));
     QCoreApplication::processEvents();
     Prompts::TakeShown();
     Prompts::AnswerNext([dir](QDialog& dialog) {
@@ -71,7 +70,7 @@ int Import(const QString& path, const QString& dir) {
                      [tree](const QModelIndex& parent, int first, int last) {
                          for (int row = first; row <= last; ++row) {
                              const QModelIndex index = tree->model()->index(row, 0, parent);
-                             const TItemNode* node = AsItemNode(tree->itemFromIndex(index));
+                             const Node node(tree, index);
                              if (node && !node->isFolder())
                                  Say(QStringLiteral("node\t%1").arg(node->text(0)));
                          }

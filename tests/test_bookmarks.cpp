@@ -17,17 +17,6 @@
 
 namespace {
 
-QTreeWidgetItem* Find(QTreeWidget* tree, const QString& text) {
-    return tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-}
-
-QStringList Texts(QTreeWidget* list) {
-    QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        texts << list->topLevelItem(i)->text(0);
-    return texts;
-}
-
 enum class Removal { Menu, PopupItem, DeleteKey, DeleteCommand, ToolButton };
 
 } // namespace
@@ -48,25 +37,25 @@ class BookmarksTest : public QObject {
         QVERIFY(form->start());
         Prompts::TakeShown();
     }
-    QTreeWidgetItem* node(const QString& text) { return Find(form->TreeView1(), text); }
-    QTreeWidgetItem* entry(int i) { return form->TreeView2()->topLevelItem(i); }
-    QTreeWidgetItem* selectedEntry() {
-        QTreeWidgetItem* current = form->TreeView2()->currentItem();
-        return current && current->isSelected() ? current : nullptr;
+    Node node(const QString& text) { return FindNode(form->TreeView1(), text); }
+    Node entry(int i) { return TopLevel(form->TreeView2(), i); }
+    Node selectedEntry() {
+        Node current = CurrentNode(form->TreeView2());
+        return current && current->isSelected() ? current : Node();
     }
     ItemRow row(qint32 id) {
         ItemRow missing;
         missing.id = -1;
         return ReadItemRow(cat->db(), id).value_or(missing);
     }
-    qint32 idOf(const QString& name) { return AsItemNode(node(name))->rec()->ID; }
+    qint32 idOf(const QString& name) { return node(name)->id(); }
     QStringList shown() {
         QStringList texts;
         for (const Prompts::Shown& s : Prompts::TakeShown())
             texts << (s.text.isEmpty() ? s.caption : s.text);
         return texts;
     }
-    void rightClick(QTreeWidget* list, const QPoint& pos) {
+    void rightClick(QTreeView* list, const QPoint& pos) {
         QTest::mouseClick(list->viewport(), Qt::RightButton, {}, pos);
         // The menu opened by the press is closed again.
         if (QMenu* open = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
@@ -104,7 +93,7 @@ private slots:
 
     void addAndDuplicate() {
         form->PageControl1()->setCurrentIndex(1);
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("o2")));
+        form->select(node(QStringLiteral("o2")));
         form->Item("AddBookMarkMenu")->trigger();
         QCOMPARE(form->PageControl1()->currentIndex(), 0);
         QVERIFY(form->Item("BMarkMenu")->isChecked()); // a command's tab change moves no mark
@@ -116,15 +105,16 @@ private slots:
         QVERIFY(form->Item("BMPMenu")->isEnabled());
         form->Item("BMPMenu")->trigger();
         QCOMPARE(Texts(form->TreeView2()).count(QStringLiteral("o2")), 2);
-        QCOMPARE(AsItemNode(entry(3))->rec(), AsItemNode(entry(4))->rec());
+        QCOMPARE(entry(3)->id(), idOf(QStringLiteral("o2")));
+        QCOMPARE(entry(4)->id(), idOf(QStringLiteral("o2")));
         // A folder or no selection adds nothing.
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("Open")));
+        form->select(node(QStringLiteral("Open")));
         form->Item("AddBookMarkMenu")->trigger();
-        form->TreeView1()->setCurrentItem(nullptr);
+        form->select({});
         form->Item("AddBookMarkMenu")->trigger();
-        QCOMPARE(form->TreeView2()->topLevelItemCount(), 5);
+        QCOMPARE(TopLevelCount(form->TreeView2()), 5);
         // Removing either entry clears the flag; the other stays listed.
-        form->TreeView2()->setCurrentItem(entry(3));
+        SetCurrent(form->TreeView2(), entry(3));
         Answers::Yes();
         form->form().DelPMenuClick();
         QVERIFY(!row(idOf(QStringLiteral("o2"))).bmark);
@@ -164,12 +154,12 @@ private slots:
         };
         form->form().BMarkMenuClick();
         form->TreeView2()->setFocus();
-        form->TreeView2()->setCurrentItem(entry(0));
+        SetCurrent(form->TreeView2(), entry(0));
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("o1.x"));
         // No: nothing goes.
         Answers::Yes(false);
         remove();
-        QCOMPARE(form->TreeView2()->topLevelItemCount(), 3);
+        QCOMPARE(TopLevelCount(form->TreeView2()), 3);
         // Yes: the entry that followed takes its place and is shown, behind its lock.
         Prompts::TakeShown();
         Answers::Yes();
@@ -182,7 +172,7 @@ private slots:
         QVERIFY(!row(idOf(QStringLiteral("o1"))).bmark);
         QVERIFY(row(idOf(QStringLiteral("o1"))).id > 0); // the picture stays
         // The last one removed: the one before it is shown.
-        form->TreeView2()->setCurrentItem(entry(1));
+        SetCurrent(form->TreeView2(), entry(1));
         Prompts::TakeShown();
         Answers::Yes();
         Answers::Cancel();
@@ -192,7 +182,7 @@ private slots:
         QCOMPARE(form->Memo1()->toPlainText(), QString()); // refused: the panes are emptied
         Answers::Yes();
         remove();
-        QCOMPARE(form->TreeView2()->topLevelItemCount(), 0);
+        QCOMPARE(TopLevelCount(form->TreeView2()), 0);
         QVERIFY(!selectedEntry());
         // Nothing selected: nothing asked.
         Prompts::TakeShown();
@@ -201,15 +191,15 @@ private slots:
     }
 
     void removeAll() {
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("top")));
-        form->TreeView2()->setCurrentItem(entry(2));
+        form->select(node(QStringLiteral("top")));
+        SetCurrent(form->TreeView2(), entry(2));
         Answers::Yes(false);
         form->Item("AllDelPMenu")->trigger();
-        QCOMPARE(form->TreeView2()->topLevelItemCount(), 3);
+        QCOMPARE(TopLevelCount(form->TreeView2()), 3);
         Answers::Yes();
         form->Item("AllDelPMenu")->trigger();
         QCOMPARE(shown(), (QStringList{"确认删除所有书签吗?", "确认删除所有书签吗?"}));
-        QCOMPARE(form->TreeView2()->topLevelItemCount(), 0);
+        QCOMPARE(TopLevelCount(form->TreeView2()), 0);
         Statement marked(cat->db(), "SELECT count(*) FROM PData WHERE BMark <> 0");
         marked.step();
         QCOMPARE(marked.integer(0), 0);
@@ -221,22 +211,22 @@ private slots:
 
     void showingAsksForTheLockEveryTime() {
         for (int round = 0; round < 2; ++round) {
-            form->TreeView2()->setCurrentItem(entry(0));
+            SetCurrent(form->TreeView2(), entry(0));
             Answers::Passwords({password}, {"Edit1"});
-            form->TreeView2()->setCurrentItem(entry(1));
+            SetCurrent(form->TreeView2(), entry(1));
             QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("l1.x"));
         }
         QCOMPARE(shown(), (QStringList{"访问", "访问"}));
-        form->TreeView2()->setCurrentItem(entry(0));
+        SetCurrent(form->TreeView2(), entry(0));
         Answers::Passwords({QStringLiteral("PW")}, {"Edit1"});
-        form->TreeView2()->setCurrentItem(entry(1));
+        SetCurrent(form->TreeView2(), entry(1));
         QCOMPARE(form->Memo1()->toPlainText(), QString());
         QCOMPARE(selectedEntry(), entry(1)); // the entry stays selected
     }
 
     void locateThroughCollapsedAndLockedFolders() {
         form->form().BMarkMenuClick();
-        form->TreeView2()->setCurrentItem(entry(0));
+        SetCurrent(form->TreeView2(), entry(0));
         // Double-click anywhere, empty space included, locates the selected entry.
         QTest::mouseDClick(form->TreeView2()->viewport(), Qt::LeftButton, {},
                            QPoint(5, form->TreeView2()->viewport()->height() - 5));
@@ -245,7 +235,7 @@ private slots:
         QVERIFY(node(QStringLiteral("Open"))->isExpanded());
         QCOMPARE(form->selected(), node(QStringLiteral("o1")));
         // Inside a locked folder: refused, nothing is selected.
-        form->TreeView2()->setCurrentItem(entry(1));
+        SetCurrent(form->TreeView2(), entry(1));
         Prompts::TakeShown();
         Answers::Cancel();
         form->Item("ToTreeTabPMenu")->trigger();
@@ -257,7 +247,7 @@ private slots:
         form->form().ToTreeTabPMenuClick();
         QCOMPARE(form->selected(), node(QStringLiteral("l1")));
         // Already open: nothing is asked.
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("top")));
+        form->select(node(QStringLiteral("top")));
         Prompts::TakeShown();
         form->form().TreeView2DblClick();
         QCOMPARE(form->selected(), node(QStringLiteral("l1")));
@@ -266,8 +256,8 @@ private slots:
 
     void rightClickEnablesTheMenu() {
         form->form().BMarkMenuClick();
-        QTreeWidget* list = form->TreeView2();
-        rightClick(list, list->visualItemRect(entry(2)).center());
+        QTreeView* list = form->TreeView2();
+        rightClick(list, ItemRect(list, entry(2)).center());
         QCOMPARE(selectedEntry(), entry(2));
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("top.x"));
         for (const char* name : {"DelPMenu", "AllDelPMenu", "ToTreeTabPMenu"})
@@ -282,32 +272,32 @@ private slots:
     // The entry of a deleted picture keeps its text but never reaches the
     // picture that later receives the same ID.
     void entryOfADeletedItem() {
-        QTreeWidgetItem* top = node(QStringLiteral("top"));
+        Node top = node(QStringLiteral("top"));
         const qint32 id = idOf(QStringLiteral("top"));
-        form->TreeView1()->setCurrentItem(top);
+        form->select(top);
         Answers::Yes();
         form->form().DelMenuClick();
         QVERIFY(!node(QStringLiteral("top")));
         // The next new item receives the deleted one's ID.
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("Open")));
+        form->select(node(QStringLiteral("Open")));
         Answers::Text(QStringLiteral("newcomer"));
         form->form().SFolderMenuClick();
         QCOMPARE(idOf(QStringLiteral("newcomer")), id);
-        QTreeWidgetItem* newcomer = node(QStringLiteral("newcomer"));
+        Node newcomer = node(QStringLiteral("newcomer"));
         Prompts::TakeShown();
 
         QCOMPARE(entry(2)->text(0), QStringLiteral("top"));
-        form->TreeView2()->setCurrentItem(entry(2));
+        SetCurrent(form->TreeView2(), entry(2));
         QCOMPARE(shown(), QStringList{"没有图片可显示!"});
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("newcomer")); // not shown anew
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("o2")));
+        form->select(node(QStringLiteral("o2")));
         form->form().TreeView2DblClick();
         QCOMPARE(form->selected(), node(QStringLiteral("o2")));
         // Removing it writes nothing: the new item's own flag stays.
-        form->TreeView1()->setCurrentItem(newcomer);
+        form->select(newcomer);
         form->form().AddBookMarkMenuClick(); // a folder: nothing
         Statement(cat->db(), "UPDATE PData SET BMark = 1 WHERE ID = ?").bind(1, id).run();
-        form->TreeView2()->setCurrentItem(entry(2));
+        SetCurrent(form->TreeView2(), entry(2));
         Prompts::TakeShown();
         Answers::Yes();
         form->form().DelPMenuClick();
@@ -318,14 +308,14 @@ private slots:
     // Its warning comes as showing any item begins: an enlarged picture is
     // enlarged no more.
     void entryOfADeletedItemEndsTheZoom() {
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("top")));
+        form->select(node(QStringLiteral("top")));
         Answers::Yes();
         form->form().DelMenuClick();
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("o2")));
+        form->select(node(QStringLiteral("o2")));
         form->form().ZoomOutMenuClick();
         QVERIFY(form->Image2()->isVisible());
         Prompts::TakeShown();
-        form->TreeView2()->setCurrentItem(entry(2));
+        SetCurrent(form->TreeView2(), entry(2));
         QCOMPARE(shown(), QStringList{"没有图片可显示!"});
         QVERIFY(!form->Image2()->isVisible());
         QCOMPARE(form->viewer().ZoomFactor(), 1.0f);
@@ -333,7 +323,7 @@ private slots:
 
     void bookmarkWhoseRowWentBehindTheProgramsBack() {
         Statement(cat->db(), "DELETE FROM PData WHERE ID = ?").bind(1, idOf("top")).run();
-        form->TreeView2()->setCurrentItem(entry(2));
+        SetCurrent(form->TreeView2(), entry(2));
         QCOMPARE(shown(), QStringList{"没有图片可显示!"});
         Answers::Yes();
         form->form().DelPMenuClick();
@@ -341,10 +331,10 @@ private slots:
     }
 
     void reloadedFromTheFlags() {
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("o2")));
+        form->select(node(QStringLiteral("o2")));
         form->form().AddBookMarkMenuClick();
         form->form().AddBookMarkMenuClick();
-        form->TreeView2()->setCurrentItem(entry(3));
+        SetCurrent(form->TreeView2(), entry(3));
         Answers::Yes();
         form->form().DelPMenuClick();
         Prompts::TakeShown();

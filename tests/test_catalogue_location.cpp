@@ -15,7 +15,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -266,7 +266,7 @@ private slots:
         std::fclose(f);
         MainWindow form(cat.path());
         QVERIFY(form.start());
-        QTreeWidgetItem* folder = form.node(QStringLiteral("F"));
+        Node folder = form.node(QStringLiteral("F"));
         form.select(folder);
         form.form().OpenFiles({QFile::encodeName(disk.filePath(QStringLiteral("one.jpg"))),
                                QFile::encodeName(disk.filePath(QStringLiteral("notes.txt"))), raw});

@@ -5,24 +5,14 @@
 #include "store/StoredPassword.h"
 #include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
-#include "ui/CatalogueOrder.h"
 #include "ui/CatalogueTreeView.h"
-#include "ui/ItemRec.h"
 #include "ui/Prompts.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QTest>
-#include <QTreeWidget>
-
-namespace {
-
-TItemNode* Node(QTreeWidgetItem* item) {
-    return AsItemNode(item);
-}
-
-} // namespace
+#include <QTreeView>
 
 class CatalogueTreeTest : public QObject {
     Q_OBJECT
@@ -40,8 +30,8 @@ private slots:
     void emptyCatalogue() {
         TestCatalogue cat;
         auto form = Started(cat);
-        QCOMPARE(form->TreeView1()->topLevelItemCount(), 0);
-        QCOMPARE(form->TreeView2()->topLevelItemCount(), 0);
+        QCOMPARE(TopLevelCount(form->TreeView1()), 0);
+        QCOMPARE(TopLevelCount(form->TreeView2()), 0);
         QVERIFY(Prompts::TakeShown().isEmpty());
         QCOMPARE(form->statusPanel(StatusPanel::Folders)->text(), QStringLiteral("0"));
         QCOMPARE(form->statusPanel(StatusPanel::Pictures)->text(), QStringLiteral("0"));
@@ -67,16 +57,16 @@ private slots:
         cat.addFolder(chinese, QStringLiteral("波"));
         auto form = Started(cat);
 
-        QTreeWidgetItem* root = form->TreeView1()->invisibleRootItem();
+        TCatalogueTree* tree = form->TreeView1();
         // Chinese collation puts Han characters before Latin letters.
-        QCOMPARE(Texts(root), (QStringList{"中文", "banana", "Banana", "Mango", "zebra", "aardvark",
+        QCOMPARE(Texts(tree), (QStringList{"中文", "banana", "Banana", "Mango", "zebra", "aardvark",
                                            "apple", "Apple"}));
-        QCOMPARE(Node(root->child(3))->kind(), ikLockedFolder);
-        QCOMPARE(Texts(root->child(0)), (QStringList{"阿", "波", "张", "波"}));
-        QCOMPARE(Node(root->child(0)->child(3))->kind(), ikPicture);
+        QCOMPARE(TopLevel(tree, 3)->kind(), ikLockedFolder);
+        QCOMPARE(Texts(TopLevel(tree, 0)), (QStringList{"阿", "波", "张", "波"}));
+        QCOMPARE(TopLevel(tree, 0)->child(3)->kind(), ikPicture);
     }
 
-    // The order the tree keeps is the order of CompareNodes over the collator.
+    // The order the tree keeps agrees with the collator.
     void sortAgreesWithCollator() {
         TestCatalogue cat;
         const QStringList names = {"b10", "B2", "été", "ete",   "Zürich", "zurich", "图片", "图",
@@ -85,9 +75,9 @@ private slots:
             cat.addPicture(0, name);
         auto form = Started(cat);
         const QCollator collator = NameCollator();
-        for (int i = 1; i < form->TreeView1()->topLevelItemCount(); ++i) {
-            const QString a = form->TreeView1()->topLevelItem(i - 1)->text(0);
-            const QString b = form->TreeView1()->topLevelItem(i)->text(0);
+        for (int i = 1; i < TopLevelCount(form->TreeView1()); ++i) {
+            const QString a = TopLevel(form->TreeView1(), i - 1)->text(0);
+            const QString b = TopLevel(form->TreeView1(), i)->text(0);
             QVERIFY2(collator.compare(a, b) <= 0, qPrintable(a + " > " + b));
         }
     }
@@ -101,19 +91,17 @@ private slots:
         cat.addPicture(4242, QStringLiteral("orphan")); // its parent does not exist
         auto form = Started(cat);
 
-        QCOMPARE(form->TreeView1()->topLevelItemCount(), 1);
-        QTreeWidgetItem* pic = form->TreeView1()->topLevelItem(0)->child(0)->child(0);
+        QCOMPARE(TopLevelCount(form->TreeView1()), 1);
+        Node pic = TopLevel(form->TreeView1(), 0)->child(0)->child(0);
         QCOMPARE(pic->text(0), QStringLiteral("pic"));
         QCOMPARE(Texts(pic), QStringList{"under a picture"});
-        QCOMPARE(Node(pic)->rec()->ID, picture);
-        QVERIFY(form->TreeView1()
-                    ->findItems(QStringLiteral("orphan"), Qt::MatchExactly | Qt::MatchRecursive)
-                    .isEmpty());
+        QCOMPARE(pic->id(), picture);
+        QVERIFY(!FindNode(form->TreeView1(), QStringLiteral("orphan")));
         QCOMPARE(form->statusPanel(StatusPanel::Pictures)->text(),
                  QStringLiteral("3")); // the orphan counts
         QCOMPARE(form->statusPanel(StatusPanel::Folders)->text(), QStringLiteral("2"));
         // All nodes start collapsed.
-        QVERIFY(!form->TreeView1()->topLevelItem(0)->isExpanded());
+        QVERIFY(!TopLevel(form->TreeView1(), 0)->isExpanded());
     }
 
     // A row claiming ID 0 would make the top level its own child.
@@ -126,8 +114,8 @@ private slots:
         cat.add(zero);
         cat.addFolder(0, QStringLiteral("one"));
         auto form = Started(cat);
-        QCOMPARE(Texts(form->TreeView1()->invisibleRootItem()), (QStringList{"one", "zero"}));
-        QCOMPARE(form->TreeView1()->topLevelItem(1)->childCount(), 0);
+        QCOMPARE(Texts(form->TreeView1()), (QStringList{"one", "zero"}));
+        QCOMPARE(TopLevel(form->TreeView1(), 1)->childCount(), 0);
     }
 
     void namesKeepFiftyBytes() {
@@ -136,18 +124,18 @@ private slots:
         cat.addPicture(0, QString(30, QChar(0x56FE)));
         cat.addPicture(0, QStringLiteral("a") + QString(30, QChar(0x56FE)));
         auto form = Started(cat);
-        QCOMPARE(Texts(form->TreeView1()->invisibleRootItem()),
+        QCOMPARE(Texts(form->TreeView1()),
                  (QStringList{QString(25, QChar(0x56FE)),
                               QStringLiteral("a") + QString(24, QChar(0x56FE)),
                               QString(50, QLatin1Char('x'))}));
         for (int i = 0; i < 3; ++i) {
-            TItemNode* node = Node(form->TreeView1()->topLevelItem(i));
-            QCOMPARE(node->rec()->Name, node->text(0));
+            Node node = TopLevel(form->TreeView1(), i);
+            QCOMPARE(node->name(), node->text(0));
         }
     }
 
     // Bookmarks in depth-first order of the rows, whatever folder holds them,
-    // each carrying the very record of its catalogue node.
+    // each reaching the very item of its catalogue node.
     void bookmarkList() {
         TestCatalogue cat;
         const qint32 a = cat.addFolder(0, QStringLiteral("A"));
@@ -159,18 +147,17 @@ private slots:
         cat.addPicture(a, QStringLiteral("not marked"));
         auto form = Started(cat);
 
-        QCOMPARE(Texts(form->TreeView2()->invisibleRootItem()),
-                 (QStringList{"in A", "in locked B", "top"}));
+        QCOMPARE(Texts(form->TreeView2()), (QStringList{"in A", "in locked B", "top"}));
         const auto catalogueNode = [&](const QString& name) {
-            return Node(
-                form->TreeView1()->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0));
+            return FindNode(form->TreeView1(), name);
         };
-        for (int i = 0; i < form->TreeView2()->topLevelItemCount(); ++i) {
-            TItemNode* mark = Node(form->TreeView2()->topLevelItem(i));
-            QCOMPARE(mark->rec().get(), catalogueNode(mark->text(0))->rec().get());
+        for (int i = 0; i < TopLevelCount(form->TreeView2()); ++i) {
+            Node mark = TopLevel(form->TreeView2(), i);
+            QVERIFY(mark->id() != 0);
+            QCOMPARE(mark->catalogueNode(), catalogueNode(mark->text(0)));
         }
-        // The locked folder keeps its stored password in the shared record.
-        QVERIFY(IsDigestForm(catalogueNode(QStringLiteral("B"))->rec()->Pass));
+        // The locked folder keeps its stored password in its record.
+        QVERIFY(IsDigestForm(catalogueNode(QStringLiteral("B"))->pass()));
     }
 
     void selectingShowsTheNote() {
@@ -178,16 +165,16 @@ private slots:
         const qint32 folder = cat.addFolder(0, QStringLiteral("folder"));
         const qint32 picture = cat.addPicture(folder, QStringLiteral("pic"));
         auto form = Started(cat);
-        QTreeWidgetItem* folderNode = form->TreeView1()->topLevelItem(0);
-        form->TreeView1()->setCurrentItem(folderNode);
+        Node folderNode = TopLevel(form->TreeView1(), 0);
+        SetCurrent(form->TreeView1(), folderNode);
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("folder"));
-        form->TreeView1()->setCurrentItem(folderNode->child(0));
+        form->select(folderNode->child(0));
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("pic.jpg"));
         Prompts::TakeShown(); // its bytes are no picture: the viewer's concern
 
         // The row went away behind the program's back: a warning, the note stays.
         Statement(cat.db(), "DELETE FROM PData WHERE ID = ?").bind(1, folder).run();
-        form->TreeView1()->setCurrentItem(folderNode);
+        SetCurrent(form->TreeView1(), folderNode);
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().caption, QStringLiteral("Warning"));
@@ -206,9 +193,9 @@ private slots:
         QVERIFY(form.start());
         TCatalogueTree* tree = form.TreeView1();
         tree->setFocus();
-        form.select(tree->topLevelItem(0));
+        form.select(TopLevel(tree, 0));
         const auto shown = [tree] {
-            const QRect row = tree->visualItemRect(tree->currentItem());
+            const QRect row = ItemRect(tree, CurrentNode(tree));
             return !row.isEmpty() && tree->viewport()->rect().contains(row);
         };
         const struct {
@@ -223,10 +210,10 @@ private slots:
         for (const auto& step : steps) {
             for (int i = 0; i < step.presses; ++i) {
                 QTest::keyClick(tree, step.key);
-                QVERIFY2(shown(), qPrintable(tree->currentItem()->text(0)));
+                QVERIFY2(shown(), qPrintable(CurrentNode(tree)->text(0)));
             }
-            QCOMPARE(tree->indexOfTopLevelItem(tree->currentItem()), step.row);
-            QCOMPARE(form.Memo1()->toPlainText(), tree->currentItem()->text(0));
+            QCOMPARE(CurrentNode(tree), TopLevel(tree, step.row));
+            QCOMPARE(form.Memo1()->toPlainText(), CurrentNode(tree)->text(0));
         }
     }
 };

@@ -26,7 +26,7 @@
 #include <QProcess>
 #include <QTest>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 #include <csignal>
 #include <linux/capability.h>

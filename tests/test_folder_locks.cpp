@@ -4,21 +4,24 @@
 #include "store/StoredPassword.h"
 #include "support/Answers.h"
 #include "support/MainWindow.h"
+#include "support/Quarters.h"
 #include "support/TestCatalogue.h"
 #include "ui/Catalogue.h"
+#include "ui/CurrentItem.h"
 #include "ui/mainUnit.h"
 #include "ui/PageControl.h"
 
+#include <algorithm>
+#include <memory>
+#include <optional>
 #include <QAction>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTreeView>
 
 namespace {
-
-QTreeWidgetItem* Find(QTreeWidget* tree, const QString& text) {
-    return tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-}
 
 enum class Source {
     ExpandButton,
@@ -56,8 +59,8 @@ class FolderLocksTest : public QObject {
         QVERIFY(form->start());
         Prompts::TakeShown();
     }
-    QTreeWidgetItem* node(const QString& text) { return Find(form->TreeView1(), text); }
-    TItemNode* item(const QString& text) { return AsItemNode(node(text)); }
+    Node node(const QString& text) { return FindNode(form->TreeView1(), text); }
+    Node item(const QString& text) { return node(text); }
     ItemRow row(qint32 id) {
         ItemRow missing;
         missing.id = -1;
@@ -90,9 +93,9 @@ class FolderLocksTest : public QObject {
         Answers::Passwords({old, now, confirm});
         form->form().SetPassMenuClick();
     }
-    void sendDrag(QTreeWidgetItem* onto, bool drop) {
+    void sendDrag(Node onto, bool drop) {
         QWidget* viewport = form->TreeView1()->viewport();
-        const QPoint pos = form->TreeView1()->visualItemRect(onto).center();
+        const QPoint pos = ItemRect(form->TreeView1(), onto).center();
         std::unique_ptr<QMimeData> mime(form->TreeView1()->NodeMimeData());
         QDragEnterEvent enter(pos, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
         QCoreApplication::sendEvent(viewport, &enter);
@@ -102,6 +105,27 @@ class FolderLocksTest : public QObject {
             QDropEvent dropped(pos, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
             QCoreApplication::sendEvent(viewport, &dropped);
         }
+    }
+
+    // Answers the coming "访问" boxes in turn: a password, or Cancel for none.
+    // Each answer lets the window run its events for a moment, as it does
+    // while a box is open, and notes how many boxes were open at once.
+    struct Boxes {
+        int open = 0;
+        int mostOpen = 0;
+    };
+    void answerGatesInTurn(const QList<std::optional<QString>>& answers,
+                           const std::shared_ptr<Boxes>& boxes) {
+        for (const std::optional<QString>& answer : answers)
+            Prompts::AnswerNext([answer, boxes](QDialog& dialog) {
+                boxes->mostOpen = std::max(boxes->mostOpen, ++boxes->open);
+                QTest::qWait(20);
+                --boxes->open;
+                if (!answer)
+                    return int(QDialog::Rejected);
+                dialog.findChild<QLineEdit*>(QStringLiteral("Edit1"))->setText(*answer);
+                return int(QDialog::Accepted);
+            });
     }
 
 private slots:
@@ -161,9 +185,9 @@ private slots:
         cat->addFolder(box, QStringLiteral("sub"));
         cat->addPicture(0, QStringLiteral("loose"), "", ".x");
         start();
-        QTreeWidgetItem* folder = node(QStringLiteral("Box"));
-        QTreeWidgetItem* innerNode = node(QStringLiteral("inner"));
-        QTreeWidget* tree = form->TreeView1();
+        Node folder = node(QStringLiteral("Box"));
+        Node innerNode = node(QStringLiteral("inner"));
+        QTreeView* tree = form->TreeView1();
         QVERIFY(!folder->isExpanded());
 
         // Passing over a folder in a drag opens a folder without a lock only,
@@ -173,7 +197,7 @@ private slots:
         if (asks)
             answerGate(lock);
 
-        const QRect rect = tree->visualItemRect(folder);
+        const QRect rect = ItemRect(tree, folder);
         switch (source) {
         case Source::ExpandButton:
             QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
@@ -187,7 +211,7 @@ private slots:
         case Source::KeyPlus:
         case Source::KeyAsterisk:
         case Source::KeyRight: {
-            tree->setCurrentItem(folder);
+            SetCurrent(tree, folder);
             const Qt::Key key = source == Source::KeyPlus       ? Qt::Key_Plus
                                 : source == Source::KeyAsterisk ? Qt::Key_Asterisk
                                                                 : Qt::Key_Right;
@@ -205,29 +229,33 @@ private slots:
             folder->setExpanded(true);
             break;
         case Source::SelectInside:
-            form->catalogue().SelectCatalogueNode(innerNode);
+            form->catalogue().SelectCatalogueNode(innerNode->id());
             break;
         case Source::ScrollToInside:
-            tree->scrollToItem(innerNode);
+            tree->scrollTo(innerNode.index());
             break;
         case Source::DragOver:
-            tree->setCurrentItem(node(QStringLiteral("loose")));
+            SetCurrent(tree, node(QStringLiteral("loose")));
             sendDrag(folder, false);
             break;
         case Source::AfterDrop:
-            tree->setCurrentItem(node(QStringLiteral("loose")));
+            SetCurrent(tree, node(QStringLiteral("loose")));
             sendDrag(folder, true);
             // The move stands whatever the answer.
             QCOMPARE(node(QStringLiteral("loose"))->parent(), folder);
             break;
         case Source::Locate:
-            form->form().LocateInCatalogue(form->TreeView2()->topLevelItem(0));
+            form->form().LocateInCatalogue(TopLevel(form->TreeView2(), 0).index());
             QCOMPARE(form->PageControl1()->currentIndex(), 0);
             break;
         }
 
         QCOMPARE(captions(), asks ? QStringList{QStringLiteral("访问")} : QStringList{});
         QCOMPARE(folder->isExpanded(), opens);
+        // A refused drop leaves the moved node out of sight: the folder takes
+        // its place as the current node.
+        if (source == Source::AfterDrop)
+            QCOMPARE(form->selected(), opens ? node(QStringLiteral("loose")) : folder);
         // A node inside opens to be selected only with the folder.
         if (source == Source::SelectInside || source == Source::Locate) {
             QCOMPARE(form->selected() == innerNode, opens);
@@ -246,8 +274,8 @@ private slots:
                                             MakeStoredPassword(QStringLiteral("in")));
         cat->addPicture(inner, QStringLiteral("deep"), "", ".x");
         start();
-        QTreeWidgetItem* outerNode = node(QStringLiteral("Outer"));
-        QTreeWidgetItem* innerNode = node(QStringLiteral("Inner"));
+        Node outerNode = node(QStringLiteral("Outer"));
+        Node innerNode = node(QStringLiteral("Inner"));
         for (int round = 0; round < 2; ++round) {
             answerGate(Lock::RightPassword);
             outerNode->setExpanded(true);
@@ -276,13 +304,148 @@ private slots:
         QVERIFY(!innerNode->isExpanded());
     }
 
+    // Closing a folder over the current picture makes the folder current: its
+    // note on screen, the picture pane empty, the commands acting on the
+    // folder, and nothing of the picture on screen again without the password.
+    void closingALockedFolderOverItsPicture_data() {
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("expander") << false;
+        QTest::newRow("Left key") << true;
+    }
+    void closingALockedFolderOverItsPicture() {
+        QFETCH(bool, byKey);
+        cat = std::make_unique<TestCatalogue>();
+        const qint32 box = cat->addFolder(0, QStringLiteral("Box"), ikLockedFolder, stored);
+        cat->addPicture(box, QStringLiteral("inner"), Quarters::Jpeg(40, 30));
+        cat->addPicture(0, QStringLiteral("loose"), Quarters::Jpeg(40, 30), ".jpg", true);
+        start();
+        QTreeView* tree = form->TreeView1();
+        Node folder = node(QStringLiteral("Box"));
+        answerGate(Lock::RightPassword);
+        folder->setExpanded(true);
+        QVERIFY(folder->isExpanded());
+        Node picture = node(QStringLiteral("inner"));
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, ItemRect(tree, picture).center());
+        QCOMPARE(form->selected(), picture);
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("inner.jpg"));
+        QVERIFY(!form->Image1()->picture().isNull());
+        QCOMPARE(captions(), QStringList{QStringLiteral("访问")});
+
+        if (byKey) {
+            tree->setFocus();
+            QTest::keyClick(tree, Qt::Key_Left); // onto the folder
+            QCOMPARE(CurrentNode(tree), folder);
+            QTest::keyClick(tree, Qt::Key_Left); // shuts it
+        } else {
+            const QRect rect = ItemRect(tree, folder);
+            QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                              QPoint(rect.left() - tree->indentation() / 2, rect.center().y()));
+        }
+        QVERIFY(!folder->isExpanded());
+        QCOMPARE(CurrentNode(tree), folder);
+        QCOMPARE(form->selected(), folder);
+        QVERIFY(!picture->isSelected());
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("Box"));
+        QVERIFY(form->Image1()->picture().isNull());
+        // Rename, delete and the rest act on the folder.
+        QCOMPARE(form->current().of(ItemRole::Catalogue).id, box);
+        QCOMPARE(form->current().of(ItemRole::TabInFront).id, box);
+
+        // To the bookmark tab and back: the folder is shown again, nothing asked.
+        form->PageControl1()->setCurrentIndex(1);
+        SetCurrent(form->TreeView2(), TopLevel(form->TreeView2(), 0));
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("loose.jpg"));
+        form->PageControl1()->setCurrentIndex(0);
+        QCOMPARE(form->selected(), folder);
+        QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("Box"));
+        QVERIFY(form->Image1()->picture().isNull());
+        QCOMPARE(captions(), QStringList{});
+        QVERIFY(!folder->isExpanded());
+    }
+
+    // '*' opens top down, one question at a time and the outer folder first;
+    // a refused folder stays shut with everything below it, the rest opens,
+    // and a locked folder beside it is left alone.
+    void asteriskOnNestedLockedFolders() {
+        cat = std::make_unique<TestCatalogue>();
+        const QString innerPassword = QStringLiteral("in");
+        const qint32 outer = cat->addFolder(0, QStringLiteral("Outer"), ikLockedFolder, stored);
+        const qint32 inner = cat->addFolder(outer, QStringLiteral("Inner"), ikLockedFolder,
+                                            MakeStoredPassword(innerPassword));
+        cat->addPicture(cat->addFolder(inner, QStringLiteral("InnerSub")), QStringLiteral("deep"),
+                        "", ".x");
+        cat->addPicture(cat->addFolder(outer, QStringLiteral("Plain")), QStringLiteral("p"), "",
+                        ".x");
+        cat->addPicture(cat->addFolder(0, QStringLiteral("Sibling"), ikLockedFolder,
+                                       MakeStoredPassword(QStringLiteral("sib"))),
+                        QStringLiteral("s"), "", ".x");
+        start();
+        QTreeView* tree = form->TreeView1();
+        SetCurrent(tree, node(QStringLiteral("Outer")));
+        Prompts::TakeShown();
+        // Outer's password first, then Cancel: asked the other way round, the
+        // outer folder would stay shut.
+        const auto boxes = std::make_shared<Boxes>();
+        answerGatesInTurn({password, std::nullopt}, boxes);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Asterisk);
+        QTest::qWait(20); // anything the key left queued runs
+        QCOMPARE(captions(), (QStringList{QStringLiteral("访问"), QStringLiteral("访问")}));
+        QCOMPARE(boxes->mostOpen, 1);
+        QVERIFY(node(QStringLiteral("Outer"))->isExpanded());
+        QVERIFY(node(QStringLiteral("Plain"))->isExpanded());
+        QVERIFY(!node(QStringLiteral("Inner"))->isExpanded());
+        QVERIFY(!node(QStringLiteral("InnerSub"))->isExpanded());
+        QVERIFY(!node(QStringLiteral("Sibling"))->isExpanded());
+        QCOMPARE(form->selected(), node(QStringLiteral("Outer")));
+    }
+
+    // '*' on an unlocked folder holding two locked ones asks for each in
+    // turn, never with two boxes open; the one refused stays shut.
+    void asteriskOnAParentOfTwoLockedFolders_data() {
+        QTest::addColumn<bool>("firstGiven");
+        QTest::addColumn<bool>("secondGiven");
+        QTest::newRow("both given") << true << true;
+        QTest::newRow("first refused") << false << true;
+        QTest::newRow("second refused") << true << false;
+    }
+    void asteriskOnAParentOfTwoLockedFolders() {
+        QFETCH(bool, firstGiven);
+        QFETCH(bool, secondGiven);
+        cat = std::make_unique<TestCatalogue>();
+        const qint32 top = cat->addFolder(0, QStringLiteral("Top"));
+        const QString first = QStringLiteral("one"), second = QStringLiteral("two");
+        cat->addPicture(
+            cat->addFolder(top, QStringLiteral("L1"), ikLockedFolder, MakeStoredPassword(first)),
+            QStringLiteral("a"), "", ".x");
+        cat->addPicture(
+            cat->addFolder(top, QStringLiteral("L2"), ikLockedFolder, MakeStoredPassword(second)),
+            QStringLiteral("b"), "", ".x");
+        start();
+        QTreeView* tree = form->TreeView1();
+        SetCurrent(tree, node(QStringLiteral("Top")));
+        Prompts::TakeShown();
+        const auto boxes = std::make_shared<Boxes>();
+        answerGatesInTurn({firstGiven ? std::optional(first) : std::nullopt,
+                           secondGiven ? std::optional(second) : std::nullopt},
+                          boxes);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Asterisk);
+        QTest::qWait(20);
+        QCOMPARE(captions(), (QStringList{QStringLiteral("访问"), QStringLiteral("访问")}));
+        QCOMPARE(boxes->mostOpen, 1);
+        QVERIFY(node(QStringLiteral("Top"))->isExpanded());
+        QCOMPARE(node(QStringLiteral("L1"))->isExpanded(), firstGiven);
+        QCOMPARE(node(QStringLiteral("L2"))->isExpanded(), secondGiven);
+    }
+
     void lockStates() {
         cat = std::make_unique<TestCatalogue>();
         const qint32 id = cat->addFolder(0, QStringLiteral("F"));
         cat->addPicture(id, QStringLiteral("p"), "", ".x");
         start();
-        TItemNode* folder = item(QStringLiteral("F"));
-        form->TreeView1()->setCurrentItem(folder);
+        Node folder = item(QStringLiteral("F"));
+        SetCurrent(form->TreeView1(), folder);
         const struct {
             const char* step;
             QString old, now, confirm;
@@ -309,7 +472,7 @@ private slots:
             const bool locked = !s.password.isEmpty();
             QVERIFY2(written.folder == (locked ? ikLockedFolder : ikFolder), s.step);
             QVERIFY2(folder->kind() == (locked ? ikLockedFolder : ikFolder), s.step);
-            QVERIFY2(folder->rec()->Pass == written.pass, s.step);
+            QVERIFY2(folder->pass() == written.pass, s.step);
             if (locked) {
                 QVERIFY2(IsDigestForm(written.pass), s.step);
                 QVERIFY2(PasswordMatches(s.password, written.pass), s.step);
@@ -332,11 +495,11 @@ private slots:
         form->PageControl1()->setCurrentIndex(1);
         form->form().SetPassMenuClick();
         QCOMPARE(form->PageControl1()->currentIndex(), 0);
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("p")));
+        SetCurrent(form->TreeView1(), node(QStringLiteral("p")));
         form->Item("SetPassMenu")->trigger();
         QCOMPARE(captions(), QStringList{});
         // From the bookmark tab the command acts on the tree's selection.
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("F")));
+        SetCurrent(form->TreeView1(), node(QStringLiteral("F")));
         form->PageControl1()->setCurrentIndex(1);
         Prompts::TakeShown();
         Answers::Passwords({"", "k", "k"});
@@ -352,9 +515,9 @@ private slots:
         cat = std::make_unique<TestCatalogue>();
         cat->addPicture(cat->addFolder(0, QStringLiteral("F")), QStringLiteral("p"), "", ".x");
         start();
-        QTreeWidgetItem* folder = node(QStringLiteral("F"));
+        Node folder = node(QStringLiteral("F"));
         folder->setExpanded(true);
-        form->TreeView1()->setCurrentItem(folder);
+        SetCurrent(form->TreeView1(), folder);
         setPassword({}, password, password);
         QVERIFY(folder->isExpanded());
         folder->setExpanded(false);
@@ -369,7 +532,7 @@ private slots:
             cat->addFolder(0, QStringLiteral("Old"), ikLockedFolder, QStringLiteral("Secret"));
         cat->addPicture(id, QStringLiteral("p"), "", ".x");
         start();
-        QTreeWidgetItem* folder = node(QStringLiteral("Old"));
+        Node folder = node(QStringLiteral("Old"));
         // Compared exactly, letter case included.
         for (const char* typed : {"secret", "Secret "}) {
             Answers::Passwords({QLatin1String(typed)}, {"Edit1"});
@@ -380,14 +543,14 @@ private slots:
         folder->setExpanded(true);
         QVERIFY(folder->isExpanded());
         // Set again, it is stored as a digest.
-        form->TreeView1()->setCurrentItem(folder);
+        SetCurrent(form->TreeView1(), folder);
         setPassword(QStringLiteral("Secret"), QStringLiteral("Secret"), QStringLiteral("Secret"));
         QVERIFY(IsDigestForm(row(id).pass));
         QVERIFY(PasswordMatches(QStringLiteral("Secret"), row(id).pass));
     }
 
-    // A row's Pass decides the gate, whatever its Folder value says; the icon
-    // shows the Folder value as loaded.
+    // A row's Pass decides the gate, whatever its Folder value says, and the
+    // icon follows the same rule: a padlock only where the gate asks.
     void passDecidesOverFolderValue() {
         cat = std::make_unique<TestCatalogue>();
         const qint32 kindOnly =
@@ -396,8 +559,8 @@ private slots:
         const qint32 passOnly = cat->addFolder(0, QStringLiteral("PassOnly"), ikFolder, stored);
         cat->addPicture(passOnly, QStringLiteral("b"), "", ".x", true);
         start();
-        QCOMPARE(item(QStringLiteral("KindOnly"))->kind(), ikLockedFolder);
-        QCOMPARE(item(QStringLiteral("PassOnly"))->kind(), ikFolder);
+        QCOMPARE(item(QStringLiteral("KindOnly"))->kind(), ikFolder);
+        QCOMPARE(item(QStringLiteral("PassOnly"))->kind(), ikLockedFolder);
         node(QStringLiteral("KindOnly"))->setExpanded(true);
         QVERIFY(node(QStringLiteral("KindOnly"))->isExpanded());
         QCOMPARE(captions(), QStringList{});
@@ -406,14 +569,14 @@ private slots:
         QVERIFY(!node(QStringLiteral("PassOnly"))->isExpanded());
         // Passing over it in a drag neither opens it nor asks.
         form->form().TreeView1DragOver(
-            form->TreeView1()->visualItemRect(node(QStringLiteral("PassOnly"))).center());
+            ItemRect(form->TreeView1(), node(QStringLiteral("PassOnly"))).center());
         QVERIFY(!node(QStringLiteral("PassOnly"))->isExpanded());
         QCOMPARE(captions(), QStringList{QStringLiteral("访问")});
         // A listed picture inside asks too.
-        form->TreeView2()->setCurrentItem(form->TreeView2()->topLevelItem(1));
+        SetCurrent(form->TreeView2(), TopLevel(form->TreeView2(), 1));
         QCOMPARE(captions(), QStringList{QStringLiteral("访问")});
         // The old password of the lock command is the row's Pass.
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("KindOnly")));
+        SetCurrent(form->TreeView1(), node(QStringLiteral("KindOnly")));
         setPassword({}, {}, {});
         QCOMPARE(row(kindOnly).folder, ikFolder);
         QCOMPARE(item(QStringLiteral("KindOnly"))->kind(), ikFolder);
@@ -423,8 +586,8 @@ private slots:
         cat = std::make_unique<TestCatalogue>();
         const qint32 id = cat->addFolder(0, QStringLiteral("F"));
         start();
-        TItemNode* folder = item(QStringLiteral("F"));
-        form->TreeView1()->setCurrentItem(folder);
+        Node folder = item(QStringLiteral("F"));
+        SetCurrent(form->TreeView1(), folder);
         Statement(cat->db(), "DELETE FROM PData WHERE ID = ?").bind(1, id).run();
         Answers::Passwords({"", "a", "a"});
         form->Item("SetPassMenu")->trigger();
@@ -432,7 +595,7 @@ private slots:
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.last().caption, QStringLiteral("Vorlamo"));
         QVERIFY(shown.last().text.contains(QString::number(id)));
-        QVERIFY(folder->rec()->Pass.isEmpty());
+        QVERIFY(folder->pass().isEmpty());
         QCOMPARE(folder->kind(), ikFolder);
     }
 };

@@ -6,7 +6,6 @@
 #include "support/TestCatalogue.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
-#include "ui/ItemRec.h"
 #include "ui/PageControl.h"
 
 #include <QLabel>
@@ -15,12 +14,11 @@
 #include <QScrollBar>
 #include <QSet>
 #include <QTest>
-#include <QTreeWidgetItemIterator>
 
 namespace {
 
-qint32 IdOf(QTreeWidgetItem* node) {
-    return AsItemNode(node)->rec()->ID;
+qint32 IdOf(Node node) {
+    return node->id();
 }
 
 } // namespace
@@ -36,17 +34,17 @@ class FoldersTest : public QObject {
         QVERIFY(form->start());
         Prompts::TakeShown();
     }
-    QTreeWidgetItem* node(const QString& text) { return form->node(text); }
+    Node node(const QString& text) { return form->node(text); }
     ItemRow row(qint32 id) {
         ItemRow missing;
         missing.id = -1;
         return ReadItemRow(cat->db(), id).value_or(missing);
     }
     int rowCount() { return RowCount(cat->db()); }
-    void drag(QTreeWidgetItem* from, QTreeWidgetItem* onto, QPoint at = {}) {
-        form->TreeView1()->setCurrentItem(from);
+    void drag(Node from, Node onto, QPoint at = {}) {
+        form->select(from);
         QWidget* viewport = form->TreeView1()->viewport();
-        const QPoint pos = onto ? form->TreeView1()->visualItemRect(onto).center() : at;
+        const QPoint pos = onto ? ItemRect(form->TreeView1(), onto).center() : at;
         std::unique_ptr<QMimeData> mime(form->TreeView1()->NodeMimeData());
         QDragEnterEvent enter(pos, Qt::MoveAction, mime.get(), Qt::LeftButton, {});
         QCoreApplication::sendEvent(viewport, &enter);
@@ -87,22 +85,22 @@ private slots:
     void newFolderWriteFails() {
         QFETCH(QString, menu);
         form->select(node(QStringLiteral("A")));
-        const int nodes = form->TreeView1()->topLevelItemCount() + node("A")->childCount();
+        const int nodes = TopLevelCount(form->TreeView1()) + node("A")->childCount();
         Execute(cat->db(), "BEGIN EXCLUSIVE");
         Answers::Text(QStringLiteral("blocked"));
         form->trigger(menu.toLatin1().constData());
         Execute(cat->db(), "COMMIT");
         QCOMPARE(Prompts::TakeShown().last().caption, QStringLiteral("Vorlamo"));
         QVERIFY(!node(QStringLiteral("blocked")));
-        QCOMPARE(form->TreeView1()->topLevelItemCount() + node("A")->childCount(), nodes);
+        QCOMPARE(TopLevelCount(form->TreeView1()) + node("A")->childCount(), nodes);
 
         form->select(node(QStringLiteral("A")));
         Answers::Text(QStringLiteral("next"));
         form->trigger(menu.toLatin1().constData());
         QSet<qint32> ids;
-        for (QTreeWidgetItemIterator it(form->TreeView1()); *it; ++it) {
-            QVERIFY(!ids.contains(IdOf(*it)));
-            ids.insert(IdOf(*it));
+        for (const Node& n : AllNodes(form->TreeView1())) {
+            QVERIFY(!ids.contains(IdOf(n)));
+            ids.insert(IdOf(n));
         }
         QCOMPARE(ids.size(), rowCount());
         QCOMPARE(row(IdOf(node(QStringLiteral("next")))).fname, QStringLiteral("next"));
@@ -115,8 +113,7 @@ private slots:
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
         QCOMPARE(shown.first().caption, QStringLiteral("新建"));
         QCOMPARE(form->PageControl1()->currentIndex(), 0);
-        QTreeWidgetItem* made =
-            form->TreeView1()->topLevelItem(form->TreeView1()->topLevelItemCount() - 1);
+        Node made = TopLevel(form->TreeView1(), TopLevelCount(form->TreeView1()) - 1);
         QCOMPARE(made->text(0), QStringLiteral("新的"));
         QCOMPARE(form->selected(), made);
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("新的")); // its note is its name
@@ -138,10 +135,10 @@ private slots:
     }
 
     void newSubfolder() {
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("a1")));
+        form->select(node(QStringLiteral("a1")));
         Answers::Text(QStringLiteral("x"));
         form->trigger("SFolderMenu");
-        QTreeWidgetItem* made = node(QStringLiteral("x"));
+        Node made = node(QStringLiteral("x"));
         QVERIFY(made);
         QCOMPARE(made->parent(), node(QStringLiteral("A"))); // the picture's folder
         QCOMPARE(row(IdOf(made)).pid, IdOf(node(QStringLiteral("A"))));
@@ -180,20 +177,20 @@ private slots:
         QFETCH(QString, kept);
         Answers::Text(name);
         form->trigger("PFolderMenu");
-        auto* made = AsItemNode(form->selected());
+        Node made = form->selected();
         QCOMPARE(made->text(0), name);
-        QCOMPARE(made->rec()->Name, kept);
-        QCOMPARE(row(made->rec()->ID).fname, kept);
-        QCOMPARE(row(made->rec()->ID).note, kept);
+        QCOMPARE(made->name(), kept);
+        QCOMPARE(row(made->id()).fname, kept);
+        QCOMPARE(row(made->id()).note, kept);
 
         // Rename writes the whole text into the row.
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("B")));
+        form->select(node(QStringLiteral("B")));
         Answers::Text(name);
         form->trigger("RenameMenu");
-        auto* renamed = AsItemNode(node(name));
-        QCOMPARE(renamed->rec()->Name, kept);
-        QCOMPARE(row(renamed->rec()->ID).fname, name);
-        QCOMPARE(row(renamed->rec()->ID).note, QStringLiteral("B")); // the note keeps its name
+        Node renamed = node(name);
+        QCOMPARE(renamed->name(), kept);
+        QCOMPARE(row(renamed->id()).fname, name);
+        QCOMPARE(row(renamed->id()).note, QStringLiteral("B")); // the note keeps its name
 
         // After the next start the tree shows the kept bytes.
         form.reset();
@@ -202,8 +199,8 @@ private slots:
     }
 
     void renameRules() {
-        QTreeWidgetItem* b = node(QStringLiteral("B"));
-        form->TreeView1()->setCurrentItem(b);
+        Node b = node(QStringLiteral("B"));
+        form->select(b);
         // Behind the program's back, so that a write would show.
         Statement(cat->db(), "UPDATE PData SET FName = 'changed' WHERE ID = ?")
             .bind(1, IdOf(b))
@@ -217,18 +214,17 @@ private slots:
         form->trigger("RenameMenu");
         QCOMPARE(row(IdOf(b)).fname, QStringLiteral("b"));
         QCOMPARE(b->text(0), QStringLiteral("b"));
-        // The bookmark list keeps the old text; the shared record has the new name.
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("a1")));
+        // The bookmark list keeps the old text; the item has the new name.
+        form->select(node(QStringLiteral("a1")));
         Answers::Text(QStringLiteral("renamed"));
         form->trigger("RenameMenu");
-        QCOMPARE(form->TreeView2()->topLevelItem(0)->text(0), QStringLiteral("a1"));
-        QCOMPARE(AsItemNode(form->TreeView2()->topLevelItem(0))->rec()->Name,
-                 QStringLiteral("renamed"));
+        QCOMPARE(TopLevel(form->TreeView2(), 0)->text(0), QStringLiteral("a1"));
+        QCOMPARE(TopLevel(form->TreeView2(), 0)->name(), QStringLiteral("renamed"));
     }
 
     void deleteFolderWithSubtree() {
-        QTreeWidgetItem* a = node(QStringLiteral("A"));
-        form->TreeView1()->setCurrentItem(a);
+        Node a = node(QStringLiteral("A"));
+        form->select(a);
         Answers::Yes(false);
         form->trigger("DelMenu");
         QCOMPARE(rowCount(), 7);
@@ -242,11 +238,11 @@ private slots:
         QCOMPARE(form->statusPanel(StatusPanel::Folders)->text(), QStringLiteral("2"));
         QCOMPARE(form->statusPanel(StatusPanel::Pictures)->text(), QStringLiteral("1"));
         // The bookmark entry of a deleted picture stays until the next start.
-        QCOMPARE(form->TreeView2()->topLevelItemCount(), 1);
+        QCOMPARE(TopLevelCount(form->TreeView2()), 1);
     }
 
     void deletePicture() {
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("top picture")));
+        form->select(node(QStringLiteral("top picture")));
         Answers::Yes();
         form->trigger("DelMenu");
         QCOMPARE(Prompts::TakeShown().last().text, QStringLiteral("确认删除图片:top picture吗?"));
@@ -255,7 +251,7 @@ private slots:
     }
 
     void deleteOnTheSearchTabDoesNothing() {
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("B")));
+        form->select(node(QStringLiteral("B")));
         form->PageControl1()->setCurrentIndex(2);
         Prompts::TakeShown();
         form->trigger("DelMenu");
@@ -273,7 +269,7 @@ private slots:
                       .toUtf8()
                       .constData())
             .run();
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("A")));
+        form->select(node(QStringLiteral("A")));
         Answers::Yes();
         form->trigger("DelMenu");
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
@@ -301,8 +297,8 @@ private slots:
         QFETCH(QString, dragged);
         QFETCH(QString, target);
         form->TreeView1()->expandAll();
-        QTreeWidgetItem* item = node(dragged);
-        QTreeWidgetItem* parentBefore = item->parent();
+        Node item = node(dragged);
+        Node parentBefore = item->parent();
         const qint32 pidBefore = row(IdOf(item)).pid;
         drag(item, target.isEmpty() ? nullptr : node(target),
              QPoint(5, form->TreeView1()->viewport()->height() - 2));
@@ -311,9 +307,9 @@ private slots:
     }
 
     void dropMovesWithSubtree() {
-        QTreeWidgetItem* a = node(QStringLiteral("A"));
-        QTreeWidgetItem* b = node(QStringLiteral("B"));
-        form->TreeView1()->setCurrentItem(b);
+        Node a = node(QStringLiteral("A"));
+        Node b = node(QStringLiteral("B"));
+        form->select(b);
         form->Memo1()->setPlainText(QStringLiteral("unchanged"));
         drag(a, b);
         QCOMPARE(a->parent(), b);
@@ -327,8 +323,8 @@ private slots:
     }
 
     void dropOnALockedCollapsedFolder() {
-        QTreeWidgetItem* locked = node(QStringLiteral("Locked"));
-        QTreeWidgetItem* picture = node(QStringLiteral("top picture"));
+        Node locked = node(QStringLiteral("Locked"));
+        Node picture = node(QStringLiteral("top picture"));
         QVERIFY(!locked->isExpanded());
         drag(picture, locked);
         QCOMPARE(picture->parent(), locked);
@@ -336,11 +332,11 @@ private slots:
     }
 
     void dragOverOpensOnlyUnlockedFolders() {
-        QTreeWidgetItem* a = node(QStringLiteral("A"));
-        QTreeWidgetItem* locked = node(QStringLiteral("Locked"));
-        form->form().TreeView1DragOver(form->TreeView1()->visualItemRect(locked).center());
+        Node a = node(QStringLiteral("A"));
+        Node locked = node(QStringLiteral("Locked"));
+        form->form().TreeView1DragOver(ItemRect(form->TreeView1(), locked).center());
         QVERIFY(!locked->isExpanded());
-        form->form().TreeView1DragOver(form->TreeView1()->visualItemRect(a).center());
+        form->form().TreeView1DragOver(ItemRect(form->TreeView1(), a).center());
         QVERIFY(a->isExpanded());
     }
 

@@ -14,11 +14,11 @@
 #include "ui/CatalogueTreeView.h"
 #include "ui/CopyAnimation.h"
 #include "ui/ImportEngine.h"
-#include "ui/ItemRec.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/PageControl.h"
 #include "ui/Prompts.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -42,8 +42,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
+#include <QTreeView>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -195,9 +194,15 @@ class ImportTest : public QObject {
     qint32 olderId = 0;
 
     QString file(const QString& relative) const { return disk->filePath(relative); }
-    QTreeWidgetItem* root() const { return form->TreeView1()->invisibleRootItem(); }
-    TItemNode* folderNode() const { return Child(root(), QStringLiteral("F")); }
-    void select(QTreeWidgetItem* node) { form->select(node); }
+    QTreeView* root() const { return form->TreeView1(); }
+    Node folderNode() const { return Child(root(), QStringLiteral("F")); }
+    void select(const Node& node) { form->select(node); }
+    // A folder with its row, recorded last in F as an import records what it
+    // wrote: until the level is ordered again it stays behind the pictures.
+    void appendFolder(const QString& name) {
+        const qint32 id = cat->addFolder(folderId, name);
+        form->catalogue().items().addWritten(folderId, id, name, ikFolder);
+    }
     // The commands as their menu items run them: a failure shows the error box.
     void addPictures() { form->trigger("AddPicMenu"); }
     void importDirectory() { form->trigger("InFolderMenu"); }
@@ -205,15 +210,15 @@ class ImportTest : public QObject {
     QString folderCount() const { return form->statusPanel(StatusPanel::Folders)->text(); }
 
     // The row of a node made by an import, checked against the file it came from.
-    void checkPicture(const TItemNode* node, qint32 parentId, const QString& fname,
-                      const QString& ext, const QString& note, const QString& path) {
+    void checkPicture(const Node& node, qint32 parentId, const QString& fname, const QString& ext,
+                      const QString& note, const QString& path) {
         QVERIFY(node);
         QCOMPARE(node->kind(), ikPicture);
-        const auto row = ReadItemRow(cat->db(), node->rec()->ID);
+        const auto row = ReadItemRow(cat->db(), node->id());
         QVERIFY(row);
         QCOMPARE(row->pid, parentId);
         QCOMPARE(row->fname, fname);
-        QCOMPARE(node->rec()->Name, fname);
+        QCOMPARE(node->name(), fname);
         QCOMPARE(row->ext, ext);
         QCOMPARE(row->note, note);
         QCOMPARE(row->folder, ikPicture);
@@ -227,10 +232,10 @@ class ImportTest : public QObject {
         QVERIFY(row->pic == bytes);
     }
 
-    void checkFolder(const TItemNode* node, qint32 parentId, const QString& name) {
+    void checkFolder(const Node& node, qint32 parentId, const QString& name) {
         QVERIFY(node);
         QCOMPARE(node->kind(), ikFolder);
-        const auto row = ReadItemRow(cat->db(), node->rec()->ID);
+        const auto row = ReadItemRow(cat->db(), node->id());
         QVERIFY(row);
         QCOMPARE(row->pid, parentId);
         QCOMPARE(row->fname, name);
@@ -293,14 +298,14 @@ private slots:
         QCOMPARE(selectedAtDialog, QStringLiteral("F"));
 
         QCOMPARE(Texts(folderNode()), (QStringList{"older", "sunset", "HOUSE"}));
-        TItemNode* sunset = AsItemNode(folderNode()->child(1));
-        TItemNode* house = AsItemNode(folderNode()->child(2));
+        Node sunset = folderNode()->child(1);
+        Node house = folderNode()->child(2);
         checkPicture(sunset, folderId, "sunset", ".jpg", Native(file("in/sunset.jpg")),
                      file("in/sunset.jpg"));
         checkPicture(house, folderId, "HOUSE", ".bmp", Native(file("in/HOUSE.BMP")),
                      file("in/HOUSE.BMP"));
-        QCOMPARE(sunset->rec()->ID, firstId);
-        QCOMPARE(house->rec()->ID, firstId + 1);
+        QCOMPARE(sunset->id(), firstId);
+        QCOMPARE(house->id(), firstId + 1);
         // The last file is selected and shown with its note.
         QCOMPARE(form->selected(), house);
         QVERIFY(folderNode()->isExpanded());
@@ -380,21 +385,20 @@ private slots:
         addPictures();
         checkCleanedUp();
         QCOMPARE(folderNode()->childCount(), 2);
-        auto* node = AsItemNode(folderNode()->child(1));
+        Node node = folderNode()->child(1);
         QCOMPARE(node->text(0), fileName.left(fileName.size() - 4));
         checkPicture(node, folderId, fname, ext, Native(file(fileName)), file(fileName));
         // After the next load the node shows the name the row keeps.
-        const qint32 id = node->rec()->ID;
+        const qint32 id = node->id();
         form->form().ReloadTrees();
         QVERIFY(Child(folderNode(), fname));
-        QCOMPARE(Child(folderNode(), fname)->rec()->ID, id);
+        QCOMPARE(Child(folderNode(), fname)->id(), id);
     }
 
     void directoryTree() {
         const QString trip = makeTrip();
         // The tree is sorted afterwards: a folder made behind the pictures moves up.
-        form->catalogue().AppendItemNode(folderNode(), QStringLiteral("aaa"), QStringLiteral("aaa"),
-                                         ikFolder);
+        appendFolder(QStringLiteral("aaa"));
         const qint32 first = NextItemId(cat->db());
         AnswerDirectory(trip);
         importDirectory();
@@ -402,28 +406,26 @@ private slots:
         QCOMPARE(Prompts::TakeShown().value(0).caption, QStringLiteral("选择图片目录:"));
 
         QCOMPARE(Texts(folderNode()), (QStringList{"aaa", "Trip", "older"}));
-        TItemNode* tripNode = Child(folderNode(), "Trip");
+        Node tripNode = Child(folderNode(), "Trip");
         checkFolder(tripNode, folderId, "Trip");
         QCOMPARE(Texts(tripNode), (QStringList{"day1", "deep", "a"}));
-        TItemNode* day1 = Child(tripNode, "day1");
-        TItemNode* deep = Child(tripNode, "deep");
-        checkFolder(day1, tripNode->rec()->ID, "day1");
-        checkFolder(deep, tripNode->rec()->ID, "deep");
-        checkPicture(Child(tripNode, "a"), tripNode->rec()->ID, "a", ".jpg", "a.jpg",
-                     trip + "/a.jpg");
-        checkPicture(Child(day1, "b"), day1->rec()->ID, "b", ".bmp", "b.BMP", trip + "/day1/b.BMP");
-        checkPicture(Child(deep, "c"), deep->rec()->ID, "c", ".jpg", "c.jpg",
+        Node day1 = Child(tripNode, "day1");
+        Node deep = Child(tripNode, "deep");
+        checkFolder(day1, tripNode->id(), "day1");
+        checkFolder(deep, tripNode->id(), "deep");
+        checkPicture(Child(tripNode, "a"), tripNode->id(), "a", ".jpg", "a.jpg", trip + "/a.jpg");
+        checkPicture(Child(day1, "b"), day1->id(), "b", ".bmp", "b.BMP", trip + "/day1/b.BMP");
+        checkPicture(Child(deep, "c"), deep->id(), "c", ".jpg", "c.jpg",
                      trip + "/empty/deep/c.jpg");
         // Files before subdirectories, depth first.
-        const QList<TItemNode*> order = {tripNode, Child(tripNode, "a"), day1, Child(day1, "b"),
-                                         deep,     Child(deep, "c")};
+        const QList<Node> order = {tripNode, Child(tripNode, "a"), day1, Child(day1, "b"),
+                                   deep,     Child(deep, "c")};
         for (int i = 0; i < order.size(); ++i)
-            QCOMPARE(order[i]->rec()->ID, first + i);
-        QCOMPARE(RowCount(cat->db()), 3 + 6);
-        QVERIFY(
-            form->TreeView1()->findItems("empty", Qt::MatchExactly | Qt::MatchRecursive).isEmpty());
+            QCOMPARE(order[i]->id(), first + i);
+        QCOMPARE(RowCount(cat->db()), 4 + 6);
+        QVERIFY(!FindNode(form->TreeView1(), "empty"));
         QCOMPARE(pictureCount(), QStringLiteral("4"));
-        QCOMPARE(folderCount(), QStringLiteral("5"));
+        QCOMPARE(folderCount(), QStringLiteral("6"));
         // The import leaves the selection where it was.
         QCOMPARE(form->selected(), folderNode());
     }
@@ -435,9 +437,9 @@ private slots:
         importDirectory();
         checkCleanedUp();
         QCOMPARE(Texts(folderNode()), (QStringList{"Inner", "older"}));
-        TItemNode* inner = Child(folderNode(), "Inner");
+        Node inner = Child(folderNode(), "Inner");
         checkFolder(inner, folderId, "Inner");
-        checkPicture(Child(inner, "x"), inner->rec()->ID, "x", ".jpg", "x.jpg",
+        checkPicture(Child(inner, "x"), inner->id(), "x", ".jpg", "x.jpg",
                      file("Outer/Inner/x.jpg"));
     }
 
@@ -446,14 +448,13 @@ private slots:
         Write(file("None/b.jpeg"), "jpeg");
         Write(file("None/sub/c.gif"), "gif");
         QDir().mkpath(file("None/sub/d.jpg.d"));
-        form->catalogue().AppendItemNode(folderNode(), QStringLiteral("aaa"), QStringLiteral("aaa"),
-                                         ikFolder);
+        appendFolder(QStringLiteral("aaa"));
         // A row written behind the window's back: the refreshed counts show it.
         cat->addPicture(folderId, QStringLiteral("behind"));
         AnswerDirectory(file("None"));
         importDirectory();
         checkCleanedUp();
-        QCOMPARE(RowCount(cat->db()), 4);
+        QCOMPARE(RowCount(cat->db()), 5);
         QCOMPARE(Texts(folderNode()), (QStringList{"aaa", "older"}));
         QCOMPARE(pictureCount(), QStringLiteral("2"));
     }
@@ -467,19 +468,19 @@ private slots:
         AnswerDirectory(file("H"));
         importDirectory();
         checkCleanedUp();
-        TItemNode* h = Child(folderNode(), "H");
+        Node h = Child(folderNode(), "H");
         const QString cut = longName.left(49); // "長" is two bytes
         QStringList texts = Texts(h);
         QCOMPARE(texts.takeFirst(), QStringLiteral(".secret")); // folders first
         texts.sort();
         QCOMPARE(texts, (QStringList{".hidden", cut}));
-        checkPicture(Child(h, ".hidden"), h->rec()->ID, ".hidden", ".jpg", ".hidden.jpg",
+        checkPicture(Child(h, ".hidden"), h->id(), ".hidden", ".jpg", ".hidden.jpg",
                      file("H/.hidden.jpg"));
-        checkPicture(Child(h, cut), h->rec()->ID, cut, ".jpg", longName + ".jpg",
+        checkPicture(Child(h, cut), h->id(), cut, ".jpg", longName + ".jpg",
                      file("H/" + longName + ".jpg"));
-        TItemNode* secret = Child(h, ".secret");
-        checkFolder(secret, h->rec()->ID, ".secret");
-        checkPicture(Child(secret, "inner"), secret->rec()->ID, "inner", ".bmp", "inner.bmp",
+        Node secret = Child(h, ".secret");
+        checkFolder(secret, h->id(), ".secret");
+        checkPicture(Child(secret, "inner"), secret->id(), "inner", ".bmp", "inner.bmp",
                      file("H/.secret/inner.bmp"));
     }
 
@@ -496,13 +497,13 @@ private slots:
         importDirectory();
         checkCleanedUp();
         QVERIFY(Prompts::TakeShown().size() == 1); // the directory dialog only
-        TItemNode* loop = Child(folderNode(), "Loop");
+        Node loop = Child(folderNode(), "Loop");
         QCOMPARE(Texts(loop), (QStringList{"elsewhere", "sub", "a"}));
-        TItemNode* sub = Child(loop, "sub");
+        Node sub = Child(loop, "sub");
         QCOMPARE(Texts(sub), QStringList{"b"});
-        checkPicture(Child(sub, "b"), sub->rec()->ID, "b", ".jpg", "b.jpg", file("Loop/sub/b.jpg"));
-        TItemNode* elsewhere = Child(loop, "elsewhere");
-        checkPicture(Child(elsewhere, "o"), elsewhere->rec()->ID, "o", ".bmp", "o.bmp",
+        checkPicture(Child(sub, "b"), sub->id(), "b", ".jpg", "b.jpg", file("Loop/sub/b.jpg"));
+        Node elsewhere = Child(loop, "elsewhere");
+        checkPicture(Child(elsewhere, "o"), elsewhere->id(), "o", ".bmp", "o.bmp",
                      file("Other/o.bmp"));
         QCOMPARE(RowCount(cat->db()), 3 + 6);
     }
@@ -526,7 +527,7 @@ private slots:
                      Native(file("drop/one.jpg")), file("drop/one.jpg"));
         checkPicture(Child(folderNode(), cut), folderId, cut, ".jpg",
                      Native(file("drop/" + longName + ".JPG")), file("drop/" + longName + ".JPG"));
-        QCOMPARE(Child(folderNode(), "one")->rec()->ID, first);
+        QCOMPARE(Child(folderNode(), "one")->id(), first);
         QCOMPARE(form->selected(), folderNode());
         QCOMPARE(pictureCount(), QStringLiteral("3"));
     }
@@ -641,8 +642,7 @@ private slots:
     // Meanwhile the window takes nothing but Cancel.
     void cancelDuringDirectoryImport() {
         const QString trip = makeTrip();
-        form->catalogue().AppendItemNode(folderNode(), QStringLiteral("aaa"), QStringLiteral("aaa"),
-                                         ikFolder);
+        appendFolder(QStringLiteral("aaa"));
         Write(file("other.jpg"), JpegBytes(23));
         const auto other = FileUrls({file("other.jpg")});
         bool checked = false;
@@ -667,14 +667,13 @@ private slots:
         importDirectory();
         QVERIFY(checked);
         checkCleanedUp();
-        TItemNode* tripNode = Child(folderNode(), "Trip");
+        Node tripNode = Child(folderNode(), "Trip");
         QCOMPARE(Texts(folderNode()), (QStringList{"aaa", "Trip", "older"}));
         QCOMPARE(Texts(tripNode), QStringList{"a"});
-        checkPicture(Child(tripNode, "a"), tripNode->rec()->ID, "a", ".jpg", "a.jpg",
-                     trip + "/a.jpg");
-        QCOMPARE(RowCount(cat->db()), 3 + 2);
+        checkPicture(Child(tripNode, "a"), tripNode->id(), "a", ".jpg", "a.jpg", trip + "/a.jpg");
+        QCOMPARE(RowCount(cat->db()), 4 + 2);
         QCOMPARE(pictureCount(), QStringLiteral("2"));
-        QCOMPARE(folderCount(), QStringLiteral("3"));
+        QCOMPARE(folderCount(), QStringLiteral("4"));
     }
 
     // Cancel by its button while dropped files are read.
@@ -740,8 +739,8 @@ private slots:
         QCOMPARE(shown.last().caption, QStringLiteral("Vorlamo"));
         QCOMPARE(shown.last().text,
                  QStringLiteral("无法读取文件“%1”：%2.").arg(Native(file(failing)), reason));
-        TItemNode* holder = way == Way::Import ? Child(folderNode(), "half") : folderNode();
-        checkPicture(Child(holder, "a"), holder->rec()->ID, "a", ".jpg",
+        Node holder = way == Way::Import ? Child(folderNode(), "half") : folderNode();
+        checkPicture(Child(holder, "a"), holder->id(), "a", ".jpg",
                      way == Way::Import ? "a.jpg" : Native(file("half/a.jpg")), file("half/a.jpg"));
         QVERIFY(!Child(holder, QFileInfo(failing).completeBaseName()));
         QVERIFY(!Child(holder, "c"));
@@ -801,15 +800,14 @@ private slots:
         checkCleanedUp();
         QCOMPARE(Texts(folderNode()), (QStringList{"older", "a", "c"}));
         QSet<qint32> ids;
-        QTreeWidgetItemIterator it(form->TreeView1());
-        for (; *it; ++it) {
-            const qint32 id = AsItemNode(*it)->rec()->ID;
+        for (const Node& n : AllNodes(form->TreeView1())) {
+            const qint32 id = n.id();
             QVERIFY2(!ids.contains(id), qPrintable(QString::number(id)));
             ids.insert(id);
             QVERIFY(ReadItemRow(cat->db(), id));
         }
         QCOMPARE(ids.size(), RowCount(cat->db()));
-        const qint32 cId = Child(folderNode(), "c")->rec()->ID;
+        const qint32 cId = Child(folderNode(), "c")->id();
         select(Child(folderNode(), "c"));
         Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
         form->trigger("DelMenu");
@@ -861,7 +859,7 @@ private slots:
         checkCleanedUp();
         QCOMPARE(Prompts::TakeShown().last().text,
                  QStringLiteral("无法读取文件“%1”：%2.").arg(Native(odd), reason));
-        TItemNode* holder = way == Way::Import ? Child(folderNode(), "odd") : folderNode();
+        Node holder = way == Way::Import ? Child(folderNode(), "odd") : folderNode();
         QCOMPARE(Texts(holder).last(), QStringLiteral("a"));
         QVERIFY(!Child(holder, "p"));
         QCOMPARE(RowCount(cat->db()), 3 + (way == Way::Import ? 2 : 1));
@@ -883,17 +881,17 @@ private slots:
         QCOMPARE(Prompts::TakeShown().size(), 1);
         const QString gbkText = QStringLiteral("\u6D4B\u8BD5");
         const QString neitherText = QStringLiteral("\uFFFD\uFFFDx");
-        TItemNode* raw = Child(folderNode(), "raw");
+        Node raw = Child(folderNode(), "raw");
         QStringList texts = Texts(raw);
         QCOMPARE(texts.takeFirst(), QStringLiteral("\u6587")); // folders first
         QCOMPARE(QSet<QString>(texts.begin(), texts.end()), (QSet<QString>{gbkText, neitherText}));
-        const auto row34 = ReadItemRow(cat->db(), Child(raw, gbkText)->rec()->ID);
+        const auto row34 = ReadItemRow(cat->db(), Child(raw, gbkText)->id());
         QCOMPARE(row34->fname, gbkText);
         QCOMPARE(row34->note, gbkText + ".jpg");
         QCOMPARE(row34->pic, JpegBytes(34));
-        QCOMPARE(ReadItemRow(cat->db(), Child(raw, neitherText)->rec()->ID)->pic, JpegBytes(35));
-        TItemNode* sub = Child(raw, "\u6587");
-        QCOMPARE(ReadItemRow(cat->db(), Child(sub, gbkText)->rec()->ID)->pic, BmpBytes(36));
+        QCOMPARE(ReadItemRow(cat->db(), Child(raw, neitherText)->id())->pic, JpegBytes(35));
+        Node sub = Child(raw, "\u6587");
+        QCOMPARE(ReadItemRow(cat->db(), Child(sub, gbkText)->id())->pic, BmpBytes(36));
 
         // Dropped: the note holds the path as text.
         const QByteArray dropped = dir + "/\xE6\x96\x87/" + gbk + ".bmp";
@@ -905,9 +903,9 @@ private slots:
         QApplication::sendEvent(&form->form(), &drop);
         QCoreApplication::processEvents();
         QVERIFY(Prompts::TakeShown().isEmpty());
-        TItemNode* node = Child(folderNode(), gbkText);
+        Node node = Child(folderNode(), gbkText);
         QVERIFY(node);
-        const auto row = ReadItemRow(cat->db(), node->rec()->ID);
+        const auto row = ReadItemRow(cat->db(), node->id());
         QCOMPARE(row->note, file("raw") + "/\u6587/" + gbkText + ".bmp");
         QCOMPARE(row->ext, QStringLiteral(".bmp"));
         QCOMPARE(row->pic, BmpBytes(36));
@@ -928,10 +926,9 @@ private slots:
         checkCleanedUp();
         QCOMPARE(Prompts::TakeShown().size(), 1);
         QCOMPARE(RowCount(cat->db()), 3 + 5 + 5);
-        QCOMPARE(form->catalogue()
-                     .tree()
-                     ->findItems("p", Qt::MatchStartsWith | Qt::MatchRecursive)
-                     .size(),
+        const std::vector<Node> all = AllNodes(form->TreeView1());
+        QCOMPARE(std::count_if(all.begin(), all.end(),
+                               [](const Node& n) { return n.text().startsWith(QLatin1Char('p')); }),
                  5);
     }
 
@@ -945,7 +942,7 @@ private slots:
         checkCleanedUp();
         QCOMPARE(Prompts::TakeShown().size(), 1);
         QCOMPARE(RowCount(cat->db()), 3 + 20 + 20);
-        QTreeWidgetItem* level = folderNode();
+        Node level = folderNode();
         for (int i = 0; i < 20; ++i) {
             level = Child(level, "d");
             QVERIFY(level);
@@ -1006,7 +1003,7 @@ private slots:
         form = std::make_unique<MainWindow>(cat->path());
         QVERIFY(form->create());
         form->form().show();
-        TItemNode* folder = Child(root(), QStringLiteral("L"));
+        Node folder = Child(root(), QStringLiteral("L"));
         select(folder);
         QVERIFY(!folder->isExpanded());
         Write(file("in/new.jpg"), JpegBytes(31));

@@ -31,7 +31,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
-#include <QTreeWidget>
+#include <QTreeView>
 
 // Records the addresses the About box asks the desktop to open.
 class UrlRecorder : public QObject {
@@ -50,9 +50,9 @@ class MainWindowTest : public QObject {
     qint32 folderId = 0;
     qint32 pictureId = 0;
 
-    QTreeWidgetItem* folderNode() { return form->TreeView1()->topLevelItem(0); }
-    QTreeWidgetItem* pictureNode() { return folderNode()->child(0); }
-    QTreeWidgetItem* bookmarkNode() { return form->TreeView2()->topLevelItem(0); }
+    Node folderNode() { return TopLevel(form->TreeView1(), 0); }
+    Node pictureNode() { return folderNode()->child(0); }
+    Node bookmarkNode() { return TopLevel(form->TreeView2(), 0); }
     void clickTab(int tab) {
         QTabBar* bar = form->PageControl1()->pageTabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
@@ -171,7 +171,7 @@ private slots:
     }
 
     void switchingToATabWithoutSelectionEmptiesThePanes() {
-        form->TreeView1()->setCurrentItem(folderNode());
+        form->select(folderNode());
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("folder"));
         clickTab(2);
         QVERIFY(form->Memo1()->toPlainText().isEmpty());
@@ -214,23 +214,21 @@ private slots:
         QFETCH(int, button);
         QFETCH(int, modifiers);
         QFETCH(QString, where);
-        QTreeWidget* tree = form->TreeView1();
+        QTreeView* tree = form->TreeView1();
         QWidget* viewport = tree->viewport();
-        QTest::mouseClick(viewport, Qt::LeftButton, {},
-                          tree->visualItemRect(folderNode()).center());
-        QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{folderNode()});
-        const QPoint at = where == QLatin1String("empty")
-                              ? QPoint(viewport->width() / 2, viewport->height() - 3)
-                          : where == QLatin1String("selected")
-                              ? tree->visualItemRect(folderNode()).center()
-                              : tree->visualItemRect(tree->topLevelItem(1)).center();
-        QVERIFY(where != QLatin1String("empty") || !tree->itemAt(at));
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, ItemRect(tree, folderNode()).center());
+        QCOMPARE(tree->selectionModel()->selectedIndexes(), QModelIndexList{folderNode().index()});
+        const QPoint at =
+            where == QLatin1String("empty") ? QPoint(viewport->width() / 2, viewport->height() - 3)
+            : where == QLatin1String("selected") ? ItemRect(tree, folderNode()).center()
+                                                 : ItemRect(tree, TopLevel(tree, 1)).center();
+        QVERIFY(where != QLatin1String("empty") || !NodeAt(tree, at));
         QTest::mouseClick(viewport, Qt::MouseButton(button), Qt::KeyboardModifiers(modifiers), at);
         QCoreApplication::processEvents();
         form->TreePopupMenu()->hide();
-        QCOMPARE(tree->selectedItems(), QList<QTreeWidgetItem*>{folderNode()});
-        QCOMPARE(tree->currentItem(), folderNode());
-        QCOMPARE(static_cast<QTreeWidgetItem*>(form->selected()), folderNode());
+        QCOMPARE(tree->selectionModel()->selectedIndexes(), QModelIndexList{folderNode().index()});
+        QCOMPARE(CurrentNode(tree), folderNode());
+        QCOMPARE(form->selected(), folderNode());
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("folder"));
         // The commands still find their item.
         form->form().TreePopupMenuPopup();
@@ -321,7 +319,7 @@ private slots:
     }
 
     void activateCatalogueTabShowsOnlyWhenItSwitches() {
-        form->TreeView1()->setCurrentItem(folderNode());
+        form->select(folderNode());
         clickTab(2);
         QVERIFY(form->Memo1()->toPlainText().isEmpty());
         form->current()
@@ -348,7 +346,7 @@ private slots:
         QFETCH(int, selection);
         QFETCH(QList<bool>, expected);
         if (selection)
-            form->TreeView1()->setCurrentItem(selection == 1 ? pictureNode() : folderNode());
+            form->select(selection == 1 ? pictureNode() : folderNode());
         form->form().TreePopupMenuPopup();
         const char* const items[] = {
             "NewMLPopupMenu", "NewSpMenu", "MLPassPMenu",  "AddPicPMenu", "ImportPMenu",
@@ -369,15 +367,15 @@ private slots:
         };
         form->form().ImagePopupMenuPopup();
         QVERIFY(all(false)); // nothing selected anywhere, paste included
-        form->TreeView1()->setCurrentItem(folderNode());
+        form->select(folderNode());
         form->form().ImagePopupMenuPopup();
         QVERIFY(all(false));
         // A selected bookmark enables it even with a folder selected in front.
-        form->TreeView2()->setCurrentItem(bookmarkNode());
+        SetCurrent(form->TreeView2(), bookmarkNode());
         form->form().ImagePopupMenuPopup();
         QVERIFY(all(true));
-        form->TreeView2()->setCurrentItem(nullptr);
-        form->TreeView1()->setCurrentItem(pictureNode());
+        SetCurrent(form->TreeView2(), {});
+        form->select(pictureNode());
         form->form().ImagePopupMenuPopup();
         QVERIFY(all(true));
     }
@@ -386,23 +384,23 @@ private slots:
         QVERIFY(!form->selected());
         QVERIFY(!form->form().TreeView1KeyDown(Qt::Key_F2));
         QVERIFY(!form->form().TreeView1KeyDown(Qt::Key_Delete));
-        form->TreeView1()->setCurrentItem(folderNode());
+        form->select(folderNode());
         QVERIFY(form->form().TreeView1KeyDown(Qt::Key_F2));
         QVERIFY(form->form().TreeView1KeyDown(Qt::Key_Delete));
         QVERIFY(!form->form().TreeView1KeyDown(Qt::Key_Down)); // the tree's own keys stay its own
     }
 
     void rightClickSelectsTheNode() {
-        QTreeWidget* tree = form->TreeView1();
-        const QPoint second = tree->visualItemRect(tree->topLevelItem(1)).center();
+        QTreeView* tree = form->TreeView1();
+        const QPoint second = ItemRect(tree, TopLevel(tree, 1)).center();
         QTest::mouseClick(tree->viewport(), Qt::RightButton, {}, second);
-        QCOMPARE(tree->currentItem(), tree->topLevelItem(1));
+        QCOMPARE(CurrentNode(tree), TopLevel(tree, 1));
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("second"));
         form->TreePopupMenu()->hide();
         // Over empty space nothing changes.
         QTest::mouseClick(tree->viewport(), Qt::RightButton, {},
                           QPoint(5, tree->viewport()->height() - 3));
-        QCOMPARE(tree->currentItem(), tree->topLevelItem(1));
+        QCOMPARE(CurrentNode(tree), TopLevel(tree, 1));
         form->TreePopupMenu()->hide();
     }
 
@@ -510,8 +508,8 @@ private slots:
     // Lines join the nodes of a level: beside a last node without children
     // there is still a line, where a bare indentation would be blank.
     void treeShowsBranchLines() {
-        QTreeWidget* tree = form->TreeView1();
-        const QRect item = tree->visualItemRect(tree->topLevelItem(1));
+        QTreeView* tree = form->TreeView1();
+        const QRect item = ItemRect(tree, TopLevel(tree, 1));
         QVERIFY(item.left() >= 19);
         const QImage shot = tree->viewport()->grab().toImage();
         const QRgb base = tree->palette().color(QPalette::Base).rgb();

@@ -54,21 +54,19 @@ struct Album {
     }
     // A new item after the album's last, with its row.
     void append(const QString& name, TItemKind kind) {
-        form->catalogue().AddItem(form->node(QStringLiteral("album")), name, name, kind,
-                                  [&](const TItemNode* node) {
-                                      ItemRow row;
-                                      row.id = node->rec()->ID;
-                                      row.pid = album;
-                                      row.fname = name;
-                                      row.folder = kind;
-                                      if (kind == ikPicture) {
-                                          row.ext = QStringLiteral(".jpg");
-                                          row.pic = Quarters::Jpeg(64, 48);
-                                      }
-                                      cat.add(row);
-                                  });
+        ItemRow row;
+        row.id = NextItemId(cat.db());
+        row.pid = album;
+        row.fname = name;
+        row.folder = kind;
+        if (kind == ikPicture) {
+            row.ext = QStringLiteral(".jpg");
+            row.pic = Quarters::Jpeg(64, 48);
+        }
+        cat.add(row);
+        form->catalogue().items().addWritten(album, row.id, name, kind);
     }
-    qint32 id(const QString& name) const { return AsItemNode(form->node(name))->rec()->ID; }
+    qint32 id(const QString& name) const { return form->node(name)->id(); }
 };
 
 } // namespace
@@ -107,7 +105,7 @@ private slots:
         Album a;
         QVERIFY(a.start());
         MainWindow& form = *a.form;
-        form.TreeView1()->expandItem(form.node(QStringLiteral("album")));
+        form.node(QStringLiteral("album"))->setExpanded(true);
         form.select(form.node(from));
         QWidget* focus = onPane ? static_cast<QWidget*>(form.ScrollBox1()) : form.TreeView1();
         focus->setFocus();
@@ -141,17 +139,17 @@ private slots:
         MainWindow form(cat.path());
         QVERIFY(form.start());
         TCatalogueTree* tree = form.TreeView1();
-        tree->expandItem(form.node(QStringLiteral("many")));
+        form.node(QStringLiteral("many"))->setExpanded(true);
         form.select(form.node(QStringLiteral("pic00")));
         tree->setFocus();
         for (int i = 0; i < 50; ++i)
             QTest::keyClick(tree, Qt::Key_PageDown);
         QCOMPARE(form.selected()->text(0), QStringLiteral("pic50"));
-        QVERIFY(tree->viewport()->rect().contains(tree->visualItemRect(form.selected())));
+        QVERIFY(tree->viewport()->rect().contains(ItemRect(tree, form.selected())));
         for (int i = 0; i < 50; ++i)
             QTest::keyClick(tree, Qt::Key_PageUp);
         QCOMPARE(form.selected()->text(0), QStringLiteral("pic00"));
-        QVERIFY(tree->viewport()->rect().contains(tree->visualItemRect(form.selected())));
+        QVERIFY(tree->viewport()->rect().contains(ItemRect(tree, form.selected())));
     }
 
     void fullScreen() {
@@ -172,7 +170,7 @@ private slots:
         QCOMPARE(item->shortcut(), QKeySequence(Qt::Key_F11));
         FullScreen* full = window.findChild<FullScreen*>(QStringLiteral("FullScreen"));
         QVERIFY(full);
-        form.TreeView1()->expandItem(form.node(QStringLiteral("album")));
+        form.node(QStringLiteral("album"))->setExpanded(true);
 
         // What the pane says of the bad picture, the same in full screen.
         form.select(form.node(QStringLiteral("a3")));
@@ -227,7 +225,7 @@ private slots:
             } else {
                 QVERIFY(shown.isEmpty());
                 QCOMPARE(form.viewer().ShownPictureItem(),
-                         std::optional<qint32>(AsItemNode(form.selected())->rec()->ID));
+                         std::optional<qint32>(form.selected()->id()));
                 QVERIFY(full->IsOn());
             }
         }

@@ -4,7 +4,6 @@
 #include "support/MainWindow.h"
 #include "support/Quarters.h"
 #include "support/TestCatalogue.h"
-#include "ui/ItemRec.h"
 #include "ui/PageControl.h"
 #include "ui/PicturePrint.h"
 #include "ui/PictureView.h"
@@ -20,7 +19,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -253,12 +252,11 @@ private slots:
             // The listed picture is on screen, the catalogue has no selection.
             d.select(QStringLiteral("风景"));
             d.form->TreeView1()->clearSelection();
-            QTreeWidget* list = listed == 1 ? d.form->TreeView2() : d.form->TreeView3();
+            QTreeView* list = listed == 1 ? d.form->TreeView2() : d.form->TreeView3();
             if (listed == 2) // as the search lists a result
-                list->addTopLevelItem(
-                    new TItemNode(AsItemNode(d.form->TreeView2()->topLevelItem(0))->rec(),
-                                  QStringLiteral("风景"), ikPicture, false));
-            list->setCurrentItem(list->topLevelItem(0));
+                ItemsOf(list).search(QStringLiteral("风景"));
+            QCOMPARE(TopLevel(list, 0)->text(), QStringLiteral("风景"));
+            SetCurrent(list, TopLevel(list, 0));
         } else if (!catalogue.isEmpty()) {
             d.select(catalogue);
         }

@@ -17,17 +17,6 @@
 
 namespace {
 
-QTreeWidgetItem* Find(QTreeWidget* tree, const QString& text) {
-    return tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-}
-
-QStringList Texts(QTreeWidget* list) {
-    QStringList texts;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        texts << list->topLevelItem(i)->text(0);
-    return texts;
-}
-
 const QString Emoji = QStringLiteral("\U0001F600");
 
 } // namespace
@@ -50,8 +39,8 @@ class SearchTest : public QObject {
         form->form().Button1Click();
         return Texts(form->TreeView3());
     }
-    QTreeWidgetItem* result(int i) { return form->TreeView3()->topLevelItem(i); }
-    QTreeWidgetItem* node(const QString& text) { return Find(form->TreeView1(), text); }
+    Node result(int i) { return TopLevel(form->TreeView3(), i); }
+    Node node(const QString& text) { return FindNode(form->TreeView1(), text); }
     QStringList shown() {
         QStringList texts;
         for (const Prompts::Shown& s : Prompts::TakeShown())
@@ -113,8 +102,7 @@ private slots:
         QCOMPARE(search(text), found);
         QCOMPARE(shown(), QStringList{});
         QVERIFY(form->control<QPushButton>("Button1")->isEnabled());
-        QVERIFY(!form->TreeView3()->currentItem() ||
-                !form->TreeView3()->currentItem()->isSelected());
+        QVERIFY(!CurrentNode(form->TreeView3()) || !CurrentNode(form->TreeView3())->isSelected());
     }
 
     void foldsOnlyAsciiLetters() {
@@ -158,13 +146,13 @@ private slots:
         search(QStringLiteral("cat"));
         form->form().SearchMenuClick();
         Answers::Cancel();
-        form->TreeView3()->setCurrentItem(result(2)); // Secret Cat
+        SetCurrent(form->TreeView3(), result(2)); // Secret Cat
         QCOMPARE(shown(), QStringList{"访问"});
         QCOMPARE(form->Memo1()->toPlainText(), QString());
-        form->TreeView3()->setCurrentItem(result(0));
+        SetCurrent(form->TreeView3(), result(0));
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("black cat.x"));
         Answers::Passwords({password}, {"Edit1"});
-        form->TreeView3()->setCurrentItem(result(2));
+        SetCurrent(form->TreeView3(), result(2));
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("Secret Cat.x"));
         // Locating it asks again, and opens the folder.
         Answers::Passwords({password}, {"Edit1"});
@@ -177,23 +165,23 @@ private slots:
     void toBookmarksTwice() {
         search(QStringLiteral("nap"));
         form->form().SearchMenuClick();
-        form->TreeView3()->setCurrentItem(result(0));
+        SetCurrent(form->TreeView3(), result(0));
         form->Item("SearchToBMpmenu")->trigger();
         form->form().SearchToBMpmenuClick();
         QCOMPARE(form->PageControl1()->currentIndex(), 2);
         QCOMPARE(Texts(form->TreeView2()), (QStringList{"CAT nap", "CAT nap"}));
-        QVERIFY(ReadItemRow(cat->db(), AsItemNode(result(0))->rec()->ID)->bmark);
+        QVERIFY(ReadItemRow(cat->db(), result(0)->id())->bmark);
     }
 
     void rightClickEnablesTheMenu() {
         search(QStringLiteral("cat"));
         form->form().SearchMenuClick();
-        QTreeWidget* list = form->TreeView3();
+        QTreeView* list = form->TreeView3();
         QTest::mouseClick(list->viewport(), Qt::RightButton, {},
-                          list->visualItemRect(result(1)).center());
+                          ItemRect(list, result(1)).center());
         if (QWidget* open = QApplication::activePopupWidget())
             open->close();
-        QCOMPARE(list->currentItem(), result(1));
+        QCOMPARE(CurrentNode(list), result(1));
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("CAT nap.x"));
         QVERIFY(form->Item("SearchToTreeTabPMenu")->isEnabled());
         QVERIFY(form->Item("SearchToBMpmenu")->isEnabled());
@@ -201,31 +189,31 @@ private slots:
                           QPoint(5, list->viewport()->height() - 5));
         if (QWidget* open = QApplication::activePopupWidget())
             open->close();
-        QCOMPARE(list->currentItem(), result(1));
+        QCOMPARE(CurrentNode(list), result(1));
         QVERIFY(!form->Item("SearchToTreeTabPMenu")->isEnabled());
         QVERIFY(!form->Item("SearchToBMpmenu")->isEnabled());
         // The Delete key and the delete command do nothing here.
         QTest::keyClick(list, Qt::Key_Delete);
         form->form().DelMenuClick();
-        QCOMPARE(list->topLevelItemCount(), 4);
+        QCOMPARE(TopLevelCount(list), 4);
         QCOMPARE(shown(), QStringList{});
     }
 
     void resultOfADeletedPicture() {
         search(QStringLiteral("smile"));
-        QTreeWidgetItem* smile = node(QStringLiteral("smile ") + Emoji);
-        const qint32 id = AsItemNode(smile)->rec()->ID;
-        form->TreeView1()->setCurrentItem(smile);
+        Node smile = node(QStringLiteral("smile ") + Emoji);
+        const qint32 id = smile->id();
+        form->select(smile);
         Answers::Yes();
         form->form().DelMenuClick();
         // A new item takes the ID.
-        form->TreeView1()->setCurrentItem(node(QStringLiteral("Cats")));
+        form->select(node(QStringLiteral("Cats")));
         Answers::Text(QStringLiteral("newcomer"));
         form->form().SFolderMenuClick();
-        QCOMPARE(AsItemNode(node(QStringLiteral("newcomer")))->rec()->ID, id);
+        QCOMPARE(node(QStringLiteral("newcomer"))->id(), id);
         Prompts::TakeShown();
         form->form().SearchMenuClick();
-        form->TreeView3()->setCurrentItem(result(0));
+        SetCurrent(form->TreeView3(), result(0));
         QCOMPARE(shown(), QStringList{"没有图片可显示!"});
         form->form().TreeView3DblClick();
         QCOMPARE(form->PageControl1()->currentIndex(), 2); // locating does nothing

@@ -39,7 +39,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QThread>
-#include <QTreeWidget>
+#include <QTreeView>
 
 // How the sign-in dialog is answered: not expected, cancelled, or the typed password given.
 enum class Logon { NotAsked, Cancel, Type };
@@ -173,7 +173,7 @@ private slots:
         if (answer != Logon::NotAsked)
             QCOMPARE(shown.first().caption, QStringLiteral("登陆"));
         // Refused: nothing loaded and nothing reachable; admitted: the catalogue is there.
-        QCOMPARE(form.TreeView1()->topLevelItemCount(), admitted ? 1 : 0);
+        QCOMPARE(TopLevelCount(form.TreeView1()), admitted ? 1 : 0);
         QCOMPARE(form.context().store->isOpen(), admitted);
         QCOMPARE(form.statusPanel(StatusPanel::Folders)->text(),
                  admitted ? QStringLiteral("1") : QString());
@@ -371,7 +371,7 @@ private slots:
         MainWindow next(cat.path());
         QVERIFY(Start(next));
         QCOMPARE(Prompts::TakeShown().size(), after.isEmpty() ? 0 : 1);
-        QCOMPARE(next.TreeView1()->topLevelItemCount(), 1);
+        QCOMPARE(TopLevelCount(next.TreeView1()), 1);
     }
 
     // A file keyed from the password: the sign-in's password opens it, or the
@@ -403,7 +403,7 @@ private slots:
         QCOMPARE(shown.size(), 1);
         QCOMPARE(shown.first().caption, QStringLiteral("登陆"));
         QCOMPARE(form.context().store->isOpen(), admitted);
-        QCOMPARE(form.TreeView1()->topLevelItemCount(), admitted ? 1 : 0);
+        QCOMPARE(TopLevelCount(form.TreeView1()), admitted ? 1 : 0);
         QCOMPARE(form.statusPanel(StatusPanel::Pictures)->text(),
                  admitted ? QStringLiteral("1") : QString());
     }
@@ -678,7 +678,7 @@ private slots:
         }
         case PasswordDialog::FolderLock:
         case PasswordDialog::FolderAccess:
-            form.select(form.TreeView1()->topLevelItem(0));
+            form.select(TopLevel(form.TreeView1(), 0));
             if (dialog == PasswordDialog::FolderLock)
                 FillAndHold({QString(), QStringLiteral("lk"), QStringLiteral("lk")}, three,
                             QDialog::Accepted, held);

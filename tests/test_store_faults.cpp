@@ -22,7 +22,7 @@
 #include <QProcess>
 #include <QScopeGuard>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 
 namespace {
 
@@ -275,7 +275,7 @@ private slots:
             QVERIFY2(shown.first().text.contains(QStringLiteral("“%1”").arg(path)),
                      qPrintable(shown.first().text));
             QVERIFY(shown.first().text.contains(QStringLiteral("另一个正在运行的本程序")));
-            QCOMPARE(second.TreeView1()->topLevelItemCount(), 0);
+            QCOMPARE(TopLevelCount(second.TreeView1()), 0);
             QVERIFY(!second.context().store->isOpen());
         }
         {
@@ -291,7 +291,7 @@ private slots:
         MainWindow next(path);
         QVERIFY(next.create());
         QVERIFY(Prompts::TakeShown().isEmpty());
-        QCOMPARE(next.TreeView1()->topLevelItemCount(), 1);
+        QCOMPARE(TopLevelCount(next.TreeView1()), 1);
     }
 
     // The other way round: the second program is a process of its own, and it ends.
@@ -331,7 +331,7 @@ private slots:
         QVERIFY(form.create());
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
         QVERIFY2(shown.isEmpty(), qPrintable(shown.value(0).text));
-        QCOMPARE(form.TreeView1()->topLevelItemCount(), 2);
+        QCOMPARE(TopLevelCount(form.TreeView1()), 2);
         QVERIFY(writer.process.waitForFinished());
         QCOMPARE(writer.process.exitCode(), 0);
     }

@@ -5,7 +5,6 @@
 #include "support/MainWindow.h"
 #include "support/Quarters.h"
 #include "support/TestCatalogue.h"
-#include "ui/ItemRec.h"
 #include "ui/PageControl.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
@@ -21,7 +20,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QUrl>
 
 namespace {
@@ -86,7 +85,7 @@ struct Desk {
     }
     QString file() const { return program.filePath(QStringLiteral("WallPaperByVrenq.bmp")); }
     QString uri() const { return QString::fromUtf8(QUrl::fromLocalFile(file()).toEncoded()); }
-    TItemNode* node(const QString& name) const { return AsItemNode(form->node(name)); }
+    Node node(const QString& name) const { return form->node(name); }
     void select(const QString& name) { form->select(form->node(name)); }
     void command(const char* name) { form->trigger(name); }
     void zoom(const QString& steps) {
@@ -263,12 +262,13 @@ private slots:
         QVERIFY(d.start());
         if (!catalogue.isEmpty())
             d.select(catalogue);
-        QTreeWidget* list = tab == 1 ? d.form->TreeView2() : d.form->TreeView3();
+        QTreeView* list = tab == 1 ? d.form->TreeView2() : d.form->TreeView3();
         if (tab == 2) // a search result for the picture, as the search lists it
-            list->addTopLevelItem(new TItemNode(d.node(QStringLiteral("wide"))->rec(),
-                                                QStringLiteral("wide"), ikPicture, false));
-        if (listed)
-            list->setCurrentItem(list->topLevelItem(0));
+            ItemsOf(list).search(QStringLiteral("wide"));
+        if (listed) {
+            QCOMPARE(TopLevel(list, 0)->text(), QStringLiteral("wide"));
+            SetCurrent(list, TopLevel(list, 0));
+        }
         if (tab != 0)
             d.form->PageControl1()->setCurrentIndex(tab);
         const QMap<QString, QString> before = GnomeBackground();

@@ -4,13 +4,13 @@
 // commands, and the import's progress dialog.
 //
 //   vorlamo-screenshot CATALOGUE OUTDIR
+#include "catalogue/CatalogueItems.h"
 #include "ui/AviUnit.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
 #include "ui/CommandContext.h"
 #include "ui/CopyAnimation.h"
 #include "ui/Fonts.h"
-#include "ui/ItemRec.h"
 #include "ui/mainUnit.h"
 #include "ui/NoteUnit.h"
 #include "ui/SetupPassUnit.h"
@@ -26,8 +26,6 @@
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QTreeWidgetItemIterator>
 
 namespace {
 
@@ -89,12 +87,15 @@ int main(int argc, char** argv) {
         return 1;
     form.show();
     Catalogue& catalogue = *form.findChild<CommandContext*>()->catalogue;
-    for (QTreeWidgetItemIterator it(catalogue.tree()); *it; ++it) {
-        if (const TItemNode* node = AsItemNode(*it); node && !node->isFolder()) {
-            catalogue.SelectCatalogueNode(*it);
-            break;
-        }
-    }
+    // The first picture of the fully opened tree.
+    qint32 firstPicture = 0;
+    catalogue.items().records().forEachBelow(CatalogueItems::Root,
+                                             [&](qint32 id, TItemKind kind, QStringView) {
+                                                 if (!firstPicture && kind == ikPicture)
+                                                     firstPicture = id;
+                                             });
+    if (firstPicture)
+        catalogue.SelectCatalogueNode(firstPicture);
     const auto run = [&form](const char* action) {
         if (QAction* command = form.findChild<QAction*>(QLatin1String(action)))
             command->trigger();

@@ -5,7 +5,6 @@
 #include "ui/CatalogueTreeView.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
-#include "ui/ItemRec.h"
 #include "ui/PageControl.h"
 #include "ui/PictureView.h"
 #include "ui/ToolkitLanguage.h"
@@ -20,6 +19,7 @@
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTest>
+#include <QTreeView>
 
 // Every test program sees the toolkit's dialogs in the language the program gives them.
 static void TranslateToolkit() {
@@ -63,11 +63,11 @@ template <class Widget> static Widget* Required(const TForm1& form, const char* 
 TCatalogueTree* MainWindow::TreeView1() const {
     return Required<TCatalogueTree>(*form_, "TreeView1");
 }
-QTreeWidget* MainWindow::TreeView2() const {
-    return Required<QTreeWidget>(*form_, "TreeView2");
+QTreeView* MainWindow::TreeView2() const {
+    return Required<QTreeView>(*form_, "TreeView2");
 }
-QTreeWidget* MainWindow::TreeView3() const {
-    return Required<QTreeWidget>(*form_, "TreeView3");
+QTreeView* MainWindow::TreeView3() const {
+    return Required<QTreeView>(*form_, "TreeView3");
 }
 QPlainTextEdit* MainWindow::Memo1() const {
     return Required<QPlainTextEdit>(*form_, "Memo1");
@@ -122,30 +122,25 @@ WindowCommands& MainWindow::windowCommands() const {
     return *Required<WindowCommands>(*form_, "WindowCommands");
 }
 
-QTreeWidgetItem* MainWindow::node(const QString& text) const {
-    return TreeView1()->findItems(text, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+Node MainWindow::node(const QString& text) const {
+    return FindNode(TreeView1(), text);
 }
 
-void MainWindow::select(QTreeWidgetItem* node) const {
-    TreeView1()->setCurrentItem(node);
+void MainWindow::select(const Node& node) const {
+    // A person sees a node before clicking it: the folders above it open
+    // first, outermost first, each through the gate.
+    std::vector<Node> above;
+    for (Node folder = node.parent(); folder; folder = folder.parent())
+        above.push_back(folder);
+    for (auto folder = above.rbegin(); folder != above.rend(); ++folder)
+        if (!folder->isExpanded())
+            folder->setExpanded(true);
+    SetCurrent(TreeView1(), node);
 }
 
-TItemNode* MainWindow::selected() const {
-    return current().of(ItemRole::Catalogue).node;
-}
-
-QStringList Texts(const QTreeWidgetItem* parent) {
-    QStringList texts;
-    for (int i = 0; i < parent->childCount(); ++i)
-        texts << parent->child(i)->text(0);
-    return texts;
-}
-
-TItemNode* Child(QTreeWidgetItem* parent, const QString& text) {
-    for (int i = 0; i < parent->childCount(); ++i)
-        if (parent->child(i)->text(0) == text)
-            return AsItemNode(parent->child(i));
-    return nullptr;
+Node MainWindow::selected() const {
+    const Node current = CurrentNode(TreeView1());
+    return current.isSelected() ? current : Node();
 }
 
 int RowCount(Database& db) {

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "support/Nodes.h"
 #include "ui/CatalogueTreeView.h"
-#include "ui/ItemRec.h"
 #include "ui/mainUnit.h"
 #include "ui/PageControl.h"
 #include "ui/PictureView.h"
@@ -20,6 +20,7 @@ class QMenu;
 class QPlainTextEdit;
 class QScrollArea;
 class QSplitter;
+class QTreeView;
 class ViewerCommands;
 class WindowCommands;
 
@@ -49,8 +50,8 @@ public:
         return form_->findChild<Widget*>(QLatin1String(name));
     }
     TCatalogueTree* TreeView1() const;
-    QTreeWidget* TreeView2() const;
-    QTreeWidget* TreeView3() const;
+    QTreeView* TreeView2() const;
+    QTreeView* TreeView3() const;
     QPlainTextEdit* Memo1() const;
     PictureView* Image1() const;
     PictureView* Image2() const;
@@ -72,19 +73,16 @@ public:
     WindowCommands& windowCommands() const;
 
     // The catalogue node with this text, anywhere in the tree; null when none.
-    QTreeWidgetItem* node(const QString& text) const;
-    // Selects a catalogue node as a click does (null clears the selection).
-    void select(QTreeWidgetItem* node) const;
-    // The catalogue tree's selected node.
-    TItemNode* selected() const;
+    Node node(const QString& text) const;
+    // Selects a catalogue node as a person does: the folders above it open
+    // (a locked one asks for its password), then a click (null clears the selection).
+    void select(const Node& node) const;
+    // The catalogue tree's current node when it is also selected; null otherwise.
+    Node selected() const;
 
 private:
     std::unique_ptr<TForm1> form_;
 };
 
-// The texts of a node's children, in order.
-QStringList Texts(const QTreeWidgetItem* parent);
-// The child of parent with this text, or null.
-TItemNode* Child(QTreeWidgetItem* parent, const QString& text);
 // The rows of PData.
 int RowCount(Database& db);
