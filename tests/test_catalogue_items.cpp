@@ -518,7 +518,9 @@ private slots:
         QVERIFY(items.setCurrent(bottom));
         items.closeFolder(chain.front());
         QCOMPARE(items.current(), chain.front());
-        QCOMPARE(items.openAll(chain.front()).size(), size_t(Depth));
+        // The folders below stayed open: only the top one opens again.
+        QCOMPARE(items.openAll(chain.front()).size(), size_t(1));
+        QVERIFY(items.isShown(bottom));
         int levels = 0;
         for (QModelIndex at = tree.indexOf(bottom); at.isValid(); at = at.parent())
             ++levels;
