@@ -38,6 +38,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QSemaphore>
 #include <QSet>
 #include <QTest>
 #include <QThread>
@@ -132,14 +133,26 @@ void AnswerDirectory(const QString& path, std::function<void()> prepare = {}) {
 // pause makes that look come before the next entry, as it does for a file
 // that takes that long.
 void AfterFirstNode(MainWindow& form, std::function<void()> press) {
+    // The worker waits after its first item until the window has pressed.
+    auto pressed = std::make_shared<QSemaphore>();
+    auto first = std::make_shared<std::atomic<bool>>(true);
+    ImportEngine::BetweenFilesForTests() = [pressed, first](int reported) {
+        if (reported >= 1 && first->exchange(false))
+            pressed->acquire();
+    };
     auto connection = std::make_shared<QMetaObject::Connection>();
-    *connection = QObject::connect(
-        form.TreeView1()->model(), &QAbstractItemModel::rowsInserted, [connection, press] {
-            QObject::disconnect(*connection);
-            QVERIFY(AviForm);
-            QMetaObject::invokeMethod(AviForm, press, Qt::QueuedConnection);
-            QThread::msleep(ImportEngine::LookMs + 10);
-        });
+    *connection = QObject::connect(form.TreeView1()->model(), &QAbstractItemModel::rowsInserted,
+                                   [connection, press, pressed] {
+                                       QObject::disconnect(*connection);
+                                       QVERIFY(AviForm);
+                                       QMetaObject::invokeMethod(
+                                           AviForm,
+                                           [press, pressed] {
+                                               press();
+                                               pressed->release();
+                                           },
+                                           Qt::QueuedConnection);
+                                   });
 }
 
 std::unique_ptr<QMimeData> FileUrls(const QStringList& paths) {
@@ -174,7 +187,9 @@ void Drop(QWidget& form, const QStringList& paths) {
     QVERIFY(drop.isAccepted());
     // Copied, never moved: a moved drop lets the file manager delete the originals.
     QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    // The import starts as the window's next message, and runs on the worker.
     QCoreApplication::processEvents();
+    WaitForWork(form);
 }
 
 // The three ways pictures come in, as a column of the data tables.
@@ -276,6 +291,7 @@ private slots:
         Prompts::TakeShown();
     }
     void cleanup() {
+        ImportEngine::BetweenFilesForTests() = nullptr;
         form.reset();
         QCOMPARE(Prompts::PendingAnswers(), 0);
         Prompts::TakeShown();
@@ -543,6 +559,7 @@ private slots:
         QDropEvent drop(QPointF(5, 5), Qt::CopyAction, files.get(), Qt::LeftButton, {});
         QApplication::sendEvent(form->TreeView1()->viewport(), &drop);
         QCoreApplication::processEvents();
+        form->waitForWork();
         QVERIFY(Child(folderNode(), "t"));
     }
 
@@ -626,8 +643,17 @@ private slots:
             auto& dialog = static_cast<QFileDialog&>(d);
             dialog.setDirectory(file("c"));
             dialog.selectFile(QStringLiteral("\"1.jpg\" \"2.jpg\""));
-            // The first thing the command's event pump delivers.
-            QTimer::singleShot(0, [] { QTest::mouseClick(AviForm->Button1, Qt::LeftButton); });
+            // Pressed while the worker waits before its first file.
+            auto pressed = std::make_shared<QSemaphore>();
+            auto first = std::make_shared<std::atomic<bool>>(true);
+            ImportEngine::BetweenFilesForTests() = [pressed, first](int) {
+                if (first->exchange(false))
+                    pressed->acquire();
+            };
+            QTimer::singleShot(0, [pressed] {
+                QTest::mouseClick(AviForm->Button1, Qt::LeftButton);
+                pressed->release();
+            });
             return int(QDialog::Accepted);
         });
         addPictures();
@@ -902,6 +928,7 @@ private slots:
                         Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(&form->form(), &drop);
         QCoreApplication::processEvents();
+        form->waitForWork();
         QVERIFY(Prompts::TakeShown().isEmpty());
         Node node = Child(folderNode(), gbkText);
         QVERIFY(node);

@@ -58,6 +58,11 @@ ImportEngine::ImportEngine(Database& store, QObject* parent)
 ImportEngine::ImportEngine(Database& store, const DirectoryListing& listing, QObject* parent)
     : QObject(parent), store_(store), listing_(listing), group_(store) {}
 
+std::function<void(int)>& ImportEngine::BetweenFilesForTests() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
 QString ImportEngine::ItemName(const QString& fileName) {
     // The dot and a three-letter extension, whatever they are.
     return fileName.left(qMax<qsizetype>(0, fileName.size() - 4));
@@ -74,6 +79,7 @@ template <class Work> void ImportEngine::Run(Work&& work) {
     looked_.invalidate();
     latest_.clear();
     unreported_ = false;
+    reported_ = 0;
     try {
         work();
     } catch (...) {
@@ -96,13 +102,14 @@ template <class Work> void ImportEngine::Run(Work&& work) {
 }
 
 bool ImportEngine::Cancelled() {
+    if (const std::function<void(int)>& hook = BetweenFilesForTests())
+        hook(reported_);
     if (group_.isDue())
         CommitGroup();
-    if (!looked_.isValid() || looked_.elapsed() >= lookMs_) {
-        if (unreported_) {
-            unreported_ = false;
-            emit fileStarted(latest_);
-        }
+    // The first file is reported at once, later ones at most every lookMs_.
+    if (unreported_ && (!looked_.isValid() || looked_.elapsed() >= lookMs_)) {
+        unreported_ = false;
+        emit fileStarted(latest_);
         looked_.start();
     }
     return cancelled_ || (stopFlag_ && *stopFlag_);
@@ -155,6 +162,7 @@ void ImportEngine::Added(const ImportedItem& item, const QString& shown, qint64 
         groupHasPicture_ = true;
     groupIds_ << item.id;
     group_.wrote(bytes);
+    ++reported_;
     emit itemAdded(item);
     if (group_.isDue())
         CommitGroup();

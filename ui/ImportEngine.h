@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
@@ -64,6 +65,12 @@ public:
     // The bounds of a group of rows committed together (tests).
     void setGroupBounds(GroupedCommit::Bounds bounds) { group_.setBounds(bounds); }
 
+    // Called on the engine's thread between two files, before it looks for
+    // Cancel, with the number of items reported so far; null in the program.
+    // Tests hold a run on the worker there, so that the window's Cancel falls
+    // where they want it whatever the threads' timing.
+    static std::function<void(int reported)>& BetweenFilesForTests();
+
     // A picture's item name: its file name without the last four characters.
     static QString ItemName(const QString& fileName);
     // Directory import and drops take JPEG and BMP files only, told by name.
@@ -113,6 +120,7 @@ private:
     QElapsedTimer looked_;
     QString latest_;
     bool unreported_ = false;
+    int reported_ = 0;
 
     // The items of the open group, and the file an error names for it.
     QList<qint32> groupIds_;

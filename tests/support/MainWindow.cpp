@@ -1,5 +1,6 @@
 #include "support/MainWindow.h"
 
+#include "catalogue/LongWork.h"
 #include "store/Statement.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
@@ -46,7 +47,22 @@ void MainWindow::trigger(const char* action) {
     QAction* item = Item(action);
     QVERIFY2(item, action);
     QVERIFY2(item->isEnabled(), action);
+    // A command given while work runs (the progress dialog keeps it out) starts none.
+    const bool running = context().work->busy();
     item->trigger();
+    if (!running)
+        waitForWork();
+}
+
+void MainWindow::waitForWork() const {
+    WaitForWork(*form_);
+}
+
+void WaitForWork(QWidget& window) {
+    // Imports, large deletes and re-keying run on the worker; their end, and
+    // whatever it tells, comes through the event loop.
+    const LongWork* work = window.findChild<CommandContext*>()->work;
+    QTRY_VERIFY_WITH_TIMEOUT(!work->busy(), 120000);
 }
 
 QAction* MainWindow::Item(const char* name) const {

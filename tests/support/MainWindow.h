@@ -43,6 +43,9 @@ public:
     // Runs the command of the menu item or action with this name, as a click
     // does, after checking that it exists and is enabled.
     void trigger(const char* action);
+    // Waits until long work the window started on its worker (an import, a
+    // large delete, re-keying) has ended and its end has been handled.
+    void waitForWork() const;
     QAction* Item(const char* name) const;
 
     // The controls, by name.
@@ -86,3 +89,6 @@ private:
 
 // The rows of PData.
 int RowCount(Database& db);
+
+// The same for any main window.
+void WaitForWork(QWidget& window);
