@@ -447,6 +447,9 @@ private slots:
     // A menu that closes while the pointer rests on a control leaves that
     // control's hint in the status bar.
     void hintAfterAMenuCloses() {
+        // The zoom item is enabled, and so can be the menu's active item, only
+        // while a picture is selected.
+        form->select(pictureNode());
         QWidget* viewport = form->TreeView1()->viewport();
         QCursor::setPos(viewport->mapToGlobal(QPoint(40, 150)));
         QCOMPARE(QApplication::widgetAt(QCursor::pos()), viewport);
