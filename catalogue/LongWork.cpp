@@ -29,13 +29,16 @@ void LongWork::start(Job job, Done done) {
     auto key = std::make_shared<CatalogueKey>(main_.keyCopy());
     const QString path = main_.path();
     const quint64 generation = main_.generation();
+    // One size limit for pictures, whichever connection writes them.
+    const int lengthLimit = main_.lengthLimit();
     launch(
-        [this, key, path, generation, job = std::move(job)] {
+        [this, key, path, generation, lengthLimit, job = std::move(job)] {
             // A re-keying since the last work replaced the file: open it anew.
             if (!store_->isOpen() || opened_ != generation) {
                 store_->open(path, *key);
                 opened_ = generation;
             }
+            store_->setLengthLimit(lengthLimit);
             job(*store_, cancelled_);
         },
         std::move(done));

@@ -69,6 +69,14 @@ void Database::open(const QString& path, const CatalogueKey& key, Opener opener)
     verify();
 }
 
+int Database::lengthLimit() const {
+    return sqlite3_limit(handle(), SQLITE_LIMIT_LENGTH, -1);
+}
+
+void Database::setLengthLimit(int bytes) {
+    sqlite3_limit(handle(), SQLITE_LIMIT_LENGTH, bytes);
+}
+
 CatalogueKey Database::keyCopy() const {
     if (!key_)
         throw StoreError(QStringLiteral("数据库没有打开"));

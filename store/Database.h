@@ -52,6 +52,10 @@ public:
     // Changes whenever the connection opens anew (a re-keying reopens it): a
     // second connection made before then has the old file or key.
     quint64 generation() const { return generation_; }
+    // SQLite's length limit for a value or row on this connection, which
+    // bounds a stored picture; a second connection takes the first one's.
+    int lengthLimit() const;
+    void setLengthLimit(int bytes);
     sqlite3* handle() const;
 
     // A StoreError for the failed operation, worded from SQLite's result code.

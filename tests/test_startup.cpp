@@ -37,6 +37,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 #include <QTreeView>
@@ -472,23 +473,37 @@ private slots:
         QCOMPARE(CountItems(*form.context().store, CountKind::Folders), 1);
     }
 
-    // Re-keying runs without an event loop: its dialog stays away for half a
-    // second, then comes up modal over every window, with no Cancel.
+    // Re-keying runs on the worker with the window's connection: its dialog
+    // stays away for half a second, then comes up with Cancel; from the start
+    // the window takes no input, while the dialog's own is let through.
     void rekeyProgressAppearsAfterHalfASecond() {
         QWidget window;
+        auto* button = new QPushButton(QStringLiteral("x"), &window);
+        int clicks = 0;
+        connect(button, &QPushButton::clicked, this, [&] { ++clicks; });
         window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         RekeyProgress progress(&window);
+        QSignalSpy cancelled(&progress, &RekeyProgress::cancelRequested);
         auto* dialog = window.findChild<QProgressDialog*>(QStringLiteral("RekeyProgress"));
         QVERIFY(dialog);
         progress.report(10, 100);
         QVERIFY(!dialog->isVisible());
-        QThread::msleep(600);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QTest::keyClick(button, Qt::Key_Space);
+        QCOMPARE(clicks, 0);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->isVisible(), 2000);
         progress.report(50, 100);
-        QVERIFY(dialog->isVisible());
-        QCOMPARE(dialog->windowModality(), Qt::ApplicationModal);
         QCOMPARE(dialog->value(), dialog->maximum() / 2);
-        QVERIFY(dialog->findChildren<QPushButton*>().isEmpty());
-        QCOMPARE(QApplication::activeModalWidget(), dialog);
+        // Not modal: a modal progress dialog would let events through inside setValue.
+        QCOMPARE(dialog->windowModality(), Qt::NonModal);
+        const QList<QPushButton*> buttons = dialog->findChildren<QPushButton*>();
+        QCOMPARE(buttons.size(), 1);
+        QCOMPARE(buttons.first()->text(), QStringLiteral("取消"));
+        QTest::mouseClick(buttons.first(), Qt::LeftButton);
+        QCOMPARE(cancelled.size(), 1);
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(clicks, 0);
     }
 
     void olderPlainPasswordIsReplacedByDigest() {
