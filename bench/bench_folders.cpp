@@ -8,6 +8,7 @@
 #include "support/BenchTimer.h"
 #include "support/Offscreen.h"
 #include "support/Window.h"
+#include "support/WorkLoop.h"
 #include "ui/mainUnit.h"
 #include "ui/Prompts.h"
 
@@ -81,7 +82,12 @@ int main(int argc, char** argv) {
         return 1;
     SetCurrent(ControlOf(form), Find(form, QStringLiteral("big")));
     Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
-    const double deleting = 0.001 * Milliseconds([&] { form.DelMenuClick(); });
+    // Thousands of items: the delete runs on the worker, the command ends with it.
+    double deleteStallMs = 0;
+    const double deleting = 0.001 * Milliseconds([&] {
+                                form.DelMenuClick();
+                                deleteStallMs = RunUntilWorkEnds(form);
+                            });
 
     SetCurrent(ControlOf(form), Find(form, QStringLiteral("moved")));
     Node target = Find(form, QStringLiteral("target"));
@@ -95,6 +101,8 @@ int main(int argc, char** argv) {
     std::printf("delete a folder of %d pictures (one commit): %.3f s, ratio to inserting them "
                 "one by one %.3f, to inserting them in one commit %.3f\n",
                 Pictures, deleting, deleting / insertEach, deleting / insertOnce);
+    std::printf("longest stall of the user-interface thread while deleting: %.0f ms\n",
+                deleteStallMs);
     std::printf("move a folder of %d items: %.4f s, rows written %d\n", Pictures, moving,
                 rowsWritten);
     std::printf("command: build/bench/bench_folders\n");

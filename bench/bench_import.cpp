@@ -39,6 +39,7 @@
 #include "support/BenchTimer.h"
 #include "support/ResidentSet.h"
 #include "support/Window.h"
+#include "support/WorkLoop.h"
 #include "ui/AviUnit.h"
 #include "ui/mainUnit.h"
 #include "ui/Prompts.h"
@@ -135,6 +136,7 @@ struct Imported {
     double cancelAnsweredMs = -1; // from the press of Cancel to the command's end
     qint64 peakGrowthKiB = -1;    // VmHWM after the import over VmRSS before it
     qint64 sampledGrowthKiB = -1; // largest VmRSS sampled during the import over VmRSS before
+    double stallMs = -1;          // longest time the window's thread did not return to its loop
 };
 
 // The directory import as a user runs it: the menu command on the main window,
@@ -185,7 +187,11 @@ Imported ImportThroughWindow(const QString& catalogue, const QString& tree, int 
                     AviForm->Button1->click();
             });
         clock.start();
-        result.ms = Milliseconds([&] { form.Item("InFolderMenu")->trigger(); });
+        result.ms = Milliseconds([&] {
+            form.Item("InFolderMenu")->trigger();
+            // The import runs on the worker; the command ends with its end.
+            result.stallMs = RunUntilWorkEnds(form);
+        });
         if (cancelAfterMs >= 0 && takenAt >= 0) {
             result.cancelNoticedMs = double(takenAt - cancelAfterMs);
             result.cancelAnsweredMs = double(clock.elapsed() - cancelAfterMs);
@@ -387,7 +393,7 @@ int main(int argc, char** argv) {
     const std::vector<StoreMode> modes{StoreMode::Grouped,        StoreMode::PerRowCommits,
                                        StoreMode::NoSync,         StoreMode::GroupedWalNormal,
                                        StoreMode::GroupedWalFull, StoreMode::GroupedBlobWrites};
-    std::vector<double> copies, imports;
+    std::vector<double> copies, imports, stalls;
     std::vector<std::vector<double>> stores(modes.size());
     Imported photosIn;
     for (int round = 0; round < Rounds; ++round) {
@@ -398,6 +404,7 @@ int main(int argc, char** argv) {
         const Imported imported =
             ImportThroughWindow(mdb("photos"), path("photos"), TreeFolders + 1000);
         imports.push_back(imported.ms);
+        stalls.push_back(imported.stallMs);
         photosIn.peakGrowthKiB = qMax(photosIn.peakGrowthKiB, imported.peakGrowthKiB);
         photosIn.sampledGrowthKiB = qMax(photosIn.sampledGrowthKiB, imported.sampledGrowthKiB);
         QFile::remove(mdb("photos"));
@@ -413,6 +420,9 @@ int main(int argc, char** argv) {
     std::printf("cp -r + sync: %.0f ms (median of %d)\n", copyMs, Rounds);
     std::printf("directory import through the window: %.0f ms (median of %d)\n", importMs, Rounds);
     std::printf("import / copy: %.2f (target at most 4)\n", importMs / copyMs);
+    std::printf("longest stall of the user-interface thread: %.0f ms (worst of %d imports; target "
+                "at most 50)\n",
+                *std::max_element(stalls.begin(), stalls.end()), Rounds);
     std::printf("the same rows through the store alone, against cp -r + sync (medians):\n");
     for (size_t m = 0; m < modes.size(); ++m)
         std::printf("  %-80s %6.0f ms  %5.2f x\n", ModeName(modes[m]), Median(stores[m]),

@@ -16,6 +16,7 @@
 #include "store/ItemRows.h"
 #include "store/Statement.h"
 #include "support/Window.h"
+#include "support/WorkLoop.h"
 #include "ui/mainUnit.h"
 #include "ui/Prompts.h"
 
@@ -76,6 +77,7 @@ int Import(const QString& path, const QString& dir) {
                          }
                      });
     form.Item("InFolderMenu")->trigger();
+    RunUntilWorkEnds(form);
     for (const Prompts::Shown& shown : Prompts::TakeShown())
         if (!shown.text.isEmpty())
             Say(QStringLiteral("shown\t%1").arg(shown.text));
