@@ -18,9 +18,11 @@ inline double RunUntilWorkEnds(QWidget& window) {
     QEventLoop loop;
     QElapsedTimer sinceLast;
     qint64 longestNs = 0;
-    // A zero timer fires once per pass of the event loop.
+    // A millisecond timer: a zero one would keep this thread spinning and
+    // take the processor from the worker it waits for.
     QTimer pass;
-    pass.setInterval(0);
+    pass.setTimerType(Qt::PreciseTimer);
+    pass.setInterval(1);
     QObject::connect(&pass, &QTimer::timeout, &loop, [&] {
         if (sinceLast.isValid())
             longestNs = std::max(longestNs, sinceLast.nsecsElapsed());
