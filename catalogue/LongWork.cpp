@@ -54,21 +54,28 @@ void LongWork::launch(std::function<void()> work, Done done) {
     running_ = true;
     QMetaObject::invokeMethod(
         workerSide_,
-        [this, work = std::move(work), done = std::move(done)] {
+        [this, work = std::move(work), done = std::move(done)]() mutable {
             std::exception_ptr failure;
             try {
                 work();
             } catch (...) {
                 failure = std::current_exception();
             }
+            // What the job holds goes here, on the worker, before the window
+            // hears of the end.
+            work = nullptr;
             running_ = false;
             // Queued after every signal the job sent, so it is delivered after
-            // them; dropped with this object when it goes first.
+            // them; dropped with this object when it goes first. What the done
+            // call holds (a dialog, say) must be let go on the window's thread:
+            // it moves over whole and is let go inside the call, because the
+            // queued call itself may be freed on either thread.
             QMetaObject::invokeMethod(
                 this,
-                [this, done, failure] {
+                [this, done = std::move(done), failure]() mutable {
                     busy_ = false;
-                    done(failure);
+                    const Done end = std::move(done);
+                    end(failure);
                 },
                 Qt::QueuedConnection);
         },

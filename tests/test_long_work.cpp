@@ -66,6 +66,37 @@ private slots:
             QCOMPARE(seen[n], n);
     }
 
+    // What the job holds is let go on the worker before the end call; what the
+    // end call holds (a progress dialog, say) only ever on the window's thread,
+    // however the two threads happen to run.
+    void capturesAreLetGoWhereTheyBelong() {
+        TestCatalogue cat;
+        LongWork work(cat.db());
+        for (int run = 0; run < 200; ++run) {
+            QThread* jobHeldGoneOn = nullptr;
+            QThread* doneHeldGoneOn = nullptr;
+            const auto recordingWhere = [](QThread*& where) {
+                return std::shared_ptr<int>(new int(0), [&where](int* p) {
+                    where = QThread::currentThread();
+                    delete p;
+                });
+            };
+            bool jobHeldGoneFirst = false;
+            bool ended = false;
+            work.startUnconnected(
+                [held = recordingWhere(jobHeldGoneOn)](const std::atomic<bool>&) { *held = 1; },
+                [&, held = recordingWhere(doneHeldGoneOn)](std::exception_ptr) {
+                    jobHeldGoneFirst = jobHeldGoneOn != nullptr;
+                    ended = *held == 0;
+                });
+            QTRY_VERIFY(ended);
+            QVERIFY(jobHeldGoneFirst);
+            QVERIFY(jobHeldGoneOn != QThread::currentThread());
+            QTRY_VERIFY(doneHeldGoneOn != nullptr);
+            QCOMPARE(doneHeldGoneOn, QThread::currentThread());
+        }
+    }
+
     // What the job throws reaches the end call; what it committed is in the file.
     void failureReachesTheEnd() {
         TestCatalogue cat;
