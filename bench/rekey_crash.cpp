@@ -31,6 +31,7 @@
 #include <random>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -75,20 +76,25 @@ std::optional<QByteArray> OpenedContent(const QString& path, const QString& pass
     }
 }
 
-// The child: opens as the program does and re-keys, writing the new password with the new key.
+// The child: opens as the program does and re-keys on a worker thread, as the
+// window's command does, writing the new password with the new key.
 [[noreturn]] void Rekey(const QString& path, const CatalogueKey& from, const CatalogueKey& to,
                         const QString& stored) {
-    try {
-        Database db;
-        db.open(path, from, Database::Opener::Program);
-        RekeyHooks hooks;
-        hooks.finish = [&](Database& copy) { StoreProgramPassword(copy, stored); };
-        RekeyCatalogue(db, to, hooks);
-        _exit(0);
-    } catch (const std::exception& e) {
-        std::printf("child failed: %s\n", e.what());
-        _exit(2);
-    }
+    int status = 0;
+    std::thread worker([&] {
+        try {
+            Database db;
+            db.open(path, from, Database::Opener::Program);
+            RekeyHooks hooks;
+            hooks.finish = [&](Database& copy) { StoreProgramPassword(copy, stored); };
+            RekeyCatalogue(db, to, hooks);
+        } catch (const std::exception& e) {
+            std::printf("child failed: %s\n", e.what());
+            status = 2;
+        }
+    });
+    worker.join();
+    _exit(status);
 }
 
 int Run(int runs, qint64 megabytes) {

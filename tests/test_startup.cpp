@@ -20,8 +20,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
+#include <functional>
 #include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <thread>
@@ -442,35 +445,65 @@ private slots:
         QVERIFY(shown.last().text.contains(cat.path()));
     }
 
-    // Re-keying that cannot write beside the catalogue: the error says so, the
+    // Re-keying that cannot write beside the catalogue, or whose disk fills
+    // half-way through the copy (on the worker): the error says so, the
     // password and the file stay as they were, and the window goes on.
+    void failedRekeyKeepsTheOldFile_data() {
+        QTest::addColumn<bool>("diskFull");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("read-only directory") << false << QStringLiteral("不可写");
+        QTest::newRow("disk full half-way") << true << QString();
+    }
     void failedRekeyKeepsTheOldFile() {
+        QFETCH(bool, diskFull);
+        QFETCH(QString, says);
         TestCatalogue cat;
-        cat.addFolder(0, QStringLiteral("kept"));
+        for (int i = 0; i < 50; ++i)
+            cat.addPicture(0, QStringLiteral("p%1").arg(i), QByteArray(4000, char(i)));
         KeyWithPassword(cat.db(), QStringLiteral("old"));
         cat.db().close();
         Answers::Passwords({"old"}, {"Edit1"});
         MainWindow form(cat.path());
         QVERIFY(Start(form));
         Prompts::TakeShown();
-        // The immutable attribute stands in for read-only permissions, which do not stop root.
-        if (QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), cat.dirPath()}) != 0)
-            QSKIP("chattr +i is not available here");
-        auto unlock = qScopeGuard([&] {
-            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), cat.dirPath()});
-        });
         const QByteArray before = ReadAll(cat.path());
+        std::function<void()> undo;
+        if (diskFull) {
+            // A file may grow to half the catalogue and no further, as on a
+            // disk that fills while the copy is written.
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit old{};
+            getrlimit(RLIMIT_FSIZE, &old);
+            rlimit half = old;
+            half.rlim_cur = rlim_t(before.size() / 2);
+            setrlimit(RLIMIT_FSIZE, &half);
+            undo = [old] { setrlimit(RLIMIT_FSIZE, &old); };
+        } else {
+            // The immutable attribute stands in for read-only permissions, which do not stop root.
+            if (QProcess::execute(QStringLiteral("chattr"),
+                                  {QStringLiteral("+i"), cat.dirPath()}) != 0)
+                QSKIP("chattr +i is not available here");
+            const QString dir = cat.dirPath();
+            undo = [dir] {
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), dir});
+            };
+        }
+        auto restore = qScopeGuard([&] { undo(); });
         Answers::Passwords({"old", "new", "new"});
         form.trigger("PassMenu");
+        restore.dismiss();
+        undo();
         const QList<Prompts::Shown> shown = Prompts::TakeShown();
         QCOMPARE(shown.size(), 2);
         QCOMPARE(shown.last().caption, QStringLiteral("Vorlamo"));
         QVERIFY2(shown.last().text.contains(QStringLiteral("密码没有修改")),
                  qPrintable(shown.last().text));
-        QVERIFY(shown.last().text.contains(QStringLiteral("不可写")));
+        QVERIFY(shown.last().text.contains(says));
         QCOMPARE(ReadAll(cat.path()), before);
+        QVERIFY(!QFile::exists(RekeyCopyPath(cat.path())));
         QVERIFY(PasswordMatches(QStringLiteral("old"), ReadProgramPassword(*form.context().store)));
-        QCOMPARE(CountItems(*form.context().store, CountKind::Folders), 1);
+        QCOMPARE(CountItems(*form.context().store, CountKind::Folders), 0);
+        QCOMPARE(TopLevelCount(form.TreeView1()), 50);
     }
 
     // Re-keying runs on the worker with the window's connection: its dialog
