@@ -1,5 +1,6 @@
 #include "catalogue/LongWork.h"
 
+#include "platform/ThreadHandOff.h"
 #include "store/CatalogueKey.h"
 #include "store/Database.h"
 
@@ -18,7 +19,13 @@ LongWork::~LongWork() {
     cancelled_ = true;
     // The connection closes on the thread that used it, before the thread ends.
     QMetaObject::invokeMethod(
-        workerSide_, [this] { store_->close(); }, Qt::BlockingQueuedConnection);
+        workerSide_,
+        [this] {
+            store_->close();
+            HandOver(this);
+        },
+        Qt::BlockingQueuedConnection);
+    TakeOver(this);
     thread_->quit();
     thread_->wait();
 }
@@ -52,9 +59,11 @@ void LongWork::launch(std::function<void()> work, Done done) {
     busy_ = true;
     cancelled_ = false;
     running_ = true;
+    HandOver(this);
     QMetaObject::invokeMethod(
         workerSide_,
         [this, work = std::move(work), done = std::move(done)]() mutable {
+            TakeOver(this);
             std::exception_ptr failure;
             try {
                 work();
@@ -65,6 +74,7 @@ void LongWork::launch(std::function<void()> work, Done done) {
             // hears of the end.
             work = nullptr;
             running_ = false;
+            HandOver(this);
             // Queued after every signal the job sent, so it is delivered after
             // them; dropped with this object when it goes first. What the done
             // call holds (a dialog, say) must be let go on the window's thread:
@@ -73,6 +83,7 @@ void LongWork::launch(std::function<void()> work, Done done) {
             QMetaObject::invokeMethod(
                 this,
                 [this, done = std::move(done), failure]() mutable {
+                    TakeOver(this);
                     busy_ = false;
                     const Done end = std::move(done);
                     end(failure);
@@ -88,5 +99,6 @@ void LongWork::finish() {
     cancelled_ = true;
     // Waits for the job, not for the window: a call queued behind it returns once it is over.
     QMetaObject::invokeMethod(
-        workerSide_, [] {}, Qt::BlockingQueuedConnection);
+        workerSide_, [this] { HandOver(this); }, Qt::BlockingQueuedConnection);
+    TakeOver(this);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <limits>
 #include <mutex>
 #include <new>
@@ -14,6 +15,7 @@
 #include "picture/JpegCodec.h"
 #include "picture/JpegRows.h"
 #include "picture/PixelLimits.h"
+#include "platform/ThreadHandOff.h"
 
 namespace {
 
@@ -181,7 +183,13 @@ void StagedJpeg::begin(int top, int bottom) {
     if (!done) {
         w.rest = std::move(rows);
     }
-    DecodePool().start([shared = s] { shared->decodeRest(); });
+    // The key is the pool's, not the capture's: the capture is read only once taken over.
+    std::function<void()> rest = [shared = s] {
+        TakeOver(&DecodePool());
+        shared->decodeRest();
+    };
+    HandOver(&DecodePool());
+    DecodePool().start(std::move(rest));
 }
 
 void StagedJpeg::wait(int top, int bottom) {

@@ -79,17 +79,27 @@ public:
                          [&context] { context.work->cancel(); });
         context.work->start(
             [run, work = std::move(work)](Database& store, const std::atomic<bool>& cancelled) {
-                // Made on the worker: its signals reach the window queued.
+                // Made on the worker: what it says is posted to the window, in
+                // order, each call whole (nothing shared with the worker after).
                 ImportEngine engine(store);
                 engine.stopWith(&cancelled);
-                QObject::connect(&engine, &ImportEngine::fileStarted, run, [](const QString& file) {
-                    if (AviForm)
-                        AviForm->Label1->setText(file);
+                const auto toWindow = [run](auto call) {
+                    QMetaObject::invokeMethod(run, std::move(call), Qt::QueuedConnection);
+                };
+                QObject::connect(&engine, &ImportEngine::fileStarted, [toWindow](QString file) {
+                    toWindow([file = std::move(file)] {
+                        if (AviForm)
+                            AviForm->Label1->setText(file);
+                    });
                 });
-                QObject::connect(&engine, &ImportEngine::itemAdded, run,
-                                 [run](const ImportedItem& item) { run->Append(item); });
-                QObject::connect(&engine, &ImportEngine::itemsWithdrawn, run,
-                                 [run](const QList<qint32>& ids) { run->Remove(ids); });
+                QObject::connect(&engine, &ImportEngine::itemAdded,
+                                 [run, toWindow](ImportedItem item) {
+                                     toWindow([run, item = std::move(item)] { run->Append(item); });
+                                 });
+                QObject::connect(&engine, &ImportEngine::itemsWithdrawn,
+                                 [run, toWindow](QList<qint32> ids) {
+                                     toWindow([run, ids = std::move(ids)] { run->Remove(ids); });
+                                 });
                 work(engine);
                 if (engine.failure())
                     std::rethrow_exception(engine.failure());
