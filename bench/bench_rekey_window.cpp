@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QStorageInfo>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -81,8 +82,10 @@ Changed ChangePassword(const QString& path, const QString& from, const QString& 
         // A timer's event waits, as a click would, until the window's thread is free.
         QTimer::singleShot(cancelAfterMs, Qt::PreciseTimer, &form, [&] {
             takenAt = clock.elapsed();
+            // The dialog's own button, as a person presses it.
             if (auto* dialog = form.findChild<QProgressDialog*>(QStringLiteral("RekeyProgress")))
-                dialog->cancel();
+                if (auto* button = dialog->findChild<QPushButton*>())
+                    button->click();
         });
     clock.start();
     result.ms = Milliseconds([&] {
@@ -142,8 +145,8 @@ int Run(qint64 megabytes) {
     const QByteArray before = FileHash(path);
     std::vector<double> taken, ended;
     for (const double share : {0.1, 0.3, 0.5, 0.7, 0.8}) {
-        const Changed cancelled = ChangePassword(path, current, QStringLiteral("other"),
-                                                 int(share * change));
+        const Changed cancelled =
+            ChangePassword(path, current, QStringLiteral("other"), int(share * change));
         taken.push_back(cancelled.cancelTakenMs);
         ended.push_back(cancelled.cancelEndedMs);
         if (FileHash(path) != before)
