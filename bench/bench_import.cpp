@@ -440,10 +440,10 @@ int main(int argc, char** argv) {
         QFile::remove(path("cancel.mdb"));
     }
     std::printf("Cancel taken by the window: median %.0f ms, worst %.0f ms after the press "
-                "(target at most 100)\n",
+                "(target at most 50)\n",
                 Median(noticed), *std::max_element(noticed.begin(), noticed.end()));
     std::printf("Cancel to the end of the command (last group committed, dialog closed): median "
-                "%.0f ms, worst %.0f ms\n",
+                "%.0f ms, worst %.0f ms (target at most 250)\n",
                 Median(answered), *std::max_element(answered.begin(), answered.end()));
     std::printf("peak memory growth during the 200 MB import: %.2f MB (VmHWM), %.2f MB sampled "
                 "during it; largest file %.2f MB\n",
