@@ -76,6 +76,58 @@ std::vector<CatalogueEntry> ReadCatalogueEntries(Database& db) {
     return entries;
 }
 
+namespace {
+
+// The tree's columns and whether anything hangs below the row, found in the
+// PID index without reading the rows below.
+#define ENTRY_COLUMNS                                                                              \
+    "p.ID, p.PID, p.FName, p.Folder, p.BMark, p.Pass, "                                            \
+    "EXISTS (SELECT 1 FROM PData AS c WHERE c.PID = p.ID)"
+
+std::vector<CatalogueEntry> ReadEntries(Statement& select) {
+    std::vector<CatalogueEntry> entries;
+    while (select.step()) {
+        CatalogueEntry& e = entries.emplace_back();
+        e.id = qint32(select.integer(0));
+        e.pid = qint32(select.integer(1));
+        e.fname = select.text(2);
+        e.folder = TItemKind(select.integer(3));
+        e.bmark = select.integer(4) != 0;
+        e.pass = select.text(5);
+        e.hasChildren = select.integer(6) != 0;
+    }
+    return entries;
+}
+
+// Rows up from a start set; UNION keeps each ID once, so a loop ends.
+#define CHAIN_FROM(start)                                                                          \
+    "WITH RECURSIVE up(id) AS (" start " UNION "                                                   \
+    "SELECT a.PID FROM PData AS a JOIN up ON a.ID = up.id WHERE a.PID <> 0) "                      \
+    "SELECT " ENTRY_COLUMNS " FROM up JOIN PData AS p ON p.ID = up.id"
+
+} // namespace
+
+std::vector<CatalogueEntry> ReadChildEntries(Database& db, qint32 parent) {
+    Statement select(db, "SELECT " ENTRY_COLUMNS " FROM PData AS p WHERE p.PID = ?");
+    select.bind(1, parent);
+    std::vector<CatalogueEntry> entries = ReadEntries(select);
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.id < b.id; });
+    return entries;
+}
+
+std::vector<CatalogueEntry> ReadBookmarkChains(Database& db) {
+    // "BMark <> 0" as the partial index PData_BMark says it, so that index answers.
+    Statement select(db, CHAIN_FROM("SELECT ID FROM PData WHERE BMark <> 0"));
+    return ReadEntries(select);
+}
+
+std::vector<CatalogueEntry> ReadItemChain(Database& db, qint32 id) {
+    Statement select(db, CHAIN_FROM("SELECT ?"));
+    select.bind(1, id);
+    return ReadEntries(select);
+}
+
 void DeleteItemRow(Database& db, qint32 id) {
     Statement(db, "DELETE FROM PData WHERE ID = ?").bind(1, id).run();
 }

@@ -30,6 +30,9 @@ struct CatalogueEntry {
     TItemKind folder = ikPicture;
     bool bmark = false;
     QString pass;
+    // Whether rows hang below it (set by the readers of single folders and
+    // chains, which do not read those rows).
+    bool hasChildren = false;
 };
 
 enum class CountKind { Pictures, Folders };
@@ -43,6 +46,12 @@ std::optional<ItemRow> ReadItemRow(Database& db, qint32 id);
 void InsertItemRow(Database& db, const ItemRow& row);
 // Every row's tree columns, ordered by parent and then by ID.
 std::vector<CatalogueEntry> ReadCatalogueEntries(Database& db);
+// The rows directly below parent (0: the top level), by ID.
+std::vector<CatalogueEntry> ReadChildEntries(Database& db, qint32 parent);
+// The bookmarked rows and every row above them, each once, in no order.
+std::vector<CatalogueEntry> ReadBookmarkChains(Database& db);
+// The row of id and every row above it, each once, in no order.
+std::vector<CatalogueEntry> ReadItemChain(Database& db, qint32 id);
 
 // Row writes of the catalogue's commands; each takes effect when it returns.
 void DeleteItemRow(Database& db, qint32 id);

@@ -511,6 +511,10 @@ private slots:
         CatalogueItems items(cat.db());
         CatalogueTreeModel tree(items);
         items.load();
+        // Known from its ID alone, with the 2,000 folders above it, before
+        // any of them was read.
+        QVERIFY(items.contains(chain.back()));
+        QVERIFY(!items.records().isRead(chain.front()));
         const qint32 bottom = items.records().childAt(chain.back(), 0);
         QCOMPARE(items.text(bottom), QStringLiteral("bottom"));
         QVERIFY(items.reveal(bottom));
