@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <QHash>
+#include <QSet>
 
 qint32 NextItemId(Database& db) {
     Statement largest(db, "SELECT max(ID) FROM PData");
@@ -117,9 +119,56 @@ std::vector<CatalogueEntry> ReadChildEntries(Database& db, qint32 parent) {
 }
 
 std::vector<CatalogueEntry> ReadBookmarkChains(Database& db) {
-    // "BMark <> 0" as the partial index PData_BMark says it, so that index answers.
-    Statement select(db, CHAIN_FROM("SELECT ID FROM PData WHERE BMark <> 0"));
-    return ReadEntries(select);
+    // A row looked up by its ID is read from the table, whose pages hold the
+    // pictures too: the folders come in one pass over their own index, and
+    // the chains are followed here. "Folder <> 0" and "BMark <> 0" as the
+    // partial indexes say them, so that those indexes answer.
+    QHash<qint32, CatalogueEntry> folders;
+    {
+        Statement select(db, "SELECT ID, PID, FName, Folder, BMark, Pass FROM PData "
+                             "WHERE Folder <> 0");
+        while (select.step()) {
+            CatalogueEntry e;
+            e.id = qint32(select.integer(0));
+            e.pid = qint32(select.integer(1));
+            e.fname = select.text(2);
+            e.folder = TItemKind(select.integer(3));
+            e.bmark = select.integer(4) != 0;
+            e.pass = select.text(5);
+            // It is read only as a folder above a bookmark.
+            e.hasChildren = true;
+            folders.insert(e.id, std::move(e));
+        }
+    }
+    Statement select(db, "SELECT " ENTRY_COLUMNS " FROM PData AS p WHERE p.BMark <> 0");
+    std::vector<CatalogueEntry> rows = ReadEntries(select);
+    QSet<qint32> taken;
+    for (const CatalogueEntry& e : rows)
+        taken.insert(e.id);
+    const size_t marked = rows.size();
+    QSet<qint32> lookedUp;
+    for (size_t i = 0; i < marked; ++i) {
+        // Up to the top level, or to a folder taken already; a loop ends there too.
+        for (qint32 at = rows[i].pid; at != 0 && !taken.contains(at);) {
+            const auto found = folders.find(at);
+            if (found == folders.end()) {
+                // Not a folder (a picture holding rows), or missing: its own chain.
+                if (!lookedUp.contains(at)) {
+                    lookedUp.insert(at);
+                    for (CatalogueEntry& e : ReadItemChain(db, at))
+                        if (!taken.contains(e.id)) {
+                            taken.insert(e.id);
+                            rows.push_back(std::move(e));
+                        }
+                }
+                break;
+            }
+            taken.insert(at);
+            rows.push_back(*found);
+            at = found->pid;
+        }
+    }
+    return rows;
 }
 
 std::vector<CatalogueEntry> ReadItemChain(Database& db, qint32 id) {
