@@ -26,19 +26,34 @@ std::vector<CatalogueEntry> CutNames(std::vector<CatalogueEntry> entries) {
 // The bookmark list's order: each subtree before its next sibling, siblings
 // by ID, that is the chains of IDs from the top level compared in turn.
 void OrderAsTheTree(const ItemRecords& records, std::vector<qint32>& ids) {
-    std::vector<std::pair<std::vector<qint32>, qint32>> paths;
-    paths.reserve(ids.size());
+    // Every chain in one buffer, top level first.
+    std::vector<qint32> chains;
+    std::vector<std::pair<size_t, size_t>> spans; // [begin, end) in chains
+    chains.reserve(ids.size() * 4);
+    spans.reserve(ids.size());
     for (const qint32 id : ids) {
-        std::vector<qint32> path{id};
+        const size_t begin = chains.size();
+        chains.push_back(id);
         for (qint32 at = records.parentOf(id); at != CatalogueItems::Root;
              at = records.parentOf(at))
-            path.push_back(at);
-        std::reverse(path.begin(), path.end());
-        paths.emplace_back(std::move(path), id);
+            chains.push_back(at);
+        std::reverse(chains.begin() + qsizetype(begin), chains.end());
+        spans.emplace_back(begin, chains.size());
     }
-    std::sort(paths.begin(), paths.end());
-    for (size_t i = 0; i < ids.size(); ++i)
-        ids[i] = paths[i].second;
+    std::vector<size_t> order(ids.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return std::lexicographical_compare(chains.begin() + qsizetype(spans[a].first),
+                                            chains.begin() + qsizetype(spans[a].second),
+                                            chains.begin() + qsizetype(spans[b].first),
+                                            chains.begin() + qsizetype(spans[b].second));
+    });
+    std::vector<qint32> sorted;
+    sorted.reserve(ids.size());
+    for (const size_t i : order)
+        sorted.push_back(ids[i]);
+    ids = std::move(sorted);
 }
 
 } // namespace
@@ -64,6 +79,14 @@ CatalogueItems::CatalogueItems(Database& store, QObject* parent) : QObject(paren
                 emit readFailed(e.text());
                 return std::vector<CatalogueEntry>();
             }
+        },
+        [this](qint32 item) {
+            try {
+                return HasChildRows(store_, item);
+            } catch (const StoreError& e) {
+                emit readFailed(e.text());
+                return false;
+            }
         });
 }
 
@@ -72,7 +95,8 @@ void CatalogueItems::load() {
     // Read before anything is dropped: a failed read leaves the catalogue as
     // it was. Only the top level and the bookmarks with the folders above
     // them; a folder's content is read when it is first needed.
-    const std::vector<CatalogueEntry> top = CutNames(ReadChildEntries(store_, Root));
+    // Whether a top-level item has rows below it is asked as a view shows it.
+    const std::vector<CatalogueEntry> top = CutNames(ReadChildEntries(store_, Root, false));
     const std::vector<CatalogueEntry> chains = CutNames(ReadBookmarkChains(store_));
     emit aboutToReload();
     records_.loadTop(top);

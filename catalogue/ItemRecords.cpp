@@ -20,9 +20,10 @@ constexpr qsizetype LongestText = 0xffff;
 
 } // namespace
 
-void ItemRecords::setReaders(ChildReader children, AllReader all) {
+void ItemRecords::setReaders(ChildReader children, AllReader all, BelowProbe below) {
     readChildren_ = std::move(children);
     readAll_ = std::move(all);
+    probeBelow_ = std::move(below);
 }
 
 void ItemRecords::clear() {
@@ -81,9 +82,10 @@ void ItemRecords::load(const std::vector<CatalogueEntry>& entries,
         if (e.bmark && bookmarked)
             bookmarked->push_back(e.id);
         Record& r = records_[slot];
+        r.below = BelowNone;
         if (e.id != Root && ranges.contains(e.id)) {
             r.read = true;
-            r.storeHasChildren = true;
+            r.below = BelowSome;
             children_[e.id] = std::make_unique<Children>();
             push(e.id);
         }
@@ -159,7 +161,7 @@ quint32 ItemRecords::addRecord(const CatalogueEntry& e) {
     const quint32 slot = addRecord(e.id, e.pid, e.fname, e.folder);
     Record& r = records_[slot];
     r.bookmarked = e.bmark;
-    r.storeHasChildren = e.hasChildren;
+    r.below = e.below < 0 ? BelowUnknown : e.below > 0 ? BelowSome : BelowNone;
     if (!e.pass.isEmpty())
         passwords_.insert(e.id, e.pass);
     return slot;
@@ -170,8 +172,10 @@ quint32 ItemRecords::addRecord(qint32 id, qint32 parent, QStringView text, TItem
     const auto at = quint32(names_.size());
     names_.insert(names_.end(), text.utf16(), text.utf16() + text.size());
     const auto slot = quint32(records_.size());
+    // An item made in this session gets its children through append; one
+    // read from the store says what lies below it (addRecord(entry)).
     records_.push_back(
-        {id, parent, at, 0, quint8(kind), false, false, false, quint16(text.size())});
+        {id, parent, at, 0, quint8(kind), false, false, BelowNone, quint16(text.size())});
     index_.insert(id, slot);
     return slot;
 }
@@ -230,7 +234,13 @@ bool ItemRecords::hasChildren(qint32 parent) const {
     const auto found = children_.find(parent);
     if (found != children_.end())
         return !found->second->list.empty();
-    return parent != Root && contains(parent) && record(parent).storeHasChildren;
+    if (parent == Root || !contains(parent))
+        return false;
+    // Asked of the store once, when a view first wants to know.
+    Record& r = const_cast<Record&>(record(parent));
+    if (r.below == BelowUnknown)
+        r.below = probeBelow_ && probeBelow_(parent) ? BelowSome : BelowNone;
+    return r.below == BelowSome;
 }
 
 bool ItemRecords::isRead(qint32 parent) const {
@@ -250,7 +260,7 @@ ItemRecords::Children& ItemRecords::listOf(qint32 parent) {
     auto made = std::make_unique<Children>();
     if (parent != Root && contains(parent)) {
         // Read before anything changes: a failed read leaves the folder unread.
-        if (record(parent).storeHasChildren && readChildren_)
+        if (record(parent).below != BelowNone && readChildren_)
             fill(parent, *made, readChildren_(parent));
         record(parent).read = true;
     }
@@ -299,7 +309,7 @@ void ItemRecords::readEverything() {
             continue;
         }
         const auto found = ranges.constFind(id);
-        record(id).storeHasChildren = found != ranges.cend();
+        record(id).below = found != ranges.cend() ? BelowSome : BelowNone;
         if (found == ranges.cend())
             continue;
         below.assign(entries.begin() + qsizetype(found->first),

@@ -30,8 +30,10 @@ public:
     using ChildReader = std::function<std::vector<CatalogueEntry>(qint32 parent)>;
     // Reads every row, ordered by parent and then by ID.
     using AllReader = std::function<std::vector<CatalogueEntry>()>;
+    // Whether any row hangs below an item.
+    using BelowProbe = std::function<bool(qint32 parent)>;
 
-    void setReaders(ChildReader children, AllReader all);
+    void setReaders(ChildReader children, AllReader all, BelowProbe below);
 
     // Everything at once. entries ordered by parent, then ID. Only what hangs
     // below the top level is kept: rows whose parent is missing or that form
@@ -118,14 +120,18 @@ private:
         bool bookmarked;
         // Its children are in memory (a list was made for it).
         bool read;
-        // The store has rows below it (what hasChildren says until they are read).
-        bool storeHasChildren;
+        // Whether the store has rows below it, until they are read: Below*.
+        quint8 below;
         quint16 nameLength;
     };
     struct Children {
         std::vector<quint32> list;
         bool ordered = false;
     };
+
+    static constexpr quint8 BelowUnknown = 0;
+    static constexpr quint8 BelowNone = 1;
+    static constexpr quint8 BelowSome = 2;
 
     quint32 slotOf(qint32 id) const { return index_.value(id); }
     const Record& record(qint32 id) const { return records_[slotOf(id)]; }
@@ -153,6 +159,7 @@ private:
     QSet<qint32> ahead_;
     ChildReader readChildren_;
     AllReader readAll_;
+    BelowProbe probeBelow_;
     bool everythingRead_ = false;
     std::vector<quint32> pictures_;
     bool picturesValid_ = false;
@@ -184,7 +191,7 @@ template <class Visit> void ItemRecords::forEachBelow(qint32 parent, Visit&& vis
         const Record& r = records_[slot];
         const qint32 id = r.id;
         // The record's own marks first: most items are pictures without a list.
-        const bool below = id != Root && (r.read || r.storeHasChildren);
+        const bool below = id != Root && (r.read || r.below != BelowNone);
         visit(id, TItemKind(r.kind), textAt(slot));
         if (below)
             push(id);
