@@ -1,8 +1,11 @@
 // The catalogue in memory (catalogue/, no window) on a generated catalogue of
 // 100,000 items (10,000 folders, three levels), and of 1,000,000 with --million:
-//  - loading every record against the bare query of the same columns;
-//  - the bytes each loaded item holds (the records' own count, and the
-//    process's resident growth), target at most 150;
+//  - loading (the top level and the bookmarks; folders are read when first
+//    needed) against the bare query of every row's tree columns, and then
+//    reading every folder;
+//  - the bytes each item holds after loading and with every folder read
+//    (the records' own count, and the process's resident growth), target at
+//    most 150;
 //  - opening a folder of 10,000 pictures through the tree model (ordering
 //    its children by collation keys, the first screen of rows), target 50 ms;
 //  - the search against a bare loop over the same names, target at most 0.6.
@@ -91,24 +94,35 @@ void Measure(int count) {
     std::printf("made %d items (2 KB pictures) and a folder of %d pictures in %.1f s\n", count,
                 BigFolder, makeMs / 1000);
 
-    std::vector<double> load, bare;
+    std::vector<double> load, bare, whole;
     for (int run = 0; run < Runs; ++run) {
         bare.push_back(BareQueryMs(db));
         CatalogueItems items(db);
         load.push_back(Milliseconds([&] { items.load(); }));
+        // Every folder read, as the first search reads them.
+        whole.push_back(Milliseconds([&] {
+            items.records().forEachBelow(CatalogueItems::Root,
+                                         [](qint32, TItemKind, QStringView) {});
+        }));
     }
-    std::printf("load %d items: %.1f ms, bare query %.1f ms, ratio %.2f\n", total, Median(load),
-                Median(bare), Median(load) / Median(bare));
+    std::printf("load %d items (the top level and the bookmarks): %.1f ms, bare query of every "
+                "row %.1f ms, ratio %.2f; then reading every folder: %.1f ms\n",
+                total, Median(load), Median(bare), Median(load) / Median(bare), Median(whole));
 
     malloc_trim(0);
     const qint64 before = ResidentKiB();
     auto items = std::make_unique<CatalogueItems>(db);
     items->load();
     malloc_trim(0);
+    const qint64 loaded = ResidentKiB();
+    const qint64 loadedCount = items->bytesHeld();
+    items->records().forEachBelow(CatalogueItems::Root, [](qint32, TItemKind, QStringView) {});
+    malloc_trim(0);
     const qint64 after = ResidentKiB();
-    std::printf("bytes per loaded item at %d: %.0f counted, %.0f resident growth "
-                "(target at most 150)\n",
-                total, double(items->bytesHeld()) / total, (after - before) * 1024.0 / total);
+    std::printf("bytes per item at %d: after load %.0f counted, %.0f resident growth; every folder "
+                "read %.0f counted, %.0f resident growth (target at most 150)\n",
+                total, double(loadedCount) / total, (loaded - before) * 1024.0 / total,
+                double(items->bytesHeld()) / total, (after - before) * 1024.0 / total);
 
     std::vector<double> open;
     for (int run = 0; run < Runs; ++run) {

@@ -2,10 +2,14 @@
 // opening show.mdb and loading both trees, against the bare query of the
 // tree's columns on the same file; the same 100,000-item tree with 10 KB and
 // with 200 KB pictures; the tree's memory; NextItemId and CountItems against
-// full scans. Every figure is a ratio to a reference measured in this run.
+// full scans; the main window from its start until it is on screen with
+// 100,000 and 1,000,000 items against an empty catalogue. Every figure is a
+// ratio to a reference measured in this run.
 //
-//   build/bench/bench_startup [--quick]     (--quick: 1,000 and 10,000 items only)
+//   build/bench/bench_startup [--quick]     (--quick: 1,000 and 10,000 items only,
+//                                             the window with 10,000 items)
 
+#include "catalogue/CatalogueItems.h"
 #include "store/Database.h"
 #include "store/ItemRows.h"
 #include "store/Statement.h"
@@ -43,6 +47,8 @@ constexpr double ScaleShare = 0.9;
 constexpr double PairShare = 0.25;
 constexpr qsizetype SmallPicture = 10 * 1024;
 constexpr qsizetype LargePicture = 200 * 1024;
+// The window's catalogues reach a million items: small pictures keep the file small.
+constexpr qsizetype WindowPicture = 1024;
 // Calls per timed batch: one call is too short to time on its own.
 constexpr int IdCalls = 1000;
 constexpr int CountCalls = 20;
@@ -71,10 +77,13 @@ struct Catalogue {
     CatalogueSummary made;
 };
 
-// Rough size of the file: a 10 KB picture takes a whole 16 KiB page.
+// Rough size of the file: a 10 KB picture takes a whole 16 KiB page, a
+// picture of a few KB shares a page with its neighbours.
 qint64 EstimatedBytes(const CatalogueShape& shape) {
     const qint64 pictures = qint64(shape.items * shape.pictureShare);
-    const qint64 perPicture = std::max<qint64>(16384, shape.pictureBytes * 21 / 20);
+    const qint64 perPicture = shape.pictureBytes <= 4096
+                                  ? shape.pictureBytes + 512
+                                  : std::max<qint64>(16384, shape.pictureBytes * 21 / 20);
     return pictures * perPicture + qint64(shape.items) * 512;
 }
 
@@ -227,8 +236,14 @@ int TreeMemoryChild(const QString& path) {
     const qint64 heapBefore = heap();
     const qint64 rssBefore = rss();
     form.ReloadTrees();
-    std::printf("%lld %lld %d\n", heap() - heapBefore, rss() - rssBefore,
-                CountNodes(ControlOf(form)) + TopLevelCount(ControlOf(form, "TreeView2")));
+    const qint64 heapLoaded = heap() - heapBefore;
+    const qint64 rssLoaded = rss() - rssBefore;
+    // Every folder read, as after the first search.
+    CatalogueItems& items = ItemsOf(ControlOf(form));
+    items.records().forEachBelow(CatalogueItems::Root, [](qint32, TItemKind, QStringView) {});
+    std::printf("%lld %lld %d %lld\n", heapLoaded, rssLoaded,
+                CountNodes(ControlOf(form)) + TopLevelCount(ControlOf(form, "TreeView2")),
+                heap() - heapBefore);
     return 0;
 }
 
@@ -238,18 +253,81 @@ void MeasureTreeMemory(const Catalogue& cat) {
                 {QStringLiteral("--tree-memory"), cat.path});
     const bool finished = child.waitForFinished(-1);
     const QList<QByteArray> values = child.readAllStandardOutput().trimmed().split(' ');
-    if (!finished || child.exitCode() != 0 || values.size() != 3) {
+    if (!finished || child.exitCode() != 0 || values.size() != 4) {
         Fail(QStringLiteral("measuring the tree's memory: %1")
                  .arg(QString::fromLocal8Bit(child.readAllStandardError())));
         return;
     }
     const double heap = values[0].toDouble();
     const double rss = values[1].toDouble();
+    const double whole = values[3].toDouble();
     std::printf("tree memory %d items (%d nodes in both trees): heap in use +%.1f MB (%.0f bytes "
                 "per item; mallinfo2 uordblks+hblkhd, SQLite's page cache of at most 2 MB "
                 "included), resident +%.1f MB (VmRSS), measured around ReloadTrees in a fresh "
                 "process\n",
                 cat.shape.items, values[2].toInt(), heap / 1e6, heap / cat.shape.items, rss / 1e6);
+    std::printf("bytes per item %d items: %.0f after start-up, %.0f with every folder read "
+                "(target at most 150)\n",
+                cat.shape.items, heap / cat.shape.items, whole / cat.shape.items);
+    std::fflush(stdout);
+}
+
+// Paints of a widget, seen from outside it.
+class PaintSpy : public QObject {
+public:
+    explicit PaintSpy(QWidget* widget) { widget->installEventFilter(this); }
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            painted = true;
+        return false;
+    }
+};
+
+// From the window's making until its catalogue tree is painted: what a
+// person waits for at start-up (the window made, the file opened and keyed,
+// the catalogue read, the window shown).
+double WindowOnScreenMs(const Catalogue& cat) {
+    const auto start = Clock::now();
+    TForm1 form(cat.path);
+    if (!form.FormCreate()) {
+        Fail(QStringLiteral("%1: the window did not start").arg(cat.path));
+        return 0;
+    }
+    PaintSpy spy(ControlOf(form)->viewport());
+    form.show();
+    while (!spy.painted && MsSince(start) < 120000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double ms = MsSince(start);
+    if (!spy.painted)
+        Fail(QStringLiteral("%1: the catalogue tree was never painted").arg(cat.path));
+    return ms;
+}
+
+// The window with each catalogue against the window with an empty one,
+// runs interleaved; medians.
+void MeasureWindows(const Catalogue& empty, const std::vector<const Catalogue*>& cats) {
+    WarmFileCache(empty.path);
+    for (const Catalogue* cat : cats)
+        WarmFileCache(cat->path);
+    WindowOnScreenMs(empty); // fonts, icons, the collator: once per process
+    std::vector<double> emptyMs;
+    std::vector<std::vector<double>> catMs(cats.size());
+    for (int run = 0; run < PairRuns; ++run) {
+        emptyMs.push_back(WindowOnScreenMs(empty));
+        for (size_t i = 0; i < cats.size(); ++i)
+            catMs[i].push_back(WindowOnScreenMs(*cats[i]));
+    }
+    for (size_t i = 0; i < cats.size(); ++i) {
+        const int items = cats[i]->shape.items;
+        const double target = items >= 1000000 ? 2.5 : 1.5;
+        std::printf("window on screen %d items / empty catalogue: %.1f ms / %.1f ms = %.2f "
+                    "(target at most %.1f; medians of %d runs)\n",
+                    items, Median(catMs[i]), Median(emptyMs), Median(catMs[i]) / Median(emptyMs),
+                    target, PairRuns);
+    }
     std::fflush(stdout);
 }
 
@@ -368,6 +446,28 @@ int RunAll(bool quick, const QString& command) {
             MeasureIdAndCounts(cat);
         }
         QFile::remove(cat.path);
+    }
+
+    {
+        // The window: an empty catalogue against 100,000 and 1,000,000 items
+        // (10,000 and 100,000 folders in three levels) of 1 KB pictures.
+        Catalogue empty = Planned(dir, 0, ScaleShare, WindowPicture);
+        std::vector<Catalogue> planned;
+        for (const int items : quick ? std::vector{10000} : std::vector{100000, 1000000})
+            planned.push_back(Planned(dir, items, ScaleShare, WindowPicture));
+        std::vector<const Catalogue*> made;
+        if (Make(empty)) {
+            for (Catalogue& cat : planned)
+                if (Make(cat))
+                    made.push_back(&cat);
+            MeasureWindows(empty, made);
+            for (const Catalogue* cat : made)
+                if (cat->shape.items >= 1000000)
+                    MeasureTreeMemory(*cat);
+        }
+        for (const Catalogue& cat : planned)
+            QFile::remove(cat.path);
+        QFile::remove(empty.path);
     }
 
     Catalogue small = Planned(dir, largest, PairShare, SmallPicture);

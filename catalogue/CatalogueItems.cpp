@@ -6,32 +6,131 @@
 #include "store/ItemRows.h"
 #include "store/NoteRows.h"
 #include "store/PictureBytes.h"
+#include "store/Schema.h"
 #include "store/StoredPassword.h"
+#include "store/StoreError.h"
 #include "store/Transaction.h"
 
 #include <algorithm>
 
+namespace {
+
+// A stored name longer than a record keeps is shown cut, until a rename in
+// this session shows the whole name typed.
+std::vector<CatalogueEntry> CutNames(std::vector<CatalogueEntry> entries) {
+    for (CatalogueEntry& entry : entries)
+        entry.fname = CutToGbkBytes(entry.fname, CatalogueItems::NameBytes);
+    return entries;
+}
+
+// The bookmark list's order: each subtree before its next sibling, siblings
+// by ID, that is the chains of IDs from the top level compared in turn.
+void OrderAsTheTree(const ItemRecords& records, std::vector<qint32>& ids) {
+    // Every chain in one buffer, top level first.
+    std::vector<qint32> chains;
+    std::vector<std::pair<size_t, size_t>> spans; // [begin, end) in chains
+    chains.reserve(ids.size() * 4);
+    spans.reserve(ids.size());
+    for (const qint32 id : ids) {
+        const size_t begin = chains.size();
+        chains.push_back(id);
+        for (qint32 at = records.parentOf(id); at != CatalogueItems::Root;
+             at = records.parentOf(at))
+            chains.push_back(at);
+        std::reverse(chains.begin() + qsizetype(begin), chains.end());
+        spans.emplace_back(begin, chains.size());
+    }
+    std::vector<size_t> order(ids.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        return std::lexicographical_compare(chains.begin() + qsizetype(spans[a].first),
+                                            chains.begin() + qsizetype(spans[a].second),
+                                            chains.begin() + qsizetype(spans[b].first),
+                                            chains.begin() + qsizetype(spans[b].second));
+    });
+    std::vector<qint32> sorted;
+    sorted.reserve(ids.size());
+    for (const size_t i : order)
+        sorted.push_back(ids[i]);
+    ids = std::move(sorted);
+}
+
+} // namespace
+
 CatalogueItems::CatalogueItems(Database& store, QObject* parent) : QObject(parent), store_(store) {
     setObjectName(QStringLiteral("CatalogueItems"));
+    // A folder is read while a view lays itself out, where an exception
+    // cannot pass: a failed read shows the folder empty for this session and
+    // is reported, and the file stays as it is.
+    records_.setReaders(
+        [this](qint32 folder) {
+            try {
+                return CutNames(ReadChildEntries(store_, folder));
+            } catch (const StoreError& e) {
+                emit readFailed(e.text());
+                return std::vector<CatalogueEntry>();
+            }
+        },
+        [this] {
+            try {
+                return CutNames(ReadCatalogueEntries(store_));
+            } catch (const StoreError& e) {
+                emit readFailed(e.text());
+                return std::vector<CatalogueEntry>();
+            }
+        },
+        [this](qint32 item) {
+            try {
+                return HasChildRows(store_, item);
+            } catch (const StoreError& e) {
+                emit readFailed(e.text());
+                return false;
+            }
+        });
 }
 
 void CatalogueItems::load() {
-    // Read before anything is dropped: a failed read leaves the catalogue as it was.
-    std::vector<CatalogueEntry> entries = ReadCatalogueEntries(store_);
-    // A stored name longer than a record keeps is shown cut, until a rename
-    // in this session shows the whole name typed.
-    for (CatalogueEntry& entry : entries)
-        entry.fname = CutToGbkBytes(entry.fname, NameBytes);
+    AddLoadingIndexes(store_);
+    // Read before anything is dropped: a failed read leaves the catalogue as
+    // it was. Only the top level and the bookmarks with the folders above
+    // them; a folder's content is read when it is first needed.
+    // Whether a top-level item has rows below it is asked as a view shows it.
+    const std::vector<CatalogueEntry> top = CutNames(ReadChildEntries(store_, Root, false));
+    const std::vector<CatalogueEntry> chains = CutNames(ReadBookmarkChains(store_));
     emit aboutToReload();
+    records_.loadTop(top);
     std::vector<qint32> marked;
-    records_.load(entries, &marked);
+    // The chains hold the bookmarked rows of the top level too.
+    for (const qint32 id : records_.addChains(chains))
+        if (records_.isBookmarked(id))
+            marked.push_back(id);
+    OrderAsTheTree(records_, marked);
     open_.clear();
+    withdrawn_.clear();
     current_ = 0;
     lists_[int(ListKind::Bookmarks)].clear();
     lists_[int(ListKind::SearchResults)].clear();
     for (const qint32 id : marked)
         lists_[int(ListKind::Bookmarks)].push_back({id, records_.text(id), kind(id), true});
     emit reloaded();
+}
+
+bool CatalogueItems::contains(qint32 id) const {
+    if (records_.contains(id))
+        return true;
+    if (withdrawn_.contains(id))
+        return false;
+    // An item whose folder was not read yet: its row and those above it.
+    std::vector<CatalogueEntry> chain;
+    try {
+        chain = CutNames(ReadItemChain(store_, id));
+    } catch (const StoreError&) {
+        // No file to ask (closed for re-keying): what is not in memory is not there.
+        return false;
+    }
+    const std::vector<qint32> known = const_cast<ItemRecords&>(records_).addChains(chain);
+    return std::find(known.begin(), known.end(), id) != known.end();
 }
 
 QString CatalogueItems::name(qint32 id) const {
@@ -157,10 +256,25 @@ qint32 CatalogueItems::newFolder(qint32 parent, const QString& text) {
 }
 
 void CatalogueItems::addWritten(qint32 parent, qint32 id, const QString& text, TItemKind kind) {
-    const int row = records_.childCount(parent);
-    emit aboutToInsert(parent, row);
+    withdrawn_.remove(id);
+    // The folder's rows may be read only now, this one's with them: it moves
+    // to the end, where a new item goes.
+    const int count = records_.childCount(parent);
+    const int readRow = records_.rowBeforeAppend(parent, id);
+    if (readRow >= 0) {
+        if (readRow != count - 1) {
+            emit aboutToMove(parent, readRow, parent, count);
+            records_.append(parent, id, text, kind);
+            emit moved(id);
+        } else {
+            records_.append(parent, id, text, kind);
+        }
+        emit changed(id);
+        return;
+    }
+    emit aboutToInsert(parent, count);
     records_.append(parent, id, text, kind);
-    emit inserted(parent, row);
+    emit inserted(parent, count);
 }
 
 bool CatalogueItems::rename(qint32 id, const QString& text) {
@@ -174,6 +288,9 @@ bool CatalogueItems::rename(qint32 id, const QString& text) {
 }
 
 std::vector<qint32> CatalogueItems::rowsToDelete(qint32 id) {
+    // Its folder is read while its row is there, so that the item stands in it.
+    if (id != Root && contains(id))
+        records_.rowOf(id);
     std::vector<qint32> below;
     // An item with ID 0 has no children: the children of 0 are the top level.
     if (id != Root)
@@ -195,6 +312,16 @@ void CatalogueItems::forgetDeleted(qint32 id) {
         return;
     const qint32 parent = parentOf(id);
     const int row = records_.rowOf(id);
+    if (row < 0) {
+        // Known ahead of its folder, on no row of a view.
+        if (current_ && records_.isAbove(id, current_))
+            setCurrentUnchecked(parent == Root ? 0 : parent);
+        const std::vector<qint32> taken = records_.remove(id);
+        for (const qint32 gone : taken)
+            open_.remove(gone);
+        forgetItems(taken);
+        return;
+    }
     // The current item goes with its subtree: as tree controls do, the row
     // below takes its place, else the row above, else the folder above. It
     // moves before the rows go, so a view never holds a removed current item.
@@ -238,10 +365,11 @@ bool CatalogueItems::canMove(qint32 id, qint32 target) const {
 bool CatalogueItems::move(qint32 id, qint32 target) {
     if (!canMove(id, target))
         return false;
-    MoveItem(store_, id, target);
-    const qint32 from = parentOf(id);
+    // Both folders are read while the row is still where it was.
     const int fromRow = records_.rowOf(id);
     const int toRow = records_.childCount(target);
+    MoveItem(store_, id, target);
+    const qint32 from = parentOf(id);
     emit aboutToMove(from, fromRow, target, toRow);
     records_.move(id, target);
     emit moved(id);
@@ -275,9 +403,12 @@ bool CatalogueItems::replacePicture(qint32 id, const QByteArray& bytes, const QS
 }
 
 void CatalogueItems::withdraw(const QList<qint32>& ids) {
-    // Their rows are gone already (or never were): only the records go.
-    for (const qint32 id : ids)
+    // Their rows are gone already (or never were): only the records go, and
+    // a row of theirs met later is not read back.
+    for (const qint32 id : ids) {
         forgetDeleted(id);
+        withdrawn_.insert(id);
+    }
 }
 
 void CatalogueItems::reorder() {
@@ -342,10 +473,13 @@ void CatalogueItems::setList(ListKind list, std::vector<ListedItem> entries) {
 void CatalogueItems::search(const QString& text) {
     const QString key = FoldAsciiLetters(text);
     std::vector<ListedItem> found;
-    records_.forEachBelow(Root, [&](qint32 id, TItemKind kind, QStringView shown) {
-        if (kind == ikPicture && ContainsFolded(shown, key))
-            found.push_back({id, shown.toString(), ikPicture, true});
-    });
+    // The pictures in the tree's order, kept between searches while the
+    // tree keeps its shape: the search is one pass over their names.
+    for (const quint32 slot : records_.picturesInOrder()) {
+        const QStringView shown = records_.textAt(slot);
+        if (ContainsFolded(shown, key))
+            found.push_back({records_.idAt(slot), shown.toString(), ikPicture, true});
+    }
     setList(ListKind::SearchResults, std::move(found));
 }
 

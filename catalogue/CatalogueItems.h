@@ -26,14 +26,18 @@ public:
 
     explicit CatalogueItems(Database& store, QObject* parent = nullptr);
 
-    // Reads every item afresh: closed folders, no current item, the bookmark
-    // list from the rows' marks, no search results.
+    // Reads the catalogue afresh: closed folders, no current item, the
+    // bookmark list from the rows' marks, no search results. Only the top
+    // level and the bookmarked items are read now; each folder's content
+    // when it is first needed (opened, walked, found).
     void load();
 
     // --- The items
     ItemRecords& records() { return records_; }
     const ItemRecords& records() const { return records_; }
-    bool contains(qint32 id) const { return records_.contains(id); }
+    // Also an item whose folder was not read yet, read then with the folders
+    // above it when it hangs below the top level.
+    bool contains(qint32 id) const;
     // What the tree shows: the stored name as loaded, the whole typed name after a rename.
     QString text(qint32 id) const { return records_.text(id); }
     // The item's name cut to NameBytes.
@@ -153,6 +157,8 @@ signals:
     void listInserted(ListKind list);
     void listAboutToRemove(ListKind list, int row);
     void listRemoved(ListKind list);
+    // A folder's content could not be read: it shows empty until the next load.
+    void readFailed(const QString& error);
 
 private:
     bool passGate(qint32 folder);
@@ -165,6 +171,7 @@ private:
     Database& store_;
     ItemRecords records_;
     QSet<qint32> open_;
+    QSet<qint32> withdrawn_;
     qint32 current_ = 0;
     std::vector<ListedItem> lists_[2];
 };

@@ -4,7 +4,7 @@
 
 namespace {
 inline char16_t Fold(char16_t c) {
-    return c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+    return char16_t(c - u'A') < 26 ? char16_t(c + (u'a' - u'A')) : c;
 }
 } // namespace
 
@@ -16,14 +16,25 @@ QString FoldAsciiLetters(QStringView text) {
 }
 
 bool ContainsFolded(QStringView text, QStringView foldedKey) {
-    if (foldedKey.isEmpty())
+    const qsizetype keyLength = foldedKey.size();
+    if (keyLength == 0)
         return true;
-    if (foldedKey.size() > text.size())
+    if (keyLength > text.size())
         return false;
-    // Folds as it compares: no folded copy of every name.
-    const char16_t* begin = text.utf16();
-    const char16_t* end = begin + text.size();
+    // Folds as it compares: no folded copy of every name. The key's first
+    // character is looked for alone, the rest only where it is found.
+    const char16_t* name = text.utf16();
     const char16_t* key = foldedKey.utf16();
-    return std::search(begin, end, key, key + foldedKey.size(),
-                       [](char16_t c, char16_t k) { return Fold(c) == k; }) != end;
+    const char16_t first = key[0];
+    const qsizetype last = text.size() - keyLength;
+    for (qsizetype at = 0; at <= last; ++at) {
+        if (Fold(name[at]) != first)
+            continue;
+        qsizetype matched = 1;
+        while (matched < keyLength && Fold(name[at + matched]) == key[matched])
+            ++matched;
+        if (matched == keyLength)
+            return true;
+    }
+    return false;
 }

@@ -30,6 +30,9 @@ struct CatalogueEntry {
     TItemKind folder = ikPicture;
     bool bmark = false;
     QString pass;
+    // Whether rows hang below it, as far as the reader looked: 1 yes, 0 no,
+    // -1 not looked at (a full read says it by the rows themselves).
+    qint8 below = -1;
 };
 
 enum class CountKind { Pictures, Folders };
@@ -43,6 +46,15 @@ std::optional<ItemRow> ReadItemRow(Database& db, qint32 id);
 void InsertItemRow(Database& db, const ItemRow& row);
 // Every row's tree columns, ordered by parent and then by ID.
 std::vector<CatalogueEntry> ReadCatalogueEntries(Database& db);
+// The rows directly below parent (0: the top level), by ID; lookBelow says
+// whether each has rows below it (an index probe per row).
+std::vector<CatalogueEntry> ReadChildEntries(Database& db, qint32 parent, bool lookBelow = true);
+// Whether any row has parent as its parent.
+bool HasChildRows(Database& db, qint32 parent);
+// The bookmarked rows and every row above them, each once, in no order.
+std::vector<CatalogueEntry> ReadBookmarkChains(Database& db);
+// The row of id and every row above it, each once, in no order.
+std::vector<CatalogueEntry> ReadItemChain(Database& db, qint32 id);
 
 // Row writes of the catalogue's commands; each takes effect when it returns.
 void DeleteItemRow(Database& db, qint32 id);

@@ -26,6 +26,10 @@ const char* const SchemaStatements[] = {
     " Pic BLOB)",
     "CREATE INDEX PData_PID ON PData (PID, Folder, BMark, FName, Pass)",
     "CREATE INDEX PData_Folder ON PData (Folder)",
+    // The bookmark list and the folders above its items at start-up, each
+    // from its own small index, without a pass over every row.
+    "CREATE INDEX PData_BMark ON PData (BMark, PID, Folder, FName, Pass) WHERE BMark <> 0",
+    "CREATE INDEX PData_Folders ON PData (Folder, PID, BMark, FName, Pass) WHERE Folder <> 0",
     "CREATE TABLE PassW (Pass TEXT NOT NULL DEFAULT '')",
     "PRAGMA user_version = 1",
 };
@@ -43,6 +47,33 @@ QSet<QString> ColumnsOf(Database& db, const char* table) {
 void CreateSchema(Database& db) {
     for (const char* sql : SchemaStatements)
         Execute(db, sql);
+}
+
+void AddLoadingIndexes(Database& db) {
+    const struct {
+        const char* name;
+        const char* sql;
+    } wanted[] = {
+        {"PData_PID", "CREATE INDEX PData_PID ON PData (PID, Folder, BMark, FName, Pass)"},
+        {"PData_BMark", "CREATE INDEX PData_BMark ON PData (BMark, PID, Folder, FName, Pass) "
+                        "WHERE BMark <> 0"},
+        {"PData_Folders", "CREATE INDEX PData_Folders ON PData (Folder, PID, BMark, FName, Pass) "
+                          "WHERE Folder <> 0"},
+    };
+    for (const auto& [name, sql] : wanted) {
+        Statement present(db, "SELECT count(*) FROM sqlite_master WHERE type = 'index' AND "
+                              "name = ?");
+        present.bind(1, QString::fromLatin1(name));
+        present.step();
+        if (present.integer(0) != 0)
+            continue;
+        try {
+            Execute(db, sql);
+        } catch (const StoreError&) {
+            // A file opened read-only, or a full disk: the readers still work,
+            // only more slowly, and the file is as it was.
+        }
+    }
 }
 
 void VerifySchema(Database& db) {

@@ -89,7 +89,8 @@ struct Keyed {
         Statement schema(db, "SELECT group_concat(name) FROM (SELECT name FROM sqlite_master "
                              "WHERE type = 'index' ORDER BY name)");
         ASSERT_TRUE(schema.step());
-        EXPECT_EQ(schema.text(0), QStringLiteral("PData_Folder,PData_PID"));
+        EXPECT_EQ(schema.text(0),
+                  QStringLiteral("PData_BMark,PData_Folder,PData_Folders,PData_PID"));
         Statement version(db, "PRAGMA user_version");
         ASSERT_TRUE(version.step());
         EXPECT_EQ(version.integer(0), 1);

@@ -490,6 +490,85 @@ private slots:
         QCOMPARE(bookmarks.rowCount(), 0);
     }
 
+    // Only the top level is read at load; a folder is read when a view opens
+    // it or a walk passes it, and the view learns that it has children from
+    // the store alone. Bookmarks deep in unread folders are listed at load in
+    // the tree's order, with the folders above them known, the lock among
+    // them; bookmarked rows hanging nowhere are not listed.
+    void foldersAreReadWhenNeeded() {
+        TestCatalogue cat;
+        const qint32 outer = cat.addFolder(0, QStringLiteral("outer"));
+        const qint32 locked = cat.addFolder(outer, QStringLiteral("locked"), ikLockedFolder,
+                                            Lock(QStringLiteral("pw")));
+        const qint32 deep = cat.addPicture(locked, QStringLiteral("deep"), "x", ".jpg", true);
+        const qint32 top = cat.addPicture(0, QStringLiteral("top"), "x", ".jpg", true);
+        const qint32 empty = cat.addFolder(0, QStringLiteral("empty"));
+        const qint32 later = cat.addFolder(0, QStringLiteral("later"));
+        cat.addPicture(later, QStringLiteral("z"));
+        const qint32 picture = cat.addPicture(0, QStringLiteral("holder"));
+        // A row below a picture (the tree shows it there), an orphan and a loop.
+        const qint32 held = cat.addPicture(picture, QStringLiteral("held"), "x", ".jpg", true);
+        cat.add({900, 901, QStringLiteral("orphan"), {}, "x", ikPicture, true, {}, {}});
+        cat.add({902, 903, QStringLiteral("loop a"), {}, {}, ikFolder, false, {}, {}});
+        cat.add({903, 902, QStringLiteral("loop b"), {}, "x", ikPicture, true, {}, {}});
+
+        CatalogueItems items(cat.db());
+        CatalogueTreeModel tree(items);
+        items.load();
+        QList<qint32> listed;
+        for (const ListedItem& e : items.listed(ListKind::Bookmarks))
+            listed << e.id;
+        QCOMPARE(listed, QList<qint32>({deep, top, held}));
+        QVERIFY(!items.records().isRead(outer));
+        QCOMPARE(items.lockAbove(deep), locked);
+        QVERIFY(tree.hasChildren(tree.indexOf(outer)));
+        QVERIFY(!tree.hasChildren(tree.indexOf(empty)));
+        QVERIFY(!items.records().isRead(outer));
+        QCOMPARE(tree.rowCount(tree.indexOf(outer)), 1);
+        QVERIFY(items.records().isRead(outer));
+        QVERIFY(!items.records().isRead(locked));
+        // The bookmark known ahead takes its place when its folder is read.
+        QCOMPARE(tree.indexOf(deep).parent(), tree.indexOf(locked));
+        QCOMPARE(tree.rowCount(tree.indexOf(locked)), 1);
+        QVERIFY(!items.contains(900));
+        QVERIFY(!items.contains(903));
+
+        // A row written before the item is recorded (an import's) goes last
+        // in a folder read only then, once.
+        const qint32 written = cat.addPicture(later, QStringLiteral("a written"));
+        QVERIFY(!items.records().isRead(later));
+        QSignalSpy inserted(&tree, &QAbstractItemModel::rowsInserted);
+        QSignalSpy moved(&tree, &QAbstractItemModel::rowsMoved);
+        items.addWritten(later, written, QStringLiteral("a written"), ikPicture);
+        QCOMPARE(Texts(items, later), QStringList({"z", "a written"}));
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(moved.count(), 1);
+        QCOMPARE(tree.rowCount(tree.indexOf(later)), 2);
+        const qint32 late = cat.addPicture(empty, QStringLiteral("late"));
+        items.addWritten(empty, late, QStringLiteral("late"), ikPicture);
+        QCOMPARE(Texts(items, empty), QStringList({"late"}));
+        Links hanging = RowLinks(cat.db());
+        for (const auto& nowhere : Links{{900, 901}, {902, 903}, {903, 902}})
+            hanging.erase(nowhere);
+        QCOMPARE(RecordLinks(items), hanging);
+    }
+
+    // A catalogue made before the loading indexes gets them at load.
+    void olderCatalogueGetsItsIndexes() {
+        TestCatalogue cat;
+        const qint32 f = cat.addFolder(0, QStringLiteral("f"));
+        cat.addPicture(f, QStringLiteral("p"), "x", ".jpg", true);
+        Execute(cat.db(), "DROP INDEX PData_BMark");
+        Execute(cat.db(), "DROP INDEX PData_Folders");
+        CatalogueItems items(cat.db());
+        items.load();
+        QCOMPARE(items.listed(ListKind::Bookmarks).size(), size_t(1));
+        Statement indexes(cat.db(), "SELECT count(*) FROM sqlite_master WHERE type = 'index' "
+                                    "AND name IN ('PData_BMark', 'PData_Folders')");
+        QVERIFY(indexes.step());
+        QCOMPARE(indexes.integer(0), 2);
+    }
+
     // A chain of 2,000 folders: nothing on the way recurses once per level.
     // Opening all, revealing the deepest, search, the model's parents and
     // deleting the whole chain all reach the bottom; withdrawing an import's
@@ -511,6 +590,10 @@ private slots:
         CatalogueItems items(cat.db());
         CatalogueTreeModel tree(items);
         items.load();
+        // Known from its ID alone, with the 2,000 folders above it, before
+        // any of them was read.
+        QVERIFY(items.contains(chain.back()));
+        QVERIFY(!items.records().isRead(chain.front()));
         const qint32 bottom = items.records().childAt(chain.back(), 0);
         QCOMPARE(items.text(bottom), QStringLiteral("bottom"));
         QVERIFY(items.reveal(bottom));

@@ -6,10 +6,12 @@
 #include "catalogue/ListedItemsModel.h"
 #include "ui/CatalogueTreeView.h"
 #include "ui/CommandContext.h"
+#include "ui/Prompts.h"
 #include "ui/RunCommand.h"
 #include "ui/ViewerCommands.h"
 
 #include <QTreeView>
+#include <utility>
 
 Catalogue::Catalogue(CommandContext& context, TCatalogueTree* tree, QTreeView* bookmarks,
                      QTreeView* results)
@@ -22,6 +24,14 @@ Catalogue::Catalogue(CommandContext& context, TCatalogueTree* tree, QTreeView* b
     tree->setCatalogue(treeModel_);
     bookmarks->setModel(lists_[int(ListKind::Bookmarks)]);
     results->setModel(lists_[int(ListKind::SearchResults)]);
+    connect(items_, &CatalogueItems::readFailed, this, [this](const QString& error) {
+        // Reported once the view's layout is done, one box for a burst of failures.
+        if (std::exchange(failureToShow_, error).isEmpty())
+            QMetaObject::invokeMethod(
+                this,
+                [this] { Prompts::ErrorBox(context_.window, std::exchange(failureToShow_, {})); },
+                Qt::QueuedConnection);
+    });
     connect(items_, &CatalogueItems::currentChanged, this,
             [this](qint32 id) { RunCommand(context_.window, [&] { TreeView1Change(id); }); });
 }

@@ -3,6 +3,7 @@
 #include "catalogue/ListedItem.h"
 
 #include <QObject>
+#include <QString>
 
 class CatalogueItems;
 class CatalogueTreeModel;
@@ -44,4 +45,5 @@ private:
     ListedItemsModel* lists_[2];
     TCatalogueTree* TreeView1;
     QTreeView* listViews_[2];
+    QString failureToShow_;
 };
