@@ -95,8 +95,9 @@ void CatalogueItems::load() {
     // Read before anything is dropped: a failed read leaves the catalogue as
     // it was. Only the top level and the bookmarks with the folders above
     // them; a folder's content is read when it is first needed.
-    // Whether a top-level item has rows below it is asked as a view shows it.
-    const std::vector<CatalogueEntry> top = CutNames(ReadChildEntries(store_, Root, false));
+    // With whether each has rows below it: a view lays out the whole top
+    // level, asking that of every row, and one statement answers it for all.
+    const std::vector<CatalogueEntry> top = CutNames(ReadChildEntries(store_, Root));
     const std::vector<CatalogueEntry> chains = CutNames(ReadBookmarkChains(store_));
     emit aboutToReload();
     records_.loadTop(top);

@@ -38,65 +38,6 @@ void ItemRecords::clear() {
     shapeChanged();
 }
 
-void ItemRecords::load(const std::vector<CatalogueEntry>& entries,
-                       std::vector<qint32>* bookmarked) {
-    clear();
-    // Where each parent's rows begin and end in entries.
-    QHash<qint32, std::pair<size_t, size_t>> ranges;
-    for (size_t i = 0; i < entries.size();) {
-        size_t end = i;
-        while (end < entries.size() && entries[end].pid == entries[i].pid)
-            ++end;
-        ranges.insert(entries[i].pid, {i, end});
-        i = end;
-    }
-    // Depth first from the top level with a stack of its own, each subtree
-    // before its next sibling: the bookmarks' order.
-    struct Level {
-        size_t next;
-        size_t end;
-    };
-    std::vector<Level> stack;
-    const auto push = [&](qint32 parent) {
-        const auto found = ranges.constFind(parent);
-        if (found == ranges.cend())
-            return false;
-        stack.push_back({found->first, found->second});
-        return true;
-    };
-    children_[Root] = std::make_unique<Children>();
-    push(Root);
-    records_.reserve(entries.size());
-    index_.reserve(qsizetype(entries.size()));
-    while (!stack.empty()) {
-        Level& level = stack.back();
-        if (level.next == level.end) {
-            stack.pop_back();
-            continue;
-        }
-        const CatalogueEntry& e = entries[level.next++];
-        const quint32 slot = addRecord(e);
-        Children& siblings = *children_[e.pid];
-        records_[slot].row = qint32(siblings.list.size());
-        siblings.list.push_back(slot);
-        if (e.bmark && bookmarked)
-            bookmarked->push_back(e.id);
-        Record& r = records_[slot];
-        r.below = BelowNone;
-        if (e.id != Root && ranges.contains(e.id)) {
-            r.read = true;
-            r.below = BelowSome;
-            children_[e.id] = std::make_unique<Children>();
-            push(e.id);
-        }
-    }
-    everythingRead_ = true;
-    records_.shrink_to_fit();
-    names_.shrink_to_fit();
-    for (auto& [parent, children] : children_)
-        children->list.shrink_to_fit();
-}
-
 void ItemRecords::loadTop(const std::vector<CatalogueEntry>& top) {
     clear();
     auto root = std::make_unique<Children>();

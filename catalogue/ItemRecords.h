@@ -35,12 +35,9 @@ public:
 
     void setReaders(ChildReader children, AllReader all, BelowProbe below);
 
-    // Everything at once. entries ordered by parent, then ID. Only what hangs
-    // below the top level is kept: rows whose parent is missing or that form
-    // a loop are left out. bookmarked receives the IDs with a bookmark, each
-    // subtree before its next sibling, siblings by ID.
-    void load(const std::vector<CatalogueEntry>& entries, std::vector<qint32>* bookmarked);
-    // The top level alone (entries by ID); what lies below is read when needed.
+    // The top level alone (entries by ID); what lies below is read when
+    // needed. Only what hangs below the top level is ever kept: rows whose
+    // parent is missing or that form a loop are never reached.
     void loadTop(const std::vector<CatalogueEntry>& top);
     // Makes items known ahead of their folders: chains of rows up to the top
     // level, in any order. Rows whose chain does not reach the top level are
