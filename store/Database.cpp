@@ -67,6 +67,10 @@ void Database::open(const QString& path, const CatalogueKey& key, Opener opener)
     }
     connect(absolute, key, SQLITE_OPEN_READWRITE);
     verify();
+    // A catalogue from before thumbnails were kept gets their table once, by
+    // the program; tools leave a file as they found it.
+    if (opener == Opener::Program)
+        AddThumbnailTable(*this);
 }
 
 int Database::lengthLimit() const {

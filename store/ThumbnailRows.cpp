@@ -1,0 +1,49 @@
+#include "store/ThumbnailRows.h"
+
+#include "picture/Thumbnail.h"
+#include "store/Database.h"
+#include "store/ItemKind.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
+
+#include <sqlite3.h>
+
+std::optional<QByteArray> ReadThumbnailFile(Database& db, qint32 id) {
+    Statement select(db, "SELECT Img FROM Thumb WHERE ID = ?");
+    select.bind(1, id);
+    if (!select.step())
+        return std::nullopt;
+    QByteArray file = select.bytes(0);
+    return file.isNull() ? QByteArray("") : file;
+}
+
+bool KeepThumbnailFile(Database& db, qint32 id, qint64 picLength, const QByteArray& file) {
+    // length() of a BLOB is answered from the record's header, without the bytes.
+    Statement insert(db, "INSERT OR REPLACE INTO Thumb (ID, Img)"
+                         " SELECT ID, ? FROM PData WHERE ID = ? AND length(Pic) = ?");
+    insert.bind(1, file.isNull() ? QByteArray("") : file).bind(2, id).bind(3, picLength).run();
+    return sqlite3_changes(db.handle()) > 0;
+}
+
+std::optional<StoredPicture> ReadStoredPicture(Database& db, qint32 id) {
+    Statement select(db, "SELECT Folder, Ext, Pic FROM PData WHERE ID = ?");
+    select.bind(1, id);
+    if (!select.step() || select.integer(0) != ikPicture)
+        return std::nullopt;
+    StoredPicture picture{select.bytes(2), select.text(1)};
+    if (picture.bytes.isNull())
+        picture.bytes = QByteArray("");
+    return picture;
+}
+
+void KeepNewThumbnail(Database& db, qint32 id, const QByteArray& bytes, const QString& ext) {
+    if (!HasThumbnailTable(db))
+        return;
+    QByteArray file("");
+    try {
+        file = EncodeThumbnail(MakeThumbnail(bytes, ext));
+    } catch (const PictureError&) {
+        // Kept as the mark: the grid says so at once and does not try again.
+    }
+    KeepThumbnailFile(db, id, bytes.size(), file);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <optional>
+#include <QByteArray>
+#include <QString>
+
+class Database;
+
+// The Thumb table: one small picture file per picture row, made from its
+// bytes. Triggers in the file remove a row's thumbnail when the row is deleted
+// or its bytes are replaced, whoever writes them. An empty file marks a
+// picture whose bytes did not decode, so that it is not tried again.
+
+// The kept thumbnail of picture id: nothing when none is kept.
+std::optional<QByteArray> ReadThumbnailFile(Database& db, qint32 id);
+
+// Keeps a thumbnail made from the picture's bytes as they were when its
+// length was picLength; false, with nothing kept, when the row is gone or its
+// bytes have been replaced since (another length).
+bool KeepThumbnailFile(Database& db, qint32 id, qint64 picLength, const QByteArray& file);
+
+// A picture row's bytes and extension; nothing for no row or a folder.
+struct StoredPicture {
+    QByteArray bytes;
+    QString ext;
+};
+std::optional<StoredPicture> ReadStoredPicture(Database& db, qint32 id);
+
+// Makes the thumbnail of bytes just written as picture row id and keeps it in
+// the caller's transaction, the empty mark when they do not decode. Nothing
+// in a catalogue without the thumbnails' table. Throws StoreError when the
+// write fails.
+void KeepNewThumbnail(Database& db, qint32 id, const QByteArray& bytes, const QString& ext);

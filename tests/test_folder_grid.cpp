@@ -1,0 +1,191 @@
+// A folder's grid in the picture pane: its order, the lock gate, choosing a
+// tile, and the folder changing (deleted, shut) while the grid is on screen.
+#include "catalogue/CatalogueItems.h"
+#include "picture/JpegCodec.h"
+#include "store/StoredPassword.h"
+#include "support/Answers.h"
+#include "support/MainWindow.h"
+#include "support/Pictures.h"
+#include "support/TestCatalogue.h"
+#include "ui/Catalogue.h"
+#include "ui/CommandContext.h"
+#include "ui/FolderGrid.h"
+#include "ui/FolderGridModel.h"
+#include "ui/ThumbnailSource.h"
+
+#include <memory>
+#include <QAction>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTest>
+
+class FolderGridTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestCatalogue> cat;
+    std::unique_ptr<MainWindow> form;
+    const QString password = QStringLiteral("Pw-1");
+    qint32 top = 0, sub = 0, locked = 0, inLocked = 0, picA = 0, picB = 0, broken = 0;
+
+    FolderGrid& grid() const { return *form->context().grid; }
+    FolderGridModel& model() const { return grid().gridModel(); }
+    CatalogueItems& items() const { return form->catalogue().items(); }
+    QStringList names() const {
+        QStringList shown;
+        for (int row = 0; row < model().rowCount(); ++row)
+            shown << model().index(row).data().toString();
+        return shown;
+    }
+    int state(qint32 id) const {
+        return model().index(model().rowOf(id)).data(FolderGridModel::StateRole).toInt();
+    }
+    void selectFolder(qint32 id) {
+        form->select(form->node(items().text(id)));
+        QCOMPARE(items().current(), id);
+    }
+    void pressEnterOn(qint32 id) {
+        grid().setFocus();
+        grid().setCurrentIndex(model().index(model().rowOf(id)));
+        QTest::keyClick(&grid(), Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase() { Prompts::SetUnattended(true); }
+    void init() {
+        cat = std::make_unique<TestCatalogue>();
+        const QByteArray jpeg = EncodeJpeg(Pictures::Detailed(640, 480), 85);
+        top = cat->addFolder(0, QStringLiteral("相册"));
+        // Added out of order: the grid follows the tree's order, folders first.
+        picB = cat->addPicture(top, QStringLiteral("b 图"), jpeg);
+        broken = cat->addPicture(top, QStringLiteral("c 坏"), QByteArray("not a picture"));
+        locked =
+            cat->addFolder(top, QStringLiteral("锁"), ikLockedFolder, MakeStoredPassword(password));
+        picA = cat->addPicture(top, QStringLiteral("a 图"), jpeg);
+        sub = cat->addFolder(top, QStringLiteral("子"));
+        inLocked = cat->addPicture(locked, QStringLiteral("秘密"), jpeg);
+        form = std::make_unique<MainWindow>(cat->path());
+        QVERIFY(form->start());
+        Prompts::TakeShown();
+    }
+    void cleanup() {
+        QCOMPARE(Prompts::PendingAnswers(), 0);
+        form.reset();
+        cat.reset();
+    }
+
+    void showsTheFolderInTheTreesOrderWithThumbnails() {
+        selectFolder(top);
+        QVERIFY(grid().isVisible());
+        QVERIFY(!form->ScrollBox1()->isVisible());
+        QStringList tree;
+        const Node folder = form->node(QStringLiteral("相册"));
+        for (int row = 0; row < folder.childCount(); ++row)
+            tree << folder.child(row).text();
+        QCOMPARE(names(), tree);
+        for (const qint32 folder : {sub, locked})
+            QVERIFY(model().rowOf(folder) < 2);
+        QTRY_COMPARE(state(picA), int(FolderGridModel::Shown));
+        QTRY_COMPARE(state(broken), int(FolderGridModel::Failed));
+        QCOMPARE(state(picB), int(FolderGridModel::Shown));
+        const QPixmap thumbnail = model()
+                                      .index(model().rowOf(picA))
+                                      .data(FolderGridModel::ThumbnailRole)
+                                      .value<QPixmap>();
+        QVERIFY(std::max(thumbnail.width(), thumbnail.height()) <=
+                qRound(model().tileSide() * grid().devicePixelRatioF()));
+        // Made once, then kept in the catalogue: the next window reads them.
+        QCOMPARE(grid().source().madeFromPictures(), 3);
+        // Zoom does nothing while the grid shows, as for a folder before.
+        form->trigger("ZoomOutMenu");
+        QVERIFY(form->Image2()->isHidden());
+        QVERIFY(grid().isVisible());
+
+        // A picture selected gives the pane back to it.
+        form->select(form->node(QStringLiteral("a 图")));
+        QVERIFY(!grid().isVisible());
+        QVERIFY(form->ScrollBox1()->isVisible());
+        QCOMPARE(model().rowCount(), 0);
+    }
+
+    void aLockedFolderShowsNothingUntilItsGateOpens() {
+        selectFolder(top);
+        QTRY_COMPARE(grid().source().madeFromPictures(), 3);
+        const int made = grid().source().madeFromPictures();
+        // Selected without opening: the padlock, nothing inside asked for.
+        selectFolder(locked);
+        QVERIFY(grid().isVisible());
+        QVERIFY(model().shut());
+        QCOMPARE(model().rowCount(), 0);
+        QTest::qWait(100);
+        QCOMPARE(grid().source().madeFromPictures(), made);
+
+        // Enter on its tile from the folder above: a wrong password keeps it shut.
+        selectFolder(top);
+        Answers::Passwords({QStringLiteral("wrong")}, {"Edit1"});
+        pressEnterOn(locked);
+        QCOMPARE(items().current(), top);
+        QVERIFY(!items().isOpen(locked));
+        Prompts::TakeShown();
+        // The right one opens it and selects it.
+        Answers::Passwords({password}, {"Edit1"});
+        pressEnterOn(locked);
+        QCOMPARE(items().current(), locked);
+        QVERIFY(!model().shut());
+        QCOMPARE(names(), QStringList({QStringLiteral("秘密")}));
+        QTRY_COMPARE(state(inLocked), int(FolderGridModel::Shown));
+
+        // Shut again while shown: the padlock, and nothing of it kept.
+        items().closeFolder(locked);
+        QCOMPARE(items().current(), locked);
+        QVERIFY(model().shut());
+        QCOMPARE(model().rowCount(), 0);
+        QCOMPARE(model().cachedTiles(), 0);
+        // A thumbnail that arrives late is dropped.
+        emit grid().source().made(inLocked, QImage(16, 16, QImage::Format_RGB32));
+        QCOMPARE(model().cachedTiles(), 0);
+        QCOMPARE(model().rowOf(inLocked), -1);
+    }
+
+    void doubleClickOrEnterSelectsTheItem() {
+        selectFolder(top);
+        const QModelIndex index = model().index(model().rowOf(picB));
+        // The view lays its tiles out once it is back in the event loop.
+        QTRY_COMPARE(grid().indexAt(grid().visualRect(index).center()), index);
+        const QRect tile = grid().visualRect(index);
+        // As a person's: the first click's press and release, then the second.
+        QTest::mousePress(grid().viewport(), Qt::LeftButton, {}, tile.center());
+        QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, tile.center());
+        QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, tile.center());
+        QCOMPARE(items().current(), picB);
+        QCOMPARE(form->selected().id(), picB);
+        QVERIFY(!grid().isVisible());
+        QCOMPARE(form->Image1()->picture().size(), QSize(640, 480));
+
+        selectFolder(top);
+        pressEnterOn(sub);
+        QCOMPARE(items().current(), sub);
+        QVERIFY(grid().isVisible());
+        QCOMPARE(model().folder(), sub);
+        QCOMPARE(model().rowCount(), 0);
+    }
+
+    void deletionsWhileShownLeaveTheGridWhole() {
+        selectFolder(top);
+        QTRY_COMPARE(state(picA), int(FolderGridModel::Shown));
+        items().remove(picA);
+        QCOMPARE(model().rowOf(picA), -1);
+        QCOMPARE(model().rowCount(), 4);
+        // A late thumbnail of the deleted picture is dropped.
+        emit grid().source().made(picA, QImage(16, 16, QImage::Format_RGB32));
+        QCOMPARE(model().rowOf(picA), -1);
+        // The folder itself goes: the grid lists nothing of it.
+        items().remove(top);
+        QVERIFY(model().folder() != top);
+        for (const qint32 id : {picB, broken, sub, locked})
+            QCOMPARE(model().rowOf(id), -1);
+        grid().repaint();
+    }
+};
+
+QTEST_MAIN(FolderGridTest)
+#include "test_folder_grid.moc"

@@ -1,0 +1,130 @@
+#include "ui/ThumbnailSource.h"
+
+#include "picture/Thumbnail.h"
+#include "store/CatalogueKey.h"
+#include "store/Database.h"
+#include "store/StoreError.h"
+#include "store/ThumbnailRows.h"
+
+#include <QMutexLocker>
+
+ThumbnailSource::ThumbnailSource(const Database& main, QObject* parent)
+    : QObject(parent), main_(main), thread_(std::make_unique<QThread>()),
+      store_(std::make_unique<Database>()) {
+    setObjectName(QStringLiteral("ThumbnailSource"));
+    thread_->setObjectName(QStringLiteral("ThumbnailSource"));
+    workerSide_ = new QObject;
+    workerSide_->moveToThread(thread_.get());
+    connect(thread_.get(), &QThread::finished, workerSide_, &QObject::deleteLater);
+    thread_->start();
+}
+
+ThumbnailSource::~ThumbnailSource() {
+    {
+        QMutexLocker lock(&mutex_);
+        queue_.clear();
+        stopping_ = true;
+    }
+    // The connection closes on the thread that used it, before the thread ends.
+    QMetaObject::invokeMethod(
+        workerSide_, [this] { store_->close(); }, Qt::BlockingQueuedConnection);
+    thread_->quit();
+    thread_->wait();
+}
+
+void ThumbnailSource::want(const QList<qint32>& ids) {
+    if (!main_.isOpen())
+        return;
+    QMutexLocker lock(&mutex_);
+    // Taken here, where the window's connection lives, and only when it
+    // opened anew; the worker opens its own connection with it.
+    if (!key_ || generation_ != main_.generation()) {
+        try {
+            key_ = std::make_shared<CatalogueKey>(main_.keyCopy());
+        } catch (const StoreError&) {
+            return; // closed meanwhile (a re-keying): asked again once it is back
+        }
+        path_ = main_.path();
+        generation_ = main_.generation();
+    }
+    queue_.assign(ids.begin(), ids.end());
+    if (running_ || queue_.empty())
+        return;
+    running_ = true;
+    QMetaObject::invokeMethod(
+        workerSide_, [this] { work(); }, Qt::QueuedConnection);
+}
+
+void ThumbnailSource::forget() {
+    QMutexLocker lock(&mutex_);
+    queue_.clear();
+}
+
+void ThumbnailSource::work() {
+    for (;;) {
+        qint32 id = 0;
+        std::shared_ptr<CatalogueKey> key;
+        QString path;
+        quint64 generation = 0;
+        {
+            QMutexLocker lock(&mutex_);
+            if (queue_.empty() || stopping_) {
+                running_ = false;
+                return;
+            }
+            id = queue_.front();
+            queue_.pop_front();
+            key = key_;
+            path = path_;
+            generation = generation_;
+        }
+        try {
+            if (!store_->isOpen() || opened_ != generation) {
+                store_->open(path, *key);
+                opened_ = generation;
+            }
+            makeOne(id);
+        } catch (const std::exception&) {
+            // The file busy or gone for a moment, or no memory: the tile stays
+            // waiting and is asked for again when it next comes on screen.
+        }
+    }
+}
+
+void ThumbnailSource::makeOne(qint32 id) {
+    std::optional<QByteArray> kept;
+    try {
+        kept = ReadThumbnailFile(*store_, id);
+    } catch (const StoreError&) {
+        // A catalogue without the thumbnails' table: made, not kept.
+    }
+    if (kept) {
+        QImage image;
+        if (!kept->isEmpty()) {
+            try {
+                image = ReadThumbnail(*kept);
+            } catch (const PictureError&) {
+            }
+        }
+        emit made(id, image);
+        return;
+    }
+    const std::optional<StoredPicture> picture = ReadStoredPicture(*store_, id);
+    if (!picture)
+        return;
+    QImage image;
+    QByteArray file("");
+    try {
+        image = MakeThumbnail(picture->bytes, picture->ext);
+        file = EncodeThumbnail(image);
+    } catch (const PictureError&) {
+        image = QImage();
+    }
+    ++fromPictures_;
+    try {
+        KeepThumbnailFile(*store_, id, picture->bytes.size(), file);
+    } catch (const StoreError&) {
+        // Read-only or busy: shown now, made again next time.
+    }
+    emit made(id, image);
+}
