@@ -2,8 +2,9 @@
 // in the same run: the first screen of tiles of a folder of 1,000 pictures
 // whose thumbnails are kept, the frame times while the grid scrolls, making
 // one thumbnail against a full decode of its picture, importing 1,000 JPEGs
-// with thumbnails against the same import without them, and the memory of
-// the grid over a folder of 10,000 pictures.
+// with thumbnails (made after the import, beside the window) against the same
+// import without them, and the memory of the grid over a folder of 10,000
+// pictures.
 //
 //   build/bench/bench_grid [WORK_DIRECTORY]
 
@@ -18,6 +19,7 @@
 #include <QFile>
 #include <QScrollBar>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTreeView>
 
 #include "catalogue/CatalogueItems.h"
@@ -25,7 +27,6 @@
 #include "picture/Thumbnail.h"
 #include "store/Database.h"
 #include "store/ItemRows.h"
-#include "store/Statement.h"
 #include "store/ThumbnailRows.h"
 #include "store/Transaction.h"
 #include "support/BareJpegDecode.h"
@@ -39,6 +40,7 @@
 #include "ui/FolderGridModel.h"
 #include "ui/ImportEngine.h"
 #include "ui/mainUnit.h"
+#include "ui/ThumbnailSource.h"
 
 namespace {
 
@@ -117,25 +119,37 @@ void WriteFile(const QString& path, const QByteArray& bytes) {
         Fail(QStringLiteral("cannot write %1").arg(path));
 }
 
-// Imports the directory's files into a new catalogue; without thumbnails the
-// catalogue has no table for them, which the import then passes over.
-double TimeImport(const QString& catalogue, const QStringList& files, bool thumbnails) {
+struct ImportTimes {
+    double import = 0;     // until the import has brought every file
+    double thumbnails = 0; // until the thumbnails made after it are kept too
+};
+
+// Imports the files into a new catalogue as the window's import does; with
+// thumbnails, the window's thumbnail worker then makes those of the new
+// pictures, as it does after every import.
+ImportTimes TimeImport(const QString& catalogue, const QStringList& files, bool thumbnails) {
     QFile::remove(catalogue);
     Database db;
     db.create(catalogue, DatabasePassword());
-    if (!thumbnails)
-        for (const char* sql :
-             {"DROP TRIGGER Thumb_Deleted", "DROP TRIGGER Thumb_Replaced", "DROP TABLE Thumb"})
-            Execute(db, sql);
     ImportEngine engine(db);
-    const double ms = Milliseconds([&] { engine.AddFiles(0, files); });
-    if (engine.failure())
-        Fail(QStringLiteral("the import failed"));
-    Statement count(db, "SELECT count(*) FROM PData");
-    count.step();
-    if (count.integer(0) != files.size())
+    QList<qint32> ids;
+    QObject::connect(&engine, &ImportEngine::itemAdded,
+                     [&ids](const ImportedItem& item) { ids << item.id; });
+    ImportTimes times;
+    ThumbnailSource source(db);
+    times.thumbnails = Milliseconds([&] {
+        times.import = Milliseconds([&] { engine.AddFiles(0, files); });
+        if (thumbnails) {
+            source.prepare(ids);
+            while (!source.prepared())
+                QThread::msleep(2);
+        }
+    });
+    if (engine.failure() || ids.size() != files.size())
         Fail(QStringLiteral("the import did not bring every file"));
-    return ms;
+    if (thumbnails && source.madeFromPictures() != files.size())
+        Fail(QStringLiteral("not every thumbnail was made"));
+    return times;
 }
 
 int Run(const QString& work) {
@@ -162,18 +176,22 @@ int Run(const QString& work) {
         files << dir.filePath(QStringLiteral("files/%1.jpg").arg(i, 4, 10, QLatin1Char('0')));
         WriteFile(files.last(), importPicture);
     }
-    std::vector<double> with, without;
+    std::vector<double> with, withAll, without;
     for (int round = 0; round < 3; ++round) {
         const QString catalogue = dir.filePath(QStringLiteral("import.mdb"));
-        if (round % 2 == 0) {
-            without.push_back(TimeImport(catalogue, files, false));
-            with.push_back(TimeImport(catalogue, files, true));
-        } else {
-            with.push_back(TimeImport(catalogue, files, true));
-            without.push_back(TimeImport(catalogue, files, false));
-        }
+        const auto timeWith = [&] {
+            const ImportTimes times = TimeImport(catalogue, files, true);
+            with.push_back(times.import);
+            withAll.push_back(times.thumbnails);
+        };
+        if (round % 2 == 1)
+            timeWith();
+        without.push_back(TimeImport(catalogue, files, false).import);
+        if (round % 2 == 0)
+            timeWith();
     }
     const double importWith = Median(with);
+    const double importWithAll = Median(withAll);
     const double importWithout = Median(without);
 
     // The grid: two folders of 1,000 (one shown while the other is timed) and
@@ -247,12 +265,15 @@ int Run(const QString& work) {
     std::printf("thumbnail of a 4000 x 3000 JPEG: %.1f ms; full decode %.1f ms\n", thumbnailMs,
                 decodeMs);
     std::printf("thumbnail / decode: %.3f (target <= 0.15)\n", thumbnailMs / decodeMs);
-    std::printf("import of %d 1600 x 1200 JPEGs (%lld bytes each): %.0f ms with thumbnails, "
-                "%.0f ms without\n",
-                ImportFiles, static_cast<long long>(importPicture.size()), importWith,
-                importWithout);
+    std::printf("import of %d 1600 x 1200 JPEGs (%lld bytes each): %.0f ms without thumbnails; "
+                "with them %.0f ms until the import ends, %.0f ms until its thumbnails are "
+                "kept too\n",
+                ImportFiles, static_cast<long long>(importPicture.size()), importWithout,
+                importWith, importWithAll);
     std::printf("import with / without thumbnails: %.3f (target <= 1.1)\n",
                 importWith / importWithout);
+    std::printf("import and its thumbnails / import without: %.3f\n",
+                importWithAll / importWithout);
     std::printf("first screen of tiles (%d tiles, folder of %d, thumbnails kept): median %.1f ms "
                 "(target <= 100 ms)\n",
                 tilesOnScreen, FolderPictures, Median(firstScreen));

@@ -1,9 +1,7 @@
 #include "store/ThumbnailRows.h"
 
-#include "picture/Thumbnail.h"
 #include "store/Database.h"
 #include "store/ItemKind.h"
-#include "store/Schema.h"
 #include "store/Statement.h"
 
 #include <sqlite3.h>
@@ -34,16 +32,4 @@ std::optional<StoredPicture> ReadStoredPicture(Database& db, qint32 id) {
     if (picture.bytes.isNull())
         picture.bytes = QByteArray("");
     return picture;
-}
-
-void KeepNewThumbnail(Database& db, qint32 id, const QByteArray& bytes, const QString& ext) {
-    if (!HasThumbnailTable(db))
-        return;
-    QByteArray file("");
-    try {
-        file = EncodeThumbnail(MakeThumbnail(bytes, ext));
-    } catch (const PictureError&) {
-        // Kept as the mark: the grid says so at once and does not try again.
-    }
-    KeepThumbnailFile(db, id, bytes.size(), file);
 }

@@ -25,9 +25,3 @@ struct StoredPicture {
     QString ext;
 };
 std::optional<StoredPicture> ReadStoredPicture(Database& db, qint32 id);
-
-// Makes the thumbnail of bytes just written as picture row id and keeps it in
-// the caller's transaction, the empty mark when they do not decode. Nothing
-// in a catalogue without the thumbnails' table. Throws StoreError when the
-// write fails.
-void KeepNewThumbnail(Database& db, qint32 id, const QByteArray& bytes, const QString& ext);

@@ -9,16 +9,23 @@
 #include "store/ThumbnailRows.h"
 #include "support/Pictures.h"
 #include "support/TestCatalogue.h"
-#include "ui/ImportEngine.h"
 
 #include <gtest/gtest.h>
-#include <QFile>
-#include <QTemporaryDir>
 
 namespace {
 
 QByteArray Jpeg(int w, int h, int seed = 0) {
     return EncodeJpeg(Pictures::Detailed(w, h, seed), 85);
+}
+
+// Keeps the thumbnail of a picture row's bytes as the grid's worker does.
+void Keep(Database& db, qint32 id, const QByteArray& bytes) {
+    QByteArray file("");
+    try {
+        file = EncodeThumbnail(MakeThumbnail(bytes, QStringLiteral(".jpg")));
+    } catch (const PictureError&) {
+    }
+    ASSERT_TRUE(KeepThumbnailFile(db, id, bytes.size(), file));
 }
 
 } // namespace
@@ -86,8 +93,8 @@ TEST_F(ThumbnailTable, GoesWithItsPictureWhenDeletedOrReplaced) {
     const qint32 b = cat.addPicture(0, QStringLiteral("b"), bytes);
     const qint32 broken = cat.addPicture(0, QStringLiteral("c"), QByteArray("junk"));
     for (const qint32 id : {a, b})
-        KeepNewThumbnail(cat.db(), id, bytes, QStringLiteral(".jpg"));
-    KeepNewThumbnail(cat.db(), broken, QByteArray("junk"), QStringLiteral(".jpg"));
+        Keep(cat.db(), id, bytes);
+    Keep(cat.db(), broken, QByteArray("junk"));
     ASSERT_TRUE(kept(a));
     EXPECT_EQ(ReadThumbnail(*kept(a)).size(), QSize(256, 192));
     // A picture that does not decode keeps the empty mark.
@@ -110,9 +117,7 @@ TEST_F(ThumbnailTable, AnOlderCatalogueGetsTheTableWhenTheProgramOpensIt) {
          {"DROP TRIGGER Thumb_Deleted", "DROP TRIGGER Thumb_Replaced", "DROP TABLE Thumb"})
         Execute(cat.db(), sql);
     ASSERT_FALSE(HasThumbnailTable(cat.db()));
-    // Without the table the import keeps no thumbnail and does not fail.
     const qint32 id = cat.addPicture(0, QStringLiteral("a"), Jpeg(64, 64));
-    KeepNewThumbnail(cat.db(), id, Jpeg(64, 64), QStringLiteral(".jpg"));
     cat.db().close();
 
     Database tool;
@@ -122,27 +127,8 @@ TEST_F(ThumbnailTable, AnOlderCatalogueGetsTheTableWhenTheProgramOpensIt) {
     Database program;
     program.open(cat.path(), DatabasePassword(), Database::Opener::Program);
     EXPECT_TRUE(HasThumbnailTable(program));
+    Keep(program, id, Jpeg(64, 64));
+    EXPECT_TRUE(ReadThumbnailFile(program, id));
     DeleteItemRow(program, id);
     EXPECT_FALSE(ReadThumbnailFile(program, id));
-}
-
-TEST_F(ThumbnailTable, ImportKeepsAThumbnailForEveryPicture) {
-    QTemporaryDir dir;
-    const QString good = dir.filePath(QStringLiteral("good.jpg"));
-    const QString bad = dir.filePath(QStringLiteral("bad.jpg"));
-    for (const auto& [path, bytes] : {std::pair{good, Jpeg(1000, 500)}, {bad, QByteArray("no")}}) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    ImportEngine engine(cat.db());
-    QList<qint32> ids;
-    QObject::connect(&engine, &ImportEngine::itemAdded,
-                     [&](const ImportedItem& item) { ids << item.id; });
-    engine.AddFiles(0, {good, bad});
-    ASSERT_FALSE(engine.failure());
-    ASSERT_EQ(ids.size(), 2);
-    ASSERT_TRUE(kept(ids[0]));
-    EXPECT_EQ(ReadThumbnail(*kept(ids[0])).size(), QSize(256, 128));
-    EXPECT_EQ(kept(ids[1]), QByteArray(""));
 }

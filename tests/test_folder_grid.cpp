@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueItems.h"
 #include "picture/JpegCodec.h"
 #include "store/StoredPassword.h"
+#include "store/ThumbnailRows.h"
 #include "support/Answers.h"
 #include "support/MainWindow.h"
 #include "support/Pictures.h"
@@ -15,9 +16,14 @@
 
 #include <memory>
 #include <QAction>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
 #include <QScrollArea>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 
 class FolderGridTest : public QObject {
     Q_OBJECT
@@ -167,6 +173,51 @@ private slots:
         QVERIFY(grid().isVisible());
         QCOMPARE(model().folder(), sub);
         QCOMPARE(model().rowCount(), 0);
+    }
+
+    void anImportsPicturesGetThumbnailsWithoutBeingShown() {
+        QTemporaryDir dir;
+        QStringList files;
+        const QByteArray jpeg = EncodeJpeg(Pictures::Detailed(900, 300), 85);
+        for (const auto& [name, bytes] :
+             {std::pair{"新 1.jpg", jpeg}, {"新 2.jpg", jpeg}, {"坏.jpg", QByteArray("broken")}}) {
+            files << dir.filePath(QString::fromUtf8(name));
+            QFile file(files.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        // Dropped on the window into the folder selected, which is left at once.
+        selectFolder(sub);
+        std::unique_ptr<QMimeData> mime(new QMimeData);
+        QList<QUrl> urls;
+        for (const QString& file : files)
+            urls << QUrl::fromLocalFile(file);
+        mime->setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&form->form(), &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&form->form(), &drop);
+        QVERIFY(drop.isAccepted());
+        // The import starts as the window's next message.
+        QCoreApplication::processEvents();
+        form->select(form->node(QStringLiteral("a 图")));
+        QVERIFY(!grid().isVisible());
+        form->waitForWork();
+        const std::vector<qint32> added = {form->node(QStringLiteral("新 1")).id(),
+                                           form->node(QStringLiteral("新 2")).id(),
+                                           form->node(QStringLiteral("坏")).id()};
+        for (const qint32 id : added)
+            QVERIFY(id > 0);
+        QTRY_VERIFY(grid().source().prepared());
+        QCOMPARE(grid().source().madeFromPictures(), 3);
+        QVERIFY(ReadThumbnailFile(cat->db(), added[0]).value_or(QByteArray()).size() > 100);
+        QVERIFY(ReadThumbnailFile(cat->db(), added[1]).value_or(QByteArray()).size() > 100);
+        QCOMPARE(ReadThumbnailFile(cat->db(), added[2]), QByteArray(""));
+        // Shown later, they come from the file.
+        selectFolder(sub);
+        QTRY_COMPARE(state(added[0]), int(FolderGridModel::Shown));
+        QTRY_COMPARE(state(added[2]), int(FolderGridModel::Failed));
+        QCOMPARE(grid().source().madeFromPictures(), 3);
     }
 
     void deletionsWhileShownLeaveTheGridWhole() {

@@ -9,7 +9,6 @@
 #include "store/ItemRows.h"
 #include "store/PictureRows.h"
 #include "store/StoreError.h"
-#include "ui/ImportThumbnails.h"
 
 #include <new>
 #include <optional>
@@ -57,10 +56,7 @@ ImportEngine::ImportEngine(Database& store, QObject* parent)
     : ImportEngine(store, SystemDirectoryListing(), parent) {}
 
 ImportEngine::ImportEngine(Database& store, const DirectoryListing& listing, QObject* parent)
-    : QObject(parent), store_(store), listing_(listing), group_(store),
-      thumbnails_(std::make_unique<ImportThumbnails>(store)) {}
-
-ImportEngine::~ImportEngine() = default;
+    : QObject(parent), store_(store), listing_(listing), group_(store) {}
 
 std::function<void(int)>& ImportEngine::BetweenFilesForTests() {
     static std::function<void(int)> hook;
@@ -128,7 +124,6 @@ void ImportEngine::CommitGroup() {
     if (!group_.isOpen())
         return;
     try {
-        thumbnails_->keep(true);
         group_.commit();
     } catch (const StoreError& e) {
         const qsizetype lost = groupIds_.size();
@@ -147,7 +142,6 @@ void ImportEngine::CommitGroup() {
 }
 
 void ImportEngine::WithdrawGroup() {
-    thumbnails_->drop();
     group_.rollback();
     QList<qint32> ids;
     ids.reserve(groupIds_.size());
@@ -233,9 +227,6 @@ void ImportEngine::AddPicture(qint32 parentId, const QString& name, const QStrin
     row.id = NextItemId(store_);
     try {
         InsertItemRow(store_, row);
-        // Made beside the next files, kept in the same group as the row.
-        thumbnails_->add(row.id, row.pic, row.ext);
-        thumbnails_->keep(false);
     } catch (const StoreError& e) {
         throw StoreError(
             QStringLiteral("无法把文件“%1”存入图片库：%2").arg(source.shown, e.text()));

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <exception>
 #include <functional>
-#include <memory>
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QList>
@@ -16,7 +15,6 @@
 class Database;
 class DirectoriesEntered;
 class DirectoryListing;
-class ImportThumbnails;
 
 // An item the engine added: its row is written (in the open group) before it
 // is reported, so a failed write never leaves a node behind.
@@ -40,7 +38,6 @@ class ImportEngine : public QObject {
 public:
     explicit ImportEngine(Database& store, QObject* parent = nullptr);
     ImportEngine(Database& store, const DirectoryListing& listing, QObject* parent = nullptr);
-    ~ImportEngine() override;
 
     // Each runs to its end before it returns, and ends with finished(); by
     // then every item it reported and did not withdraw is in the file.
@@ -115,7 +112,6 @@ private:
     Database& store_;
     const DirectoryListing& listing_;
     GroupedCommit group_;
-    std::unique_ptr<ImportThumbnails> thumbnails_;
     std::atomic<bool> cancelled_ = false;
     const std::atomic<bool>* stopFlag_ = nullptr;
     std::exception_ptr failure_;

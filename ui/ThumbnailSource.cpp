@@ -23,6 +23,7 @@ ThumbnailSource::~ThumbnailSource() {
     {
         QMutexLocker lock(&mutex_);
         queue_.clear();
+        background_.clear();
         stopping_ = true;
     }
     // The connection closes on the thread that used it, before the thread ends.
@@ -33,22 +34,45 @@ ThumbnailSource::~ThumbnailSource() {
 }
 
 void ThumbnailSource::want(const QList<qint32>& ids) {
-    if (!main_.isOpen())
-        return;
     QMutexLocker lock(&mutex_);
+    if (!takeKey())
+        return;
+    queue_.assign(ids.begin(), ids.end());
+    wake();
+}
+
+void ThumbnailSource::prepare(const QList<qint32>& ids) {
+    QMutexLocker lock(&mutex_);
+    if (!takeKey())
+        return;
+    background_.insert(background_.end(), ids.begin(), ids.end());
+    wake();
+}
+
+bool ThumbnailSource::prepared() {
+    QMutexLocker lock(&mutex_);
+    return background_.empty() && !running_;
+}
+
+bool ThumbnailSource::takeKey() {
+    if (!main_.isOpen())
+        return false;
     // Taken here, where the window's connection lives, and only when it
     // opened anew; the worker opens its own connection with it.
     if (!key_ || generation_ != main_.generation()) {
         try {
             key_ = std::make_shared<CatalogueKey>(main_.keyCopy());
         } catch (const StoreError&) {
-            return; // closed meanwhile (a re-keying): asked again once it is back
+            return false; // closed meanwhile (a re-keying): asked again once it is back
         }
         path_ = main_.path();
         generation_ = main_.generation();
     }
-    queue_.assign(ids.begin(), ids.end());
-    if (running_ || queue_.empty())
+    return true;
+}
+
+void ThumbnailSource::wake() {
+    if (running_ || (queue_.empty() && background_.empty()))
         return;
     running_ = true;
     QMetaObject::invokeMethod(
@@ -63,17 +87,21 @@ void ThumbnailSource::forget() {
 void ThumbnailSource::work() {
     for (;;) {
         qint32 id = 0;
+        bool tell = true;
         std::shared_ptr<CatalogueKey> key;
         QString path;
         quint64 generation = 0;
         {
             QMutexLocker lock(&mutex_);
-            if (queue_.empty() || stopping_) {
+            if ((queue_.empty() && background_.empty()) || stopping_) {
                 running_ = false;
                 return;
             }
-            id = queue_.front();
-            queue_.pop_front();
+            // What is on screen first.
+            tell = !queue_.empty();
+            std::deque<qint32>& from = tell ? queue_ : background_;
+            id = from.front();
+            from.pop_front();
             key = key_;
             path = path_;
             generation = generation_;
@@ -83,7 +111,7 @@ void ThumbnailSource::work() {
                 store_->open(path, *key);
                 opened_ = generation;
             }
-            makeOne(id);
+            makeOne(id, tell);
         } catch (const std::exception&) {
             // The file busy or gone for a moment, or no memory: the tile stays
             // waiting and is asked for again when it next comes on screen.
@@ -91,13 +119,15 @@ void ThumbnailSource::work() {
     }
 }
 
-void ThumbnailSource::makeOne(qint32 id) {
+void ThumbnailSource::makeOne(qint32 id, bool tell) {
     std::optional<QByteArray> kept;
     try {
         kept = ReadThumbnailFile(*store_, id);
     } catch (const StoreError&) {
         // A catalogue without the thumbnails' table: made, not kept.
     }
+    if (kept && !tell)
+        return;
     if (kept) {
         QImage image;
         if (!kept->isEmpty()) {
@@ -126,5 +156,6 @@ void ThumbnailSource::makeOne(qint32 id) {
     } catch (const StoreError&) {
         // Read-only or busy: shown now, made again next time.
     }
-    emit made(id, image);
+    if (tell)
+        emit made(id, image);
 }

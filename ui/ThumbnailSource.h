@@ -28,6 +28,11 @@ public:
     void want(const QList<qint32>& ids);
     // Drops what is asked and not made yet.
     void forget();
+    // Makes and keeps the thumbnails of ids (an import's new pictures) when
+    // nothing on screen waits, without telling them.
+    void prepare(const QList<qint32>& ids);
+    // Whether every thumbnail prepare() was given has been made (tests).
+    bool prepared();
 
     // How many were made from a picture's bytes (tests and benchmarks).
     int madeFromPictures() const { return fromPictures_; }
@@ -39,7 +44,11 @@ signals:
 
 private:
     void work();
-    void makeOne(qint32 id);
+    void makeOne(qint32 id, bool tell);
+    // Both under mutex_: the key for the worker's connection (false when the
+    // window's is closed), and starting the worker unless it runs.
+    bool takeKey();
+    void wake();
 
     const Database& main_;
     std::unique_ptr<QThread> thread_;
@@ -47,6 +56,7 @@ private:
     // Guards the queue, the key and running_.
     QMutex mutex_;
     std::deque<qint32> queue_;
+    std::deque<qint32> background_;
     bool running_ = false;
     bool stopping_ = false;
     // The window's connection as the worker's follows it: a re-keying opens
