@@ -223,9 +223,18 @@ private slots:
     void deletionsWhileShownLeaveTheGridWhole() {
         selectFolder(top);
         QTRY_COMPARE(state(picA), int(FolderGridModel::Shown));
+        QTRY_COMPARE(state(picB), int(FolderGridModel::Shown));
+        QSignalSpy resets(&model(), &QAbstractItemModel::modelReset);
+        QSignalSpy removedRows(&model(), &QAbstractItemModel::rowsRemoved);
+        const int row = model().rowOf(picA);
         items().remove(picA);
         QCOMPARE(model().rowOf(picA), -1);
         QCOMPARE(model().rowCount(), 4);
+        // One tile goes; the others and the view's place stay.
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(removedRows.count(), 1);
+        QCOMPARE(removedRows.first().at(1).toInt(), row);
+        QCOMPARE(state(picB), int(FolderGridModel::Shown));
         // A late thumbnail of the deleted picture is dropped.
         emit grid().source().made(picA, QImage(16, 16, QImage::Format_RGB32));
         QCOMPARE(model().rowOf(picA), -1);

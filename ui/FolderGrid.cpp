@@ -55,6 +55,8 @@ FolderGrid::FolderGrid(CommandContext& context, QScrollArea* pictures)
     showing_.setInterval(0);
     connect(&showing_, &QTimer::timeout, this, &FolderGrid::TellShownRows);
     connect(model_, &QAbstractItemModel::modelReset, this, &FolderGrid::ScheduleShowing);
+    connect(model_, &QAbstractItemModel::rowsInserted, this, &FolderGrid::ScheduleShowing);
+    connect(model_, &QAbstractItemModel::rowsRemoved, this, &FolderGrid::ScheduleShowing);
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { ChooseTile(index.row()); });
 }

@@ -57,8 +57,29 @@ void FolderGridModel::refresh() {
     if (folder_ && !items_.contains(folder_))
         folder_ = 0;
     std::vector<qint32> ids = listing();
-    if (ids == ids_ && shut_ == wasShut)
-        return;
+    if (shut_ == wasShut) {
+        if (ids == ids_)
+            return;
+        // An import adds at the end, a deletion takes one tile: the view
+        // keeps its place and the tiles it has drawn.
+        if (ids.size() > ids_.size() && std::equal(ids_.begin(), ids_.end(), ids.begin())) {
+            beginInsertRows({}, int(ids_.size()), int(ids.size()) - 1);
+            ids_ = std::move(ids);
+            endInsertRows();
+            return;
+        }
+        if (ids.size() + 1 == ids_.size()) {
+            const auto differ = std::mismatch(ids.begin(), ids.end(), ids_.begin());
+            const int row = int(differ.second - ids_.begin());
+            if (std::equal(differ.first, ids.end(), differ.second + 1)) {
+                beginRemoveRows({}, row, row);
+                pixmaps_.remove(ids_[size_t(row)]);
+                ids_ = std::move(ids);
+                endRemoveRows();
+                return;
+            }
+        }
+    }
     beginResetModel();
     ids_ = std::move(ids);
     if (shut_ || !folder_)
