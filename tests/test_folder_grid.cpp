@@ -220,6 +220,32 @@ private slots:
         QCOMPARE(grid().source().madeFromPictures(), 3);
     }
 
+    // Scrolled before its thumbnails are made: what comes on screen is made
+    // first, and what scrolled away is not waited for.
+    void scrolledWhileThumbnailsAreMade() {
+        const qint32 many = cat->addFolder(0, QStringLiteral("多"));
+        const QByteArray jpeg = EncodeJpeg(Pictures::Detailed(1600, 1200), 90);
+        std::vector<qint32> ids;
+        for (int i = 0; i < 80; ++i)
+            ids.push_back(
+                cat->addPicture(many, QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), jpeg));
+        form.reset();
+        form = std::make_unique<MainWindow>(cat->path());
+        QVERIFY(form->start());
+        selectFolder(many);
+        grid().scrollToBottom();
+        const qint32 last = ids.back();
+        QTRY_COMPARE(state(last), int(FolderGridModel::Shown));
+        const int made = grid().source().madeFromPictures();
+        QVERIFY2(made < 60, qPrintable(QString::number(made)));
+        // Every tile on screen gets its thumbnail.
+        const QRect area = grid().viewport()->rect();
+        for (const qint32 id : ids)
+            if (grid().visualRect(model().index(model().rowOf(id))).intersects(area))
+                QTRY_COMPARE(state(id), int(FolderGridModel::Shown));
+        QVERIFY(model().cachedTiles() <= model().cacheTiles());
+    }
+
     void deletionsWhileShownLeaveTheGridWhole() {
         selectFolder(top);
         QTRY_COMPARE(state(picA), int(FolderGridModel::Shown));
