@@ -14,12 +14,6 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
-namespace {
-
-constexpr int BusyTimeoutMs = 2000;
-
-} // namespace
-
 QByteArray DatabasePassword() {
     return QByteArray(BuildSettings::DatabasePassword);
 }

@@ -4,7 +4,14 @@
 #include "store/ItemKind.h"
 #include "store/Statement.h"
 
+#include <QScopeGuard>
 #include <sqlite3.h>
+
+namespace {
+
+constexpr int ThumbnailWaitMs = 100;
+
+} // namespace
 
 std::optional<QByteArray> ReadThumbnailFile(Database& db, qint32 id) {
     Statement select(db, "SELECT Img FROM Thumb WHERE ID = ?");
@@ -16,6 +23,12 @@ std::optional<QByteArray> ReadThumbnailFile(Database& db, qint32 id) {
 }
 
 bool KeepThumbnailFile(Database& db, qint32 id, qint64 picLength, const QByteArray& file) {
+    // A thumbnail is never worth holding up another writer: while this one
+    // waits for readers to finish, the window's commands and imports wait for
+    // it. It gives up soon, and the thumbnail is made again another time.
+    sqlite3_busy_timeout(db.handle(), ThumbnailWaitMs);
+    const auto restore =
+        qScopeGuard([&db] { sqlite3_busy_timeout(db.handle(), Database::BusyTimeoutMs); });
     // length() of a BLOB is answered from the record's header, without the bytes.
     Statement insert(db, "INSERT OR REPLACE INTO Thumb (ID, Img)"
                          " SELECT ID, ? FROM PData WHERE ID = ? AND length(Pic) = ?");

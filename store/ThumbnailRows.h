@@ -16,7 +16,8 @@ std::optional<QByteArray> ReadThumbnailFile(Database& db, qint32 id);
 
 // Keeps a thumbnail made from the picture's bytes as they were when its
 // length was picLength; false, with nothing kept, when the row is gone or its
-// bytes have been replaced since (another length).
+// bytes have been replaced since (another length). Waits only briefly for
+// another connection's lock: StoreError then.
 bool KeepThumbnailFile(Database& db, qint32 id, qint64 picLength, const QByteArray& file);
 
 // A picture row's bytes and extension; nothing for no row or a folder.

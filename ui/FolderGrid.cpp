@@ -24,6 +24,7 @@ constexpr int CachedScreens = 4;
 // thumbnails are twice as large for screens of two pixels to the point.
 constexpr int BoxSide = 128;
 constexpr int PadlockSide = 64;
+constexpr int StalledRetryMs = 500;
 
 } // namespace
 
@@ -57,6 +58,9 @@ FolderGrid::FolderGrid(CommandContext& context, QScrollArea* pictures)
     connect(model_, &QAbstractItemModel::modelReset, this, &FolderGrid::ScheduleShowing);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &FolderGrid::ScheduleShowing);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &FolderGrid::ScheduleShowing);
+    // A busy file is asked again a moment later.
+    connect(source_, &ThumbnailSource::stalled, this,
+            [this] { QTimer::singleShot(StalledRetryMs, this, &FolderGrid::ScheduleShowing); });
     connect(this, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { ChooseTile(index.row()); });
 }

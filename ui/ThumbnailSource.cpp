@@ -114,7 +114,9 @@ void ThumbnailSource::work() {
             makeOne(id, tell);
         } catch (const std::exception&) {
             // The file busy or gone for a moment, or no memory: the tile stays
-            // waiting and is asked for again when it next comes on screen.
+            // waiting and is asked for again.
+            if (tell)
+                emit stalled();
         }
     }
 }

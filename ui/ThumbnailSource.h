@@ -41,6 +41,8 @@ signals:
     // Picture id's thumbnail; a null image when its bytes do not decode.
     // Nothing comes for an ID that is no picture (any more).
     void made(qint32 id, const QImage& thumbnail);
+    // A thumbnail could not be had for now (the file busy): asked again later.
+    void stalled();
 
 private:
     void work();
