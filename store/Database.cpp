@@ -14,12 +14,6 @@
 #include <QFileInfo>
 #include <sqlite3.h>
 
-namespace {
-
-constexpr int BusyTimeoutMs = 2000;
-
-} // namespace
-
 QByteArray DatabasePassword() {
     return QByteArray(BuildSettings::DatabasePassword);
 }
@@ -67,6 +61,10 @@ void Database::open(const QString& path, const CatalogueKey& key, Opener opener)
     }
     connect(absolute, key, SQLITE_OPEN_READWRITE);
     verify();
+    // A catalogue from before thumbnails were kept gets their table once, by
+    // the program; tools leave a file as they found it.
+    if (opener == Opener::Program)
+        AddThumbnailTable(*this);
 }
 
 int Database::lengthLimit() const {

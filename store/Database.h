@@ -20,6 +20,9 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // How long a statement waits for another connection's lock before it fails.
+    static constexpr int BusyTimeoutMs = 2000;
+
     // Who opens: the program holds its catalogue alone among copies of the
     // program; tools, tests and benchmarks open beside it.
     enum class Opener { Other, Program };

@@ -3,6 +3,7 @@
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "store/StoreError.h"
+#include "store/Transaction.h"
 
 #include <QSet>
 #include <QStringList>
@@ -34,6 +35,17 @@ const char* const SchemaStatements[] = {
     "PRAGMA user_version = 1",
 };
 
+// A picture's thumbnail under the picture's own ID: it never outlives its
+// picture, whoever deletes the row or replaces its bytes, and an ID given
+// again to a new row starts without one.
+const char* const ThumbnailStatements[] = {
+    "CREATE TABLE Thumb (ID INTEGER PRIMARY KEY, Img BLOB NOT NULL)",
+    "CREATE TRIGGER Thumb_Deleted AFTER DELETE ON PData"
+    " BEGIN DELETE FROM Thumb WHERE ID = old.ID; END",
+    "CREATE TRIGGER Thumb_Replaced AFTER UPDATE OF Pic ON PData"
+    " BEGIN DELETE FROM Thumb WHERE ID = old.ID; END",
+};
+
 QSet<QString> ColumnsOf(Database& db, const char* table) {
     Statement info(db, (QByteArray("PRAGMA table_info(") + table + ")").constData());
     QSet<QString> columns;
@@ -47,6 +59,28 @@ QSet<QString> ColumnsOf(Database& db, const char* table) {
 void CreateSchema(Database& db) {
     for (const char* sql : SchemaStatements)
         Execute(db, sql);
+    for (const char* sql : ThumbnailStatements)
+        Execute(db, sql);
+}
+
+bool HasThumbnailTable(Database& db) {
+    Statement find(db,
+                   "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'Thumb'");
+    return find.step() && find.integer(0) > 0;
+}
+
+void AddThumbnailTable(Database& db) {
+    if (HasThumbnailTable(db))
+        return;
+    try {
+        Transaction transaction(db);
+        for (const char* sql : ThumbnailStatements)
+            Execute(db, sql);
+        transaction.commit();
+    } catch (const StoreError&) {
+        // A read-only file or a full disk: the catalogue is whole without the
+        // table, and the grid makes its thumbnails each time without keeping them.
+    }
 }
 
 void AddLoadingIndexes(Database& db) {

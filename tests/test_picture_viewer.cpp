@@ -218,7 +218,8 @@ private slots:
 
         v.command("OldSizeMenu");
         QCOMPARE(Bits(v.form->viewer().ZoomFactor()), Bits(1.0f));
-        QVERIFY(v.form->Image1()->isVisible());
+        // In front in the picture pane (which a folder's grid takes meanwhile).
+        QVERIFY(!v.form->Image1()->isHidden());
         QVERIFY(v.form->Image1()->picture().isNull());
         QCOMPARE(v.form->Image1()->size(), size);
         QVERIFY(v.form->Image2()->isHidden());

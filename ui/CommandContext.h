@@ -5,6 +5,7 @@
 class Catalogue;
 class CurrentItem;
 class Database;
+class FolderGrid;
 class LongWork;
 class QWidget;
 class StatusPanels;
@@ -27,6 +28,8 @@ public:
     StatusPanels* status = nullptr;
     // Long work (imports) on a worker thread with its own connection.
     LongWork* work = nullptr;
+    // The picture pane's grid of a folder's items.
+    FolderGrid* grid = nullptr;
 
     // The counts in the status bar, after a command added or removed items.
     void ShowItemCounts();

@@ -12,10 +12,12 @@
 #include "ui/CommandContext.h"
 #include "ui/CopyAnimation.h"
 #include "ui/CurrentItem.h"
+#include "ui/FolderGrid.h"
 #include "ui/ImportEngine.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/Prompts.h"
 #include "ui/RunCommand.h"
+#include "ui/ThumbnailSource.h"
 #include "ui/WorkProgress.h"
 
 #include <exception>
@@ -104,10 +106,16 @@ public:
                 if (engine.failure())
                     std::rethrow_exception(engine.failure());
             },
-            [run, finish = std::move(finish), window = context.window](std::exception_ptr failure) {
+            [run, finish = std::move(finish), &context](std::exception_ptr failure) {
                 const std::optional<qint32> last = run->lastPicture_;
+                const QList<qint32> pictures = run->pictures_;
+                QWidget* window = context.window;
                 // The dialog goes before anything else is asked or told.
                 delete run;
+                // Their thumbnails are made now, beside the window and after
+                // the import, so that the import itself takes no longer.
+                if (context.grid)
+                    context.grid->source().prepare(pictures);
                 RunCommand(window, [&] { finish(failure, last); });
             });
     }
@@ -118,18 +126,22 @@ private:
 
     void Append(const ImportedItem& item) {
         items_.addWritten(item.parentId, item.id, item.text, item.kind);
-        if (item.kind == ikPicture)
+        if (item.kind == ikPicture) {
             lastPicture_ = item.id;
+            pictures_ << item.id;
+        }
     }
     void Remove(const QList<qint32>& ids) {
         if (lastPicture_ && ids.contains(*lastPicture_))
             lastPicture_.reset();
         items_.withdraw(ids);
+        pictures_.removeIf([&ids](qint32 id) { return ids.contains(id); });
     }
 
     CatalogueItems& items_;
     WorkProgress run_;
     std::optional<qint32> lastPicture_;
+    QList<qint32> pictures_;
 };
 
 } // namespace

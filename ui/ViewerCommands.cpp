@@ -7,6 +7,7 @@
 #include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
+#include "ui/FolderGrid.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
 #include "ui/StatusPanels.h"
@@ -14,6 +15,7 @@
 #include <QEvent>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QWindow>
 
 ViewerCommands::ViewerCommands(CommandContext& context, QScrollArea* pane, PictureView* natural,
                                PictureView* zoomed, QPlainTextEdit* note)
@@ -36,13 +38,36 @@ ViewerCommands::ViewerCommands(CommandContext& context, QScrollArea* pane, Pictu
     AddCommand(w, {"N35", "缩小", "缩小", 12}, shrink);
     AddCommand(w, {"N36", "原始大小", "原始大小", 13}, naturalSize);
     ScrollBox1->installEventFilter(this);
+    w->installEventFilter(this);
 }
 
 bool ViewerCommands::eventFilter(QObject* watched, QEvent* event) {
     // A fitted picture follows the pane's size.
     if (watched == ScrollBox1 && event->type() == QEvent::Resize && ShowsFitted())
         LayoutFitted();
+    // The window's screen is known once it is shown; the picture follows it
+    // from then on.
+    if (watched == context_.window && event->type() == QEvent::Show && !watchingScreen_) {
+        if (QWindow* window = context_.window->windowHandle()) {
+            connect(window, &QWindow::screenChanged, this, &ViewerCommands::FollowPixelRatio);
+            watchingScreen_ = true;
+        }
+    }
     return QObject::eventFilter(watched, event);
+}
+
+void ViewerCommands::FollowPixelRatio() {
+    // A picture pixel stays one pixel of the screen: the views take their
+    // extent in the pane anew, and a fitted picture is fitted anew.
+    if (ShowsFitted()) {
+        LayoutFitted();
+        return;
+    }
+    if (!Image1->picture().isNull())
+        Image1->setDrawnGeometry(Image1->pos(), Image1->drawnSize());
+    if (!Image2->isHidden())
+        Image2->setDrawnGeometry(QPoint(0, 0), Image2->drawnSize());
+    FitScrollContent();
 }
 
 bool ViewerCommands::ShowsFitted() const {
@@ -103,8 +128,11 @@ void ViewerCommands::ShowItem(qint32 id) {
         EndFitted();
         shownItem_.reset();
         ShowZoomLevel();
+        if (context_.grid)
+            context_.grid->ShowFolder(id);
         return;
     }
+    HideGrid();
     // Bytes go from the row to the decoder in memory; bytes that do not decode
     // under their extension fail here and leave the view as it was, still
     // the previous item's picture.
@@ -125,6 +153,7 @@ void ViewerCommands::ShowNote(const QString& note) {
 }
 
 void ViewerCommands::PresentPicture(const Picture& picture, qint32 owner) {
+    HideGrid();
     Image2->hide();
     zoomFactor_ = 1.0f;
     Image1->setPicture(picture);
@@ -151,11 +180,17 @@ void ViewerCommands::RenderZoom(float factor) {
 }
 
 void ViewerCommands::ClearPane() {
+    HideGrid();
     Image1->clear();
     EndFitted();
     shownItem_.reset();
     ShowNote(QString());
     ShowZoomLevel();
+}
+
+void ViewerCommands::HideGrid() {
+    if (context_.grid)
+        context_.grid->HideGrid();
 }
 
 void ViewerCommands::FitWindowMenuClick() {

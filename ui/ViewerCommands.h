@@ -66,6 +66,11 @@ private:
     // The fitted view's size and place in the pane, and the content's size.
     void LayoutFitted();
     void EndFitted();
+    // The window moved to a screen of another pixel ratio: the picture on
+    // screen is drawn for it.
+    void FollowPixelRatio();
+    // Gives the pane back to the picture from a folder's grid.
+    void HideGrid();
     // The status bar's zoom panel after every change of what the pane shows.
     void ShowZoomLevel();
     // Sizes the pane's scrolling content to the view in front.
@@ -79,6 +84,7 @@ private:
     QAction* fitItem_;
     float zoomFactor_ = 1.0f;
     bool fitMode_ = false;
+    bool watchingScreen_ = false;
     std::optional<qint32> shownItem_;
     QString shownNote_;
 };

@@ -10,6 +10,7 @@
 #include "ui/CurrentItem.h"
 #include "ui/ExportCommands.h"
 #include "ui/FolderCommands.h"
+#include "ui/FolderGrid.h"
 #include "ui/Fonts.h"
 #include "ui/FullScreen.h"
 #include "ui/ImportCommands.h"
@@ -92,6 +93,7 @@ void TForm1::BuildSubsystems() {
         new PictureSteps(*context_, TreePictureNeighbour(*catalogue_), TreeSelectItem(*catalogue_));
     steps_->TakePageKeys({ui_->TreeView1, ui_->ScrollBox1});
     fullScreen_ = new FullScreen(*context_, this, *ui_, *steps_);
+    context_->grid = new FolderGrid(*context_, ui_->ScrollBox1);
 }
 
 void TForm1::ConnectHandlers() {

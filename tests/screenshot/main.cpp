@@ -1,7 +1,8 @@
 // Opens the main window on a catalogue, selects its first picture and saves a
 // picture of each window as a person sees it: the main window, full screen,
-// and the note editor, password boxes and About box opened through their
-// commands, and the import's progress dialog.
+// the note editor, password boxes and About box opened through their
+// commands, the import's progress dialog, and the picture's folder as a grid
+// of thumbnails.
 //
 //   vorlamo-screenshot CATALOGUE OUTDIR
 #include "catalogue/CatalogueItems.h"
@@ -139,10 +140,17 @@ int main(int argc, char** argv) {
         progress->Animate1->Play();
         progress->setWindowModality(Qt::WindowModal);
         progress->show();
-        QTimer::singleShot(SettleMs, &form, [&app, progress] {
+        QTimer::singleShot(SettleMs, &form, [&, progress] {
             Save(*progress, "import-progress.png");
             progress->Animate1->Stop();
-            app.exit(Failures == 0 ? 0 : 1);
+            progress->close();
+            // The folder of that picture as a grid of thumbnails, once they are made.
+            if (firstPicture)
+                catalogue.SelectCatalogueNode(catalogue.items().parentOf(firstPicture));
+            QTimer::singleShot(3 * SettleMs, &form, [&app, &form] {
+                Save(form, "folder-grid.png");
+                app.exit(Failures == 0 ? 0 : 1);
+            });
         });
     });
     return app.exec();

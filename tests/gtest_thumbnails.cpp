@@ -1,0 +1,134 @@
+// Thumbnails: their size, the DCT-scaled decode they come from, pictures that
+// do not decode, and the table that keeps them in step with their pictures.
+#include "picture/JpegCodec.h"
+#include "picture/Thumbnail.h"
+#include "store/ItemRows.h"
+#include "store/PictureBytes.h"
+#include "store/Schema.h"
+#include "store/Statement.h"
+#include "store/ThumbnailRows.h"
+#include "support/Pictures.h"
+#include "support/TestCatalogue.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray Jpeg(int w, int h, int seed = 0) {
+    return EncodeJpeg(Pictures::Detailed(w, h, seed), 85);
+}
+
+// Keeps the thumbnail of a picture row's bytes as the grid's worker does.
+void Keep(Database& db, qint32 id, const QByteArray& bytes) {
+    QByteArray file("");
+    try {
+        file = EncodeThumbnail(MakeThumbnail(bytes, QStringLiteral(".jpg")));
+    } catch (const PictureError&) {
+    }
+    ASSERT_TRUE(KeepThumbnailFile(db, id, bytes.size(), file));
+}
+
+} // namespace
+
+TEST(Thumbnail, SizeAndReductionForATableOfPictures) {
+    const struct {
+        QSize stored;
+        QSize thumbnail;
+        int reduction; // the DCT scaling the decode uses
+    } rows[] = {
+        {{6000, 4000}, {256, 170}, 8}, {{4000, 6000}, {170, 256}, 8}, {{1600, 1200}, {256, 192}, 4},
+        {{600, 400}, {256, 170}, 2},   {{300, 300}, {256, 256}, 1},   {{256, 100}, {256, 100}, 1},
+        {{120, 80}, {120, 80}, 1},     {{8000, 10}, {256, 1}, 8},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(
+            QStringLiteral("%1x%2").arg(row.stored.width()).arg(row.stored.height()).toStdString());
+        EXPECT_EQ(ThumbnailSize(row.stored), row.thumbnail);
+        EXPECT_EQ(ThumbnailReduction(row.stored), row.reduction);
+    }
+}
+
+TEST(Thumbnail, MadeFromJpegAndBmpAtMost256) {
+    const QImage fromJpeg = MakeThumbnail(Jpeg(2400, 1600), QStringLiteral(".JPG"));
+    EXPECT_EQ(fromJpeg.size(), QSize(256, 170));
+    const QImage fromBmp =
+        MakeThumbnail(Pictures::FlatBmp({300, 600}, Qt::red), QStringLiteral(".bmp"));
+    EXPECT_EQ(fromBmp.size(), QSize(128, 256));
+    EXPECT_EQ(fromBmp.pixelColor(64, 128), QColor(Qt::red));
+    // A small picture keeps its size; the kept file reads back as it was made.
+    const QImage small = MakeThumbnail(Jpeg(90, 60), QStringLiteral(".jpg"));
+    EXPECT_EQ(small.size(), QSize(90, 60));
+    EXPECT_EQ(ReadThumbnail(EncodeThumbnail(fromJpeg)).size(), QSize(256, 170));
+}
+
+TEST(Thumbnail, BytesThatDoNotDecodeAreReported) {
+    const QByteArray jpeg = Jpeg(400, 300);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* ext;
+    } rows[] = {
+        {"not a picture", QByteArray("hello, not a picture"), ".jpg"},
+        {"empty", QByteArray(""), ".jpg"},
+        {"header cut short", jpeg.left(40), ".jpg"},
+        {"a JPEG under .bmp", jpeg, ".bmp"},
+        {"broken BMP", QByteArray("BM\x10\0\0\0garbage", 14), ".bmp"},
+        {"not a picture's extension", jpeg, ".png"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_THROW(MakeThumbnail(row.bytes, QLatin1String(row.ext)), PictureError);
+    }
+}
+
+class ThumbnailTable : public ::testing::Test {
+protected:
+    TestCatalogue cat;
+    std::optional<QByteArray> kept(qint32 id) { return ReadThumbnailFile(cat.db(), id); }
+};
+
+TEST_F(ThumbnailTable, GoesWithItsPictureWhenDeletedOrReplaced) {
+    const QByteArray bytes = Jpeg(800, 600);
+    const qint32 a = cat.addPicture(0, QStringLiteral("a"), bytes);
+    const qint32 b = cat.addPicture(0, QStringLiteral("b"), bytes);
+    const qint32 broken = cat.addPicture(0, QStringLiteral("c"), QByteArray("junk"));
+    for (const qint32 id : {a, b})
+        Keep(cat.db(), id, bytes);
+    Keep(cat.db(), broken, QByteArray("junk"));
+    ASSERT_TRUE(kept(a));
+    EXPECT_EQ(ReadThumbnail(*kept(a)).size(), QSize(256, 192));
+    // A picture that does not decode keeps the empty mark.
+    EXPECT_EQ(kept(broken), QByteArray(""));
+
+    DeleteItemRow(cat.db(), a);
+    EXPECT_FALSE(kept(a));
+    ASSERT_TRUE(StorePictureBytes(cat.db(), b, Jpeg(100, 100, 1), QStringLiteral(".jpg")));
+    EXPECT_FALSE(kept(b));
+    // A thumbnail made from the bytes before the replacement is not kept.
+    EXPECT_FALSE(KeepThumbnailFile(cat.db(), b, bytes.size(),
+                                   EncodeThumbnail(QImage(8, 8, QImage::Format_RGB32))));
+    EXPECT_FALSE(kept(b));
+    // Nor one for a row that is gone.
+    EXPECT_FALSE(KeepThumbnailFile(cat.db(), a, bytes.size(), QByteArray("x")));
+}
+
+TEST_F(ThumbnailTable, AnOlderCatalogueGetsTheTableWhenTheProgramOpensIt) {
+    for (const char* sql :
+         {"DROP TRIGGER Thumb_Deleted", "DROP TRIGGER Thumb_Replaced", "DROP TABLE Thumb"})
+        Execute(cat.db(), sql);
+    ASSERT_FALSE(HasThumbnailTable(cat.db()));
+    const qint32 id = cat.addPicture(0, QStringLiteral("a"), Jpeg(64, 64));
+    cat.db().close();
+
+    Database tool;
+    tool.open(cat.path(), DatabasePassword());
+    EXPECT_FALSE(HasThumbnailTable(tool)) << "a tool leaves the file as it found it";
+    tool.close();
+    Database program;
+    program.open(cat.path(), DatabasePassword(), Database::Opener::Program);
+    EXPECT_TRUE(HasThumbnailTable(program));
+    Keep(program, id, Jpeg(64, 64));
+    EXPECT_TRUE(ReadThumbnailFile(program, id));
+    DeleteItemRow(program, id);
+    EXPECT_FALSE(ReadThumbnailFile(program, id));
+}

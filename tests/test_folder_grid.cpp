@@ -1,0 +1,277 @@
+// A folder's grid in the picture pane: its order, the lock gate, choosing a
+// tile, and the folder changing (deleted, shut) while the grid is on screen.
+#include "catalogue/CatalogueItems.h"
+#include "picture/JpegCodec.h"
+#include "store/StoredPassword.h"
+#include "store/ThumbnailRows.h"
+#include "support/Answers.h"
+#include "support/MainWindow.h"
+#include "support/Pictures.h"
+#include "support/TestCatalogue.h"
+#include "ui/Catalogue.h"
+#include "ui/CommandContext.h"
+#include "ui/FolderGrid.h"
+#include "ui/FolderGridModel.h"
+#include "ui/ThumbnailSource.h"
+
+#include <memory>
+#include <QAction>
+#include <QDropEvent>
+#include <QFile>
+#include <QMimeData>
+#include <QScrollArea>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+class FolderGridTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestCatalogue> cat;
+    std::unique_ptr<MainWindow> form;
+    const QString password = QStringLiteral("Pw-1");
+    qint32 top = 0, sub = 0, locked = 0, inLocked = 0, picA = 0, picB = 0, broken = 0;
+
+    FolderGrid& grid() const { return *form->context().grid; }
+    FolderGridModel& model() const { return grid().gridModel(); }
+    CatalogueItems& items() const { return form->catalogue().items(); }
+    QStringList names() const {
+        QStringList shown;
+        for (int row = 0; row < model().rowCount(); ++row)
+            shown << model().index(row).data().toString();
+        return shown;
+    }
+    int state(qint32 id) const {
+        return model().index(model().rowOf(id)).data(FolderGridModel::StateRole).toInt();
+    }
+    void selectFolder(qint32 id) {
+        form->select(form->node(items().text(id)));
+        QCOMPARE(items().current(), id);
+    }
+    void pressEnterOn(qint32 id) {
+        grid().setFocus();
+        grid().setCurrentIndex(model().index(model().rowOf(id)));
+        QTest::keyClick(&grid(), Qt::Key_Return);
+    }
+
+private slots:
+    void initTestCase() { Prompts::SetUnattended(true); }
+    void init() {
+        cat = std::make_unique<TestCatalogue>();
+        const QByteArray jpeg = EncodeJpeg(Pictures::Detailed(640, 480), 85);
+        top = cat->addFolder(0, QStringLiteral("相册"));
+        // Added out of order: the grid follows the tree's order, folders first.
+        picB = cat->addPicture(top, QStringLiteral("b 图"), jpeg);
+        broken = cat->addPicture(top, QStringLiteral("c 坏"), QByteArray("not a picture"));
+        locked =
+            cat->addFolder(top, QStringLiteral("锁"), ikLockedFolder, MakeStoredPassword(password));
+        picA = cat->addPicture(top, QStringLiteral("a 图"), jpeg);
+        sub = cat->addFolder(top, QStringLiteral("子"));
+        inLocked = cat->addPicture(locked, QStringLiteral("秘密"), jpeg);
+        form = std::make_unique<MainWindow>(cat->path());
+        QVERIFY(form->start());
+        Prompts::TakeShown();
+    }
+    void cleanup() {
+        QCOMPARE(Prompts::PendingAnswers(), 0);
+        form.reset();
+        cat.reset();
+    }
+
+    void showsTheFolderInTheTreesOrderWithThumbnails() {
+        selectFolder(top);
+        QVERIFY(grid().isVisible());
+        QVERIFY(!form->ScrollBox1()->isVisible());
+        QStringList tree;
+        const Node folder = form->node(QStringLiteral("相册"));
+        for (int row = 0; row < folder.childCount(); ++row)
+            tree << folder.child(row).text();
+        QCOMPARE(names(), tree);
+        for (const qint32 folder : {sub, locked})
+            QVERIFY(model().rowOf(folder) < 2);
+        QTRY_COMPARE(state(picA), int(FolderGridModel::Shown));
+        QTRY_COMPARE(state(broken), int(FolderGridModel::Failed));
+        QCOMPARE(state(picB), int(FolderGridModel::Shown));
+        const QPixmap thumbnail = model()
+                                      .index(model().rowOf(picA))
+                                      .data(FolderGridModel::ThumbnailRole)
+                                      .value<QPixmap>();
+        QVERIFY(std::max(thumbnail.width(), thumbnail.height()) <=
+                qRound(model().tileSide() * grid().devicePixelRatioF()));
+        // Made once, then kept in the catalogue: the next window reads them.
+        QCOMPARE(grid().source().madeFromPictures(), 3);
+        // Zoom does nothing while the grid shows, as for a folder before.
+        form->trigger("ZoomOutMenu");
+        QVERIFY(form->Image2()->isHidden());
+        QVERIFY(grid().isVisible());
+
+        // A picture selected gives the pane back to it.
+        form->select(form->node(QStringLiteral("a 图")));
+        QVERIFY(!grid().isVisible());
+        QVERIFY(form->ScrollBox1()->isVisible());
+        QCOMPARE(model().rowCount(), 0);
+    }
+
+    void aLockedFolderShowsNothingUntilItsGateOpens() {
+        selectFolder(top);
+        QTRY_COMPARE(grid().source().madeFromPictures(), 3);
+        const int made = grid().source().madeFromPictures();
+        // Selected without opening: the padlock, nothing inside asked for.
+        selectFolder(locked);
+        QVERIFY(grid().isVisible());
+        QVERIFY(model().shut());
+        QCOMPARE(model().rowCount(), 0);
+        QTest::qWait(100);
+        QCOMPARE(grid().source().madeFromPictures(), made);
+
+        // Enter on its tile from the folder above: a wrong password keeps it shut.
+        selectFolder(top);
+        Answers::Passwords({QStringLiteral("wrong")}, {"Edit1"});
+        pressEnterOn(locked);
+        QCOMPARE(items().current(), top);
+        QVERIFY(!items().isOpen(locked));
+        Prompts::TakeShown();
+        // The right one opens it and selects it.
+        Answers::Passwords({password}, {"Edit1"});
+        pressEnterOn(locked);
+        QCOMPARE(items().current(), locked);
+        QVERIFY(!model().shut());
+        QCOMPARE(names(), QStringList({QStringLiteral("秘密")}));
+        QTRY_COMPARE(state(inLocked), int(FolderGridModel::Shown));
+
+        // Shut again while shown: the padlock, and nothing of it kept.
+        items().closeFolder(locked);
+        QCOMPARE(items().current(), locked);
+        QVERIFY(model().shut());
+        QCOMPARE(model().rowCount(), 0);
+        QCOMPARE(model().cachedTiles(), 0);
+        // A thumbnail that arrives late is dropped.
+        emit grid().source().made(inLocked, QImage(16, 16, QImage::Format_RGB32));
+        QCOMPARE(model().cachedTiles(), 0);
+        QCOMPARE(model().rowOf(inLocked), -1);
+    }
+
+    void doubleClickOrEnterSelectsTheItem() {
+        selectFolder(top);
+        const QModelIndex index = model().index(model().rowOf(picB));
+        // The view lays its tiles out once it is back in the event loop.
+        QTRY_COMPARE(grid().indexAt(grid().visualRect(index).center()), index);
+        const QRect tile = grid().visualRect(index);
+        // As a person's: the first click's press and release, then the second.
+        QTest::mousePress(grid().viewport(), Qt::LeftButton, {}, tile.center());
+        QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, tile.center());
+        QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, tile.center());
+        QCOMPARE(items().current(), picB);
+        QCOMPARE(form->selected().id(), picB);
+        QVERIFY(!grid().isVisible());
+        QCOMPARE(form->Image1()->picture().size(), QSize(640, 480));
+
+        selectFolder(top);
+        pressEnterOn(sub);
+        QCOMPARE(items().current(), sub);
+        QVERIFY(grid().isVisible());
+        QCOMPARE(model().folder(), sub);
+        QCOMPARE(model().rowCount(), 0);
+    }
+
+    void anImportsPicturesGetThumbnailsWithoutBeingShown() {
+        QTemporaryDir dir;
+        QStringList files;
+        const QByteArray jpeg = EncodeJpeg(Pictures::Detailed(900, 300), 85);
+        for (const auto& [name, bytes] :
+             {std::pair{"新 1.jpg", jpeg}, {"新 2.jpg", jpeg}, {"坏.jpg", QByteArray("broken")}}) {
+            files << dir.filePath(QString::fromUtf8(name));
+            QFile file(files.last());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(bytes);
+        }
+        // Dropped on the window into the folder selected, which is left at once.
+        selectFolder(sub);
+        std::unique_ptr<QMimeData> mime(new QMimeData);
+        QList<QUrl> urls;
+        for (const QString& file : files)
+            urls << QUrl::fromLocalFile(file);
+        mime->setUrls(urls);
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&form->form(), &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, mime.get(), Qt::LeftButton, {});
+        QCoreApplication::sendEvent(&form->form(), &drop);
+        QVERIFY(drop.isAccepted());
+        // The import starts as the window's next message.
+        QCoreApplication::processEvents();
+        form->select(form->node(QStringLiteral("a 图")));
+        QVERIFY(!grid().isVisible());
+        form->waitForWork();
+        const std::vector<qint32> added = {form->node(QStringLiteral("新 1")).id(),
+                                           form->node(QStringLiteral("新 2")).id(),
+                                           form->node(QStringLiteral("坏")).id()};
+        for (const qint32 id : added)
+            QVERIFY(id > 0);
+        QTRY_VERIFY(grid().source().prepared());
+        QCOMPARE(grid().source().madeFromPictures(), 3);
+        QVERIFY(ReadThumbnailFile(cat->db(), added[0]).value_or(QByteArray()).size() > 100);
+        QVERIFY(ReadThumbnailFile(cat->db(), added[1]).value_or(QByteArray()).size() > 100);
+        QCOMPARE(ReadThumbnailFile(cat->db(), added[2]), QByteArray(""));
+        // Shown later, they come from the file.
+        selectFolder(sub);
+        QTRY_COMPARE(state(added[0]), int(FolderGridModel::Shown));
+        QTRY_COMPARE(state(added[2]), int(FolderGridModel::Failed));
+        QCOMPARE(grid().source().madeFromPictures(), 3);
+    }
+
+    // Scrolled before its thumbnails are made: what comes on screen is made
+    // first, and what scrolled away is not waited for.
+    void scrolledWhileThumbnailsAreMade() {
+        const qint32 many = cat->addFolder(0, QStringLiteral("多"));
+        const QByteArray jpeg = EncodeJpeg(Pictures::Detailed(1600, 1200), 90);
+        std::vector<qint32> ids;
+        for (int i = 0; i < 80; ++i)
+            ids.push_back(
+                cat->addPicture(many, QStringLiteral("p%1").arg(i, 2, 10, QLatin1Char('0')), jpeg));
+        form.reset();
+        form = std::make_unique<MainWindow>(cat->path());
+        QVERIFY(form->start());
+        selectFolder(many);
+        grid().scrollToBottom();
+        const qint32 last = ids.back();
+        QTRY_COMPARE(state(last), int(FolderGridModel::Shown));
+        const int made = grid().source().madeFromPictures();
+        QVERIFY2(made < 60, qPrintable(QString::number(made)));
+        // Every tile on screen gets its thumbnail.
+        const QRect area = grid().viewport()->rect();
+        for (const qint32 id : ids)
+            if (grid().visualRect(model().index(model().rowOf(id))).intersects(area))
+                QTRY_COMPARE(state(id), int(FolderGridModel::Shown));
+        QVERIFY(model().cachedTiles() <= model().cacheTiles());
+    }
+
+    void deletionsWhileShownLeaveTheGridWhole() {
+        selectFolder(top);
+        QTRY_COMPARE(state(picA), int(FolderGridModel::Shown));
+        QTRY_COMPARE(state(picB), int(FolderGridModel::Shown));
+        QSignalSpy resets(&model(), &QAbstractItemModel::modelReset);
+        QSignalSpy removedRows(&model(), &QAbstractItemModel::rowsRemoved);
+        const int row = model().rowOf(picA);
+        items().remove(picA);
+        QCOMPARE(model().rowOf(picA), -1);
+        QCOMPARE(model().rowCount(), 4);
+        // One tile goes; the others and the view's place stay.
+        QCOMPARE(resets.count(), 0);
+        QCOMPARE(removedRows.count(), 1);
+        QCOMPARE(removedRows.first().at(1).toInt(), row);
+        QCOMPARE(state(picB), int(FolderGridModel::Shown));
+        // A late thumbnail of the deleted picture is dropped.
+        emit grid().source().made(picA, QImage(16, 16, QImage::Format_RGB32));
+        QCOMPARE(model().rowOf(picA), -1);
+        // The folder itself goes: the grid lists nothing of it.
+        items().remove(top);
+        QVERIFY(model().folder() != top);
+        for (const qint32 id : {picB, broken, sub, locked})
+            QCOMPARE(model().rowOf(id), -1);
+        grid().repaint();
+    }
+};
+
+QTEST_MAIN(FolderGridTest)
+#include "test_folder_grid.moc"

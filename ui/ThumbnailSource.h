@@ -1,0 +1,73 @@
+#pragma once
+
+#include <deque>
+#include <memory>
+#include <QImage>
+#include <QList>
+#include <QMutex>
+#include <QObject>
+#include <QThread>
+
+class CatalogueKey;
+class Database;
+
+// Thumbnails for the grid, on a thread of its own with its own connection to
+// the catalogue file: the kept one when there is one, else made from the
+// picture's bytes and kept. The window never waits on it, and it never waits
+// on the window's long work beyond the file's short write locks.
+class ThumbnailSource : public QObject {
+    Q_OBJECT
+public:
+    explicit ThumbnailSource(const Database& main, QObject* parent = nullptr);
+    // Drops what is asked and waits for the thumbnail being made.
+    ~ThumbnailSource() override;
+
+    // Asks for the thumbnails of ids, the first the most wanted. What was
+    // asked before and is not made yet is dropped: the grid asks for what it
+    // shows now.
+    void want(const QList<qint32>& ids);
+    // Drops what is asked and not made yet.
+    void forget();
+    // Makes and keeps the thumbnails of ids (an import's new pictures) when
+    // nothing on screen waits, without telling them.
+    void prepare(const QList<qint32>& ids);
+    // Whether every thumbnail prepare() was given has been made (tests).
+    bool prepared();
+
+    // How many were made from a picture's bytes (tests and benchmarks).
+    int madeFromPictures() const { return fromPictures_; }
+
+signals:
+    // Picture id's thumbnail; a null image when its bytes do not decode.
+    // Nothing comes for an ID that is no picture (any more).
+    void made(qint32 id, const QImage& thumbnail);
+    // A thumbnail could not be had for now (the file busy): asked again later.
+    void stalled();
+
+private:
+    void work();
+    void makeOne(qint32 id, bool tell);
+    // Both under mutex_: the key for the worker's connection (false when the
+    // window's is closed), and starting the worker unless it runs.
+    bool takeKey();
+    void wake();
+
+    const Database& main_;
+    std::unique_ptr<QThread> thread_;
+    QObject* workerSide_ = nullptr;
+    // Guards the queue, the key and running_.
+    QMutex mutex_;
+    std::deque<qint32> queue_;
+    std::deque<qint32> background_;
+    bool running_ = false;
+    bool stopping_ = false;
+    // The window's connection as the worker's follows it: a re-keying opens
+    // the file anew, and the worker then opens it again.
+    std::shared_ptr<CatalogueKey> key_;
+    QString path_;
+    quint64 generation_ = 0;
+    // Lives on the worker thread.
+    std::unique_ptr<Database> store_;
+    quint64 opened_ = 0;
+    std::atomic<int> fromPictures_ = 0;
+};
