@@ -46,7 +46,15 @@ class FolderGridTest : public QObject {
         return model().index(model().rowOf(id)).data(FolderGridModel::StateRole).toInt();
     }
     void selectFolder(qint32 id) {
-        form->select(form->node(items().text(id)));
+        // Opened down to it first, as a person reaches a folder inside another.
+        Node node;
+        for (const Node& each : AllNodes(form->TreeView1()))
+            if (each.id() == id)
+                node = each;
+        QVERIFY(node);
+        for (Node above = node.parent(); above; above = above.parent())
+            above.setExpanded(true);
+        form->select(node);
         QCOMPARE(items().current(), id);
     }
     void pressEnterOn(qint32 id) {
