@@ -11,6 +11,7 @@
 #include "store/Rekey.h"
 #include "support/BenchTimer.h"
 #include "support/CatalogueGenerator.h"
+#include "support/CopyAndSync.h"
 #include "support/SizedMain.h"
 
 #include <cstdio>
@@ -28,17 +29,6 @@ namespace {
 constexpr int OpenRuns = 5;
 constexpr int CopyRuns = 3;
 constexpr qsizetype PictureBytes = 1024 * 1024;
-
-double CopyAndSync(const QString& from, const QString& to) {
-    const double ms = Milliseconds([&] {
-        if (QProcess::execute(
-                QStringLiteral("sh"),
-                {QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1\" && sync"), from, to}) != 0)
-            throw std::runtime_error("cp + sync failed");
-    });
-    QFile::remove(to);
-    return ms;
-}
 
 int Run(qint64 megabytes) {
     QTemporaryDir dir(QStringLiteral("/var/tmp/vorlamo-bench-XXXXXX"));

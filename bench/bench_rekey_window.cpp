@@ -11,6 +11,7 @@
 #include "store/Database.h"
 #include "support/BenchTimer.h"
 #include "support/CatalogueGenerator.h"
+#include "support/CopyAndSync.h"
 #include "support/WindowMain.h"
 #include "support/WorkLoop.h"
 #include "tests/support/Answers.h"
@@ -36,17 +37,6 @@ namespace {
 
 constexpr int FullRuns = 3;
 constexpr qsizetype PictureBytes = 1024 * 1024;
-
-double CopyAndSync(const QString& from, const QString& to) {
-    const double ms = Milliseconds([&] {
-        if (QProcess::execute(
-                QStringLiteral("sh"),
-                {QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1\" && sync"), from, to}) != 0)
-            throw std::runtime_error("cp + sync failed");
-    });
-    QFile::remove(to);
-    return ms;
-}
 
 QByteArray FileHash(const QString& path) {
     QFile file(path);

@@ -59,25 +59,6 @@ void InsertItemRow(Database& db, const ItemRow& row) {
     insert.run();
 }
 
-std::vector<CatalogueEntry> ReadCatalogueEntries(Database& db) {
-    // Ordered by PID, the query is answered from the covering PID index alone.
-    Statement select(db, "SELECT ID, PID, FName, Folder, BMark, Pass FROM PData ORDER BY PID");
-    std::vector<CatalogueEntry> entries;
-    while (select.step()) {
-        CatalogueEntry& e = entries.emplace_back();
-        e.id = qint32(select.integer(0));
-        e.pid = qint32(select.integer(1));
-        e.fname = select.text(2);
-        e.folder = TItemKind(select.integer(3));
-        e.bmark = select.integer(4) != 0;
-        e.pass = select.text(5);
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
-        return a.pid != b.pid ? a.pid < b.pid : a.id < b.id;
-    });
-    return entries;
-}
-
 namespace {
 
 // The tree's columns and whether anything hangs below the row, found in the
@@ -109,6 +90,16 @@ std::vector<CatalogueEntry> ReadEntries(Statement& select, bool withBelow = true
     "SELECT " ENTRY_COLUMNS " FROM up JOIN PData AS p ON p.ID = up.id"
 
 } // namespace
+
+std::vector<CatalogueEntry> ReadCatalogueEntries(Database& db) {
+    // Ordered by PID, the query is answered from the covering PID index alone.
+    Statement select(db, "SELECT ID, PID, FName, Folder, BMark, Pass FROM PData ORDER BY PID");
+    std::vector<CatalogueEntry> entries = ReadEntries(select, false);
+    std::stable_sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) {
+        return a.pid != b.pid ? a.pid < b.pid : a.id < b.id;
+    });
+    return entries;
+}
 
 std::vector<CatalogueEntry> ReadChildEntries(Database& db, qint32 parent, bool lookBelow) {
     Statement select(db, lookBelow ? "SELECT " ENTRY_COLUMNS " FROM PData AS p WHERE p.PID = ?"
