@@ -1,12 +1,11 @@
 #include "ui/ThumbnailSource.h"
 
 #include "picture/Thumbnail.h"
+#include "platform/ThreadHandOff.h"
 #include "store/CatalogueKey.h"
 #include "store/Database.h"
 #include "store/StoreError.h"
 #include "store/ThumbnailRows.h"
-
-#include <QMutexLocker>
 
 ThumbnailSource::ThumbnailSource(const Database& main, QObject* parent)
     : QObject(parent), main_(main), thread_(std::make_unique<QThread>()),
@@ -21,20 +20,26 @@ ThumbnailSource::ThumbnailSource(const Database& main, QObject* parent)
 
 ThumbnailSource::~ThumbnailSource() {
     {
-        QMutexLocker lock(&mutex_);
+        const std::lock_guard lock(mutex_);
         queue_.clear();
         background_.clear();
         stopping_ = true;
     }
     // The connection closes on the thread that used it, before the thread ends.
     QMetaObject::invokeMethod(
-        workerSide_, [this] { store_->close(); }, Qt::BlockingQueuedConnection);
+        workerSide_,
+        [this] {
+            store_->close();
+            HandOver(this);
+        },
+        Qt::BlockingQueuedConnection);
+    TakeOver(this);
     thread_->quit();
     thread_->wait();
 }
 
 void ThumbnailSource::want(const QList<qint32>& ids) {
-    QMutexLocker lock(&mutex_);
+    const std::lock_guard lock(mutex_);
     if (!takeKey())
         return;
     queue_.assign(ids.begin(), ids.end());
@@ -42,7 +47,7 @@ void ThumbnailSource::want(const QList<qint32>& ids) {
 }
 
 void ThumbnailSource::prepare(const QList<qint32>& ids) {
-    QMutexLocker lock(&mutex_);
+    const std::lock_guard lock(mutex_);
     if (!takeKey())
         return;
     background_.insert(background_.end(), ids.begin(), ids.end());
@@ -50,7 +55,7 @@ void ThumbnailSource::prepare(const QList<qint32>& ids) {
 }
 
 bool ThumbnailSource::prepared() {
-    QMutexLocker lock(&mutex_);
+    const std::lock_guard lock(mutex_);
     return background_.empty() && !running_;
 }
 
@@ -80,7 +85,7 @@ void ThumbnailSource::wake() {
 }
 
 void ThumbnailSource::forget() {
-    QMutexLocker lock(&mutex_);
+    const std::lock_guard lock(mutex_);
     queue_.clear();
 }
 
@@ -92,7 +97,7 @@ void ThumbnailSource::work() {
         QString path;
         quint64 generation = 0;
         {
-            QMutexLocker lock(&mutex_);
+            const std::lock_guard lock(mutex_);
             if ((queue_.empty() && background_.empty()) || stopping_) {
                 running_ = false;
                 return;

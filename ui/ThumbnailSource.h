@@ -2,9 +2,9 @@
 
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <QImage>
 #include <QList>
-#include <QMutex>
 #include <QObject>
 #include <QThread>
 
@@ -55,8 +55,9 @@ private:
     const Database& main_;
     std::unique_ptr<QThread> thread_;
     QObject* workerSide_ = nullptr;
-    // Guards the queue, the key and running_.
-    QMutex mutex_;
+    // Guards the queue, the key and running_. A standard mutex, which
+    // ThreadSanitizer sees, unlike Qt's own.
+    std::mutex mutex_;
     std::deque<qint32> queue_;
     std::deque<qint32> background_;
     bool running_ = false;
