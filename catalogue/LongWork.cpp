@@ -5,29 +5,13 @@
 #include "store/Database.h"
 
 LongWork::LongWork(const Database& main, QObject* parent)
-    : QObject(parent), main_(main), thread_(std::make_unique<QThread>()),
-      store_(std::make_unique<Database>()) {
+    : QObject(parent), main_(main), worker_(QStringLiteral("LongWork")) {
     setObjectName(QStringLiteral("LongWork"));
-    thread_->setObjectName(QStringLiteral("LongWork"));
-    workerSide_ = new QObject;
-    workerSide_->moveToThread(thread_.get());
-    connect(thread_.get(), &QThread::finished, workerSide_, &QObject::deleteLater);
-    thread_->start();
 }
 
 LongWork::~LongWork() {
     cancelled_ = true;
-    // The connection closes on the thread that used it, before the thread ends.
-    QMetaObject::invokeMethod(
-        workerSide_,
-        [this] {
-            store_->close();
-            HandOver(this);
-        },
-        Qt::BlockingQueuedConnection);
-    TakeOver(this);
-    thread_->quit();
-    thread_->wait();
+    worker_.stop();
 }
 
 void LongWork::start(Job job, Done done) {
@@ -40,13 +24,10 @@ void LongWork::start(Job job, Done done) {
     const int lengthLimit = main_.lengthLimit();
     launch(
         [this, key, path, generation, lengthLimit, job = std::move(job)] {
-            // A re-keying since the last work replaced the file: open it anew.
-            if (!store_->isOpen() || opened_ != generation) {
-                store_->open(path, *key);
-                opened_ = generation;
-            }
-            store_->setLengthLimit(lengthLimit);
-            job(*store_, cancelled_);
+            // A re-keying since the last work replaced the file: opened anew.
+            Database& store = worker_.store(path, *key, generation);
+            store.setLengthLimit(lengthLimit);
+            job(store, cancelled_);
         },
         std::move(done));
 }
@@ -61,7 +42,7 @@ void LongWork::launch(std::function<void()> work, Done done) {
     running_ = true;
     HandOver(this);
     QMetaObject::invokeMethod(
-        workerSide_,
+        worker_.side(),
         [this, work = std::move(work), done = std::move(done)]() mutable {
             TakeOver(this);
             std::exception_ptr failure;
@@ -99,6 +80,6 @@ void LongWork::finish() {
     cancelled_ = true;
     // Waits for the job, not for the window: a call queued behind it returns once it is over.
     QMetaObject::invokeMethod(
-        workerSide_, [this] { HandOver(this); }, Qt::BlockingQueuedConnection);
+        worker_.side(), [this] { HandOver(this); }, Qt::BlockingQueuedConnection);
     TakeOver(this);
 }

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "catalogue/WorkerThread.h"
+
 #include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <QObject>
-#include <QThread>
 
 class Database;
 
@@ -43,12 +44,8 @@ private:
     void launch(std::function<void()> work, Done done);
 
     const Database& main_;
-    std::unique_ptr<QThread> thread_;
-    // Lives on the worker thread: the work's connection.
-    std::unique_ptr<Database> store_;
-    QObject* workerSide_ = nullptr;
-    // The window's connection's generation the worker's was opened at.
-    quint64 opened_ = 0;
+    // Its connection: the work's.
+    WorkerThread worker_;
     std::atomic<bool> cancelled_ = false;
     std::atomic<bool> running_ = false;
     bool busy_ = false;

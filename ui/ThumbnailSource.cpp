@@ -1,21 +1,14 @@
 #include "ui/ThumbnailSource.h"
 
 #include "picture/Thumbnail.h"
-#include "platform/ThreadHandOff.h"
 #include "store/CatalogueKey.h"
 #include "store/Database.h"
 #include "store/StoreError.h"
 #include "store/ThumbnailRows.h"
 
 ThumbnailSource::ThumbnailSource(const Database& main, QObject* parent)
-    : QObject(parent), main_(main), thread_(std::make_unique<QThread>()),
-      store_(std::make_unique<Database>()) {
+    : QObject(parent), main_(main), worker_(QStringLiteral("ThumbnailSource")) {
     setObjectName(QStringLiteral("ThumbnailSource"));
-    thread_->setObjectName(QStringLiteral("ThumbnailSource"));
-    workerSide_ = new QObject;
-    workerSide_->moveToThread(thread_.get());
-    connect(thread_.get(), &QThread::finished, workerSide_, &QObject::deleteLater);
-    thread_->start();
 }
 
 ThumbnailSource::~ThumbnailSource() {
@@ -25,17 +18,7 @@ ThumbnailSource::~ThumbnailSource() {
         background_.clear();
         stopping_ = true;
     }
-    // The connection closes on the thread that used it, before the thread ends.
-    QMetaObject::invokeMethod(
-        workerSide_,
-        [this] {
-            store_->close();
-            HandOver(this);
-        },
-        Qt::BlockingQueuedConnection);
-    TakeOver(this);
-    thread_->quit();
-    thread_->wait();
+    worker_.stop();
 }
 
 void ThumbnailSource::want(const QList<qint32>& ids) {
@@ -81,7 +64,7 @@ void ThumbnailSource::wake() {
         return;
     running_ = true;
     QMetaObject::invokeMethod(
-        workerSide_, [this] { work(); }, Qt::QueuedConnection);
+        worker_.side(), [this] { work(); }, Qt::QueuedConnection);
 }
 
 void ThumbnailSource::forget() {
@@ -112,10 +95,7 @@ void ThumbnailSource::work() {
             generation = generation_;
         }
         try {
-            if (!store_->isOpen() || opened_ != generation) {
-                store_->open(path, *key);
-                opened_ = generation;
-            }
+            worker_.store(path, *key, generation);
             makeOne(id, tell);
         } catch (const std::exception&) {
             // The file busy or gone for a moment, or no memory: the tile stays
@@ -129,7 +109,7 @@ void ThumbnailSource::work() {
 void ThumbnailSource::makeOne(qint32 id, bool tell) {
     std::optional<QByteArray> kept;
     try {
-        kept = ReadThumbnailFile(*store_, id);
+        kept = ReadThumbnailFile(worker_.store(), id);
     } catch (const StoreError&) {
         // A catalogue without the thumbnails' table: made, not kept.
     }
@@ -146,7 +126,7 @@ void ThumbnailSource::makeOne(qint32 id, bool tell) {
         emit made(id, image);
         return;
     }
-    const std::optional<StoredPicture> picture = ReadStoredPicture(*store_, id);
+    const std::optional<StoredPicture> picture = ReadStoredPicture(worker_.store(), id);
     if (!picture)
         return;
     QImage image;
@@ -159,7 +139,7 @@ void ThumbnailSource::makeOne(qint32 id, bool tell) {
     }
     ++fromPictures_;
     try {
-        KeepThumbnailFile(*store_, id, picture->bytes.size(), file);
+        KeepThumbnailFile(worker_.store(), id, picture->bytes.size(), file);
     } catch (const StoreError&) {
         // Read-only or busy: shown now, made again next time.
     }

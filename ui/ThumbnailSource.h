@@ -1,12 +1,14 @@
 #pragma once
 
+#include "catalogue/WorkerThread.h"
+
+#include <atomic>
 #include <deque>
 #include <memory>
 #include <mutex>
 #include <QImage>
 #include <QList>
 #include <QObject>
-#include <QThread>
 
 class CatalogueKey;
 class Database;
@@ -53,8 +55,6 @@ private:
     void wake();
 
     const Database& main_;
-    std::unique_ptr<QThread> thread_;
-    QObject* workerSide_ = nullptr;
     // Guards the queue, the key and running_. A standard mutex, which
     // ThreadSanitizer sees, unlike Qt's own.
     std::mutex mutex_;
@@ -67,8 +67,7 @@ private:
     std::shared_ptr<CatalogueKey> key_;
     QString path_;
     quint64 generation_ = 0;
-    // Lives on the worker thread.
-    std::unique_ptr<Database> store_;
-    quint64 opened_ = 0;
     std::atomic<int> fromPictures_ = 0;
+    // Its thread and connection; stopped first when this goes.
+    WorkerThread worker_;
 };
