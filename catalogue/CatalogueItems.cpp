@@ -63,31 +63,22 @@ CatalogueItems::CatalogueItems(Database& store, QObject* parent) : QObject(paren
     // A folder is read while a view lays itself out, where an exception
     // cannot pass: a failed read shows the folder empty for this session and
     // is reported, and the file stays as it is.
+    const auto guarded = [this](auto read, auto fallback) {
+        return [this, read, fallback](auto... args) {
+            try {
+                return read(args...);
+            } catch (const StoreError& e) {
+                emit readFailed(e.text());
+                return fallback;
+            }
+        };
+    };
     records_.setReaders(
-        [this](qint32 folder) {
-            try {
-                return CutNames(ReadChildEntries(store_, folder));
-            } catch (const StoreError& e) {
-                emit readFailed(e.text());
-                return std::vector<CatalogueEntry>();
-            }
-        },
-        [this] {
-            try {
-                return CutNames(ReadCatalogueEntries(store_));
-            } catch (const StoreError& e) {
-                emit readFailed(e.text());
-                return std::vector<CatalogueEntry>();
-            }
-        },
-        [this](qint32 item) {
-            try {
-                return HasChildRows(store_, item);
-            } catch (const StoreError& e) {
-                emit readFailed(e.text());
-                return false;
-            }
-        });
+        guarded([this](qint32 folder) { return CutNames(ReadChildEntries(store_, folder)); },
+                std::vector<CatalogueEntry>()),
+        guarded([this] { return CutNames(ReadCatalogueEntries(store_)); },
+                std::vector<CatalogueEntry>()),
+        guarded([this](qint32 item) { return HasChildRows(store_, item); }, false));
 }
 
 void CatalogueItems::load() {

@@ -101,12 +101,10 @@ std::vector<CatalogueEntry> ReadCatalogueEntries(Database& db) {
     return entries;
 }
 
-std::vector<CatalogueEntry> ReadChildEntries(Database& db, qint32 parent, bool lookBelow) {
-    Statement select(db, lookBelow ? "SELECT " ENTRY_COLUMNS " FROM PData AS p WHERE p.PID = ?"
-                                   : "SELECT p.ID, p.PID, p.FName, p.Folder, p.BMark, p.Pass "
-                                     "FROM PData AS p WHERE p.PID = ?");
+std::vector<CatalogueEntry> ReadChildEntries(Database& db, qint32 parent) {
+    Statement select(db, "SELECT " ENTRY_COLUMNS " FROM PData AS p WHERE p.PID = ?");
     select.bind(1, parent);
-    std::vector<CatalogueEntry> entries = ReadEntries(select, lookBelow);
+    std::vector<CatalogueEntry> entries = ReadEntries(select);
     std::sort(entries.begin(), entries.end(),
               [](const auto& a, const auto& b) { return a.id < b.id; });
     return entries;

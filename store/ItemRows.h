@@ -46,9 +46,9 @@ std::optional<ItemRow> ReadItemRow(Database& db, qint32 id);
 void InsertItemRow(Database& db, const ItemRow& row);
 // Every row's tree columns, ordered by parent and then by ID.
 std::vector<CatalogueEntry> ReadCatalogueEntries(Database& db);
-// The rows directly below parent (0: the top level), by ID; lookBelow says
-// whether each has rows below it (an index probe per row).
-std::vector<CatalogueEntry> ReadChildEntries(Database& db, qint32 parent, bool lookBelow = true);
+// The rows directly below parent (0: the top level), by ID, each with whether
+// it has rows below it (an index probe per row).
+std::vector<CatalogueEntry> ReadChildEntries(Database& db, qint32 parent);
 // Whether any row has parent as its parent.
 bool HasChildRows(Database& db, qint32 parent);
 // The bookmarked rows and every row above them, each once, in no order.
