@@ -23,6 +23,7 @@ ViewerCommands::ViewerCommands(CommandContext& context, QScrollArea* pane, Pictu
       Memo1(note) {
     setObjectName(QStringLiteral("ViewerCommands"));
     QWidget* w = context.window;
+    window_ = w;
     const auto enlarge = [this] { ZoomOutMenuClick(); };
     const auto shrink = [this] { ZoomInMenuClick(); };
     const auto naturalSize = [this] { OldSizeMenuClick(); };
@@ -47,8 +48,8 @@ bool ViewerCommands::eventFilter(QObject* watched, QEvent* event) {
         LayoutFitted();
     // The window's screen is known once it is shown; the picture follows it
     // from then on.
-    if (watched == context_.window && event->type() == QEvent::Show && !watchingScreen_) {
-        if (QWindow* window = context_.window->windowHandle()) {
+    if (watched == window_ && event->type() == QEvent::Show && !watchingScreen_) {
+        if (QWindow* window = window_->windowHandle()) {
             connect(window, &QWindow::screenChanged, this, &ViewerCommands::FollowPixelRatio);
             watchingScreen_ = true;
         }

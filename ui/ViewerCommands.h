@@ -84,6 +84,9 @@ private:
     QAction* fitItem_;
     float zoomFactor_ = 1.0f;
     bool fitMode_ = false;
+    // The main window, kept here: its events still come while the context,
+    // this object's parent, is being taken down.
+    QWidget* window_ = nullptr;
     bool watchingScreen_ = false;
     std::optional<qint32> shownItem_;
     QString shownNote_;
