@@ -2,9 +2,13 @@
 // is drawn for that screen at once, one picture pixel on one of its pixels.
 // Two virtual screens side by side, the second at twice the first's ratio.
 #include "picture/BmpCodec.h"
+#include "picture/JpegCodec.h"
 #include "support/MainWindow.h"
 #include "support/Pictures.h"
 #include "support/TestCatalogue.h"
+#include "ui/CommandContext.h"
+#include "ui/FolderGrid.h"
+#include "ui/FolderGridModel.h"
 #include "ui/Prompts.h"
 
 #include <QApplication>
@@ -50,6 +54,44 @@ private slots:
 
         form.form().windowHandle()->setScreen(single);
         QCOMPARE(image->size(), QSize(121, 87));
+    }
+
+    // A folder's tiles are drawn anew for the screen: the same size on it,
+    // twice the pixels on the second.
+    void theGridsTilesFollowTheScreensRatio() {
+        QScreen* single = ScreenAt(1);
+        QScreen* twice = ScreenAt(2);
+        QVERIFY(single && twice);
+        TestCatalogue cat;
+        const qint32 folder = cat.addFolder(0, QStringLiteral("相册"));
+        const qint32 picture = cat.addPicture(folder, QStringLiteral("p"),
+                                              EncodeJpeg(Pictures::Detailed(640, 480), 85));
+        MainWindow form(cat.path());
+        QVERIFY(form.start());
+        form.form().windowHandle()->setScreen(single);
+        form.select(form.node(QStringLiteral("相册")));
+        FolderGrid& grid = *form.context().grid;
+        QVERIFY(grid.isVisible());
+        const auto tile = [&] {
+            const FolderGridModel& model = grid.gridModel();
+            return model.index(model.rowOf(picture))
+                .data(FolderGridModel::ThumbnailRole)
+                .value<QPixmap>();
+        };
+        QTRY_VERIFY(!tile().isNull());
+        const QPixmap onSingle = tile();
+        QCOMPARE(onSingle.devicePixelRatio(), 1.0);
+        QCOMPARE(std::max(onSingle.width(), onSingle.height()), grid.gridModel().tileSide());
+
+        form.form().windowHandle()->setScreen(twice);
+        QCOMPARE(grid.devicePixelRatioF(), 2.0);
+        QTRY_COMPARE(tile().devicePixelRatio(), 2.0);
+        QCOMPARE(tile().deviceIndependentSize(), onSingle.deviceIndependentSize());
+        QCOMPARE(tile().size(), onSingle.size() * 2);
+
+        form.form().windowHandle()->setScreen(single);
+        QTRY_COMPARE(tile().devicePixelRatio(), 1.0);
+        QCOMPARE(tile().size(), onSingle.size());
     }
 };
 
