@@ -1,7 +1,8 @@
 // A folder's grid of thumbnails, measured in one run against references taken
 // in the same run: the first screen of tiles of a folder of 1,000 pictures
 // whose thumbnails are kept, the frame times while the grid scrolls, making
-// one thumbnail against a full decode of its picture, importing 1,000 JPEGs
+// one thumbnail against a full decode of its picture (alone, and as the
+// window's worker makes a folder's from the catalogue), importing 1,000 JPEGs
 // with thumbnails (made after the import, beside the window) against the same
 // import without them, and the memory of the grid over a folder of 10,000
 // pictures.
@@ -12,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <tuple>
 #include <vector>
 
 #include <QApplication>
@@ -48,6 +50,7 @@ constexpr int FolderPictures = 1000;
 constexpr int LargeFolderPictures = 10000;
 constexpr int ImportFiles = 1000;
 constexpr int Rounds = 7;
+constexpr int SourcePhotos = 24;
 constexpr int ScrollFrames = 120;
 
 [[noreturn]] void Fail(const QString& what) {
@@ -67,7 +70,8 @@ void Insert(Database& db, qint32 id, qint32 pid, const QString& name, const QByt
     InsertItemRow(db, row);
 }
 
-// A folder of count pictures whose thumbnails are kept; returns the next free ID.
+// A folder of count pictures, their thumbnails kept unless thumbnail is
+// empty; returns the next free ID.
 qint32 AddFolder(Database& db, qint32 id, const QString& name, int count, const QByteArray& picture,
                  const QByteArray& thumbnail) {
     Transaction transaction(db);
@@ -75,7 +79,7 @@ qint32 AddFolder(Database& db, qint32 id, const QString& name, int count, const 
     Insert(db, folder, 0, name, {}, ikFolder);
     for (int i = 0; i < count; ++i, ++id) {
         Insert(db, id, folder, QStringLiteral("照片 %1").arg(i, 5, 10, QLatin1Char('0')), picture);
-        if (!KeepThumbnailFile(db, id, picture.size(), thumbnail))
+        if (!thumbnail.isEmpty() && !KeepThumbnailFile(db, id, picture.size(), thumbnail))
             Fail(QStringLiteral("a thumbnail was not kept"));
     }
     transaction.commit();
@@ -152,6 +156,32 @@ ImportTimes TimeImport(const QString& catalogue, const QStringList& files, bool 
     return times;
 }
 
+// Per thumbnail, the window's thumbnail worker making those of photos pictures
+// stored in a catalogue: read from the file, made and kept.
+double TimeSourceThumbnail(const QString& catalogue, const QByteArray& photo, int photos) {
+    QFile::remove(catalogue);
+    Database db;
+    db.create(catalogue, DatabasePassword());
+    QList<qint32> ids;
+    {
+        Transaction transaction(db);
+        for (qint32 id = 1; id <= photos; ++id) {
+            Insert(db, id, 0, QStringLiteral("照片 %1").arg(id), photo);
+            ids << id;
+        }
+        transaction.commit();
+    }
+    ThumbnailSource source(db);
+    const double ms = Milliseconds([&] {
+        source.prepare(ids);
+        while (!source.prepared())
+            QThread::msleep(1);
+    });
+    if (source.madeFromPictures() != photos)
+        Fail(QStringLiteral("not every thumbnail was made"));
+    return ms / photos;
+}
+
 int Run(const QString& work) {
     QTemporaryDir dir(work + QStringLiteral("/bench_grid-XXXXXX"));
     if (!dir.isValid())
@@ -166,6 +196,11 @@ int Run(const QString& work) {
     }
     const double thumbnailMs = Median(made);
     const double decodeMs = Median(decoded);
+    std::vector<double> fromSource;
+    for (int round = 0; round < 3; ++round)
+        fromSource.push_back(
+            TimeSourceThumbnail(dir.filePath(QStringLiteral("photos.mdb")), photo, SourcePhotos));
+    const double sourceMs = Median(fromSource);
 
     // Import with and without thumbnails, alternating so that the machine's
     // other load falls on both alike.
@@ -199,7 +234,7 @@ int Run(const QString& work) {
     const QString path = dir.filePath(QStringLiteral("show.mdb"));
     const QByteArray picture = EncodeJpeg(PhotoLike(1024, 768, 9), 85);
     const QByteArray thumbnail = EncodeThumbnail(MakeThumbnail(picture, QStringLiteral(".jpg")));
-    qint32 folders[3] = {};
+    qint32 folders[4] = {};
     {
         Database db;
         db.create(path, DatabasePassword());
@@ -209,7 +244,9 @@ int Run(const QString& work) {
         folders[1] = id;
         id = AddFolder(db, id, QStringLiteral("乙"), FolderPictures, picture, thumbnail);
         folders[2] = id;
-        AddFolder(db, id, QStringLiteral("丙"), LargeFolderPictures, picture, thumbnail);
+        id = AddFolder(db, id, QStringLiteral("丙"), LargeFolderPictures, picture, thumbnail);
+        folders[3] = id;
+        AddFolder(db, id, QStringLiteral("丁"), FolderPictures, picture, QByteArray());
     }
     TForm1 form(path);
     if (!form.FormCreate())
@@ -233,24 +270,30 @@ int Run(const QString& work) {
 
     // Scrolling: a quarter screen a frame, each frame painted at once, the
     // thumbnails that come meanwhile drawn as they come.
-    QScrollBar* bar = grid->verticalScrollBar();
-    const int step = std::max(1, grid->viewport()->height() / 4);
-    std::vector<double> frames;
-    for (int frame = 0; frame < ScrollFrames && bar->value() < bar->maximum(); ++frame)
-        frames.push_back(Milliseconds([&] {
-            bar->setValue(bar->value() + step);
-            grid->viewport()->repaint();
-            QCoreApplication::processEvents();
-        }));
-    std::sort(frames.begin(), frames.end());
-    const double frameMedian = frames[frames.size() / 2];
-    const double frameP95 = frames[frames.size() * 95 / 100];
+    const auto scroll = [&] {
+        QScrollBar* bar = grid->verticalScrollBar();
+        const int step = std::max(1, grid->viewport()->height() / 4);
+        std::vector<double> frames;
+        for (int frame = 0; frame < ScrollFrames && bar->value() < bar->maximum(); ++frame)
+            frames.push_back(Milliseconds([&] {
+                bar->setValue(bar->value() + step);
+                grid->viewport()->repaint();
+                QCoreApplication::processEvents();
+            }));
+        std::sort(frames.begin(), frames.end());
+        return std::tuple(frames.size(), frames[frames.size() / 2],
+                          frames[frames.size() * 95 / 100]);
+    };
+    const auto [frameCount, frameMedian, frameP95] = scroll();
+    // The same over a folder whose thumbnails are being made meanwhile.
+    FirstScreen(form, *grid, folders[3]);
+    const auto [makingCount, makingMedian, makingP95] = scroll();
 
     // Memory: the 10,000-picture folder shown and scrolled from end to end.
     FirstScreen(form, *grid, folders[0]);
     const qint64 before = ResidentKiB();
     FirstScreen(form, *grid, folders[2]);
-    bar = grid->verticalScrollBar();
+    QScrollBar* bar = grid->verticalScrollBar();
     while (bar->value() < bar->maximum()) {
         bar->setValue(bar->value() + grid->viewport()->height());
         grid->viewport()->repaint();
@@ -265,6 +308,10 @@ int Run(const QString& work) {
     std::printf("thumbnail of a 4000 x 3000 JPEG: %.1f ms; full decode %.1f ms\n", thumbnailMs,
                 decodeMs);
     std::printf("thumbnail / decode: %.3f (target <= 0.15)\n", thumbnailMs / decodeMs);
+    std::printf("thumbnails of %d such photos by the window's worker, read from the catalogue "
+                "and kept, %d at once: %.1f ms each; per thumbnail / decode: %.3f\n",
+                SourcePhotos, std::clamp(QThread::idealThreadCount(), 1, 4), sourceMs,
+                sourceMs / decodeMs);
     std::printf("import of %d 1600 x 1200 JPEGs (%lld bytes each): %.0f ms without thumbnails; "
                 "with them %.0f ms until the import ends, %.0f ms until its thumbnails are "
                 "kept too\n",
@@ -279,7 +326,10 @@ int Run(const QString& work) {
                 tilesOnScreen, FolderPictures, Median(firstScreen));
     std::printf("scrolling, %zu frames of a quarter screen: median %.1f ms, 95th percentile "
                 "%.1f ms (60 fps is 16.7 ms); frames / 60 fps budget: %.2f\n",
-                frames.size(), frameMedian, frameP95, frameP95 / (1000.0 / 60));
+                frameCount, frameMedian, frameP95, frameP95 / (1000.0 / 60));
+    std::printf("the same, %zu frames, while the folder's thumbnails are being made: median "
+                "%.1f ms, 95th percentile %.1f ms; frames / 60 fps budget: %.2f\n",
+                makingCount, makingMedian, makingP95, makingP95 / (1000.0 / 60));
     std::printf("grid over %d pictures, scrolled end to end: resident %+lld KiB against the "
                 "grid of %d; %d pixmaps kept (bound %d)\n",
                 LargeFolderPictures, static_cast<long long>(after - before), FolderPictures, cached,

@@ -90,7 +90,8 @@ private slots:
         QCOMPARE(tile().size(), onSingle.size() * 2);
 
         form.form().windowHandle()->setScreen(single);
-        QTRY_COMPARE(tile().devicePixelRatio(), 1.0);
+        // A pixmap is null while it is made anew.
+        QTRY_VERIFY(!tile().isNull() && tile().devicePixelRatio() == 1.0);
         QCOMPARE(tile().size(), onSingle.size());
     }
 };

@@ -1,10 +1,47 @@
 #include "ui/ThumbnailSource.h"
 
+#include <algorithm>
+#include <chrono>
+#include <future>
+#include <QThread>
+#include <thread>
+
 #include "picture/Thumbnail.h"
 #include "store/CatalogueKey.h"
 #include "store/Database.h"
 #include "store/StoreError.h"
 #include "store/ThumbnailRows.h"
+
+namespace {
+
+struct Made {
+    QImage image;    // null when the picture's bytes do not decode
+    QByteArray file; // empty then, so that it is not tried again
+};
+
+Made MakeFrom(const QByteArray& bytes, const QString& ext) {
+    try {
+        QImage image = MakeThumbnail(bytes, ext);
+        QByteArray file = EncodeThumbnail(image);
+        return {std::move(image), std::move(file)};
+    } catch (const PictureError&) {
+        return {QImage(), QByteArray("")};
+    }
+}
+
+int MadeAtOnce() {
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
+
+} // namespace
+
+struct ThumbnailSource::Making {
+    qint32 id = 0;
+    bool tell = false;
+    qint64 length = 0; // of the picture's bytes it is made from
+    std::future<Made> made;
+    std::jthread thread; // the one it is made on, joined before the future goes
+};
 
 ThumbnailSource::ThumbnailSource(const Database& main, QObject* parent)
     : QObject(parent), main_(main), worker_(QStringLiteral("ThumbnailSource")) {
@@ -73,30 +110,46 @@ void ThumbnailSource::forget() {
 }
 
 void ThumbnailSource::work() {
+    std::deque<Making> making;
     for (;;) {
         qint32 id = 0;
         bool tell = true;
+        bool next = false;
         std::shared_ptr<CatalogueKey> key;
         QString path;
         quint64 generation = 0;
         {
             const std::lock_guard lock(mutex_);
-            if ((queue_.empty() && background_.empty()) || stopping_) {
+            next = !stopping_ && !(queue_.empty() && background_.empty());
+            if (next) {
+                // What is on screen first.
+                tell = !queue_.empty();
+                std::deque<qint32>& from = tell ? queue_ : background_;
+                id = from.front();
+                from.pop_front();
+                key = key_;
+                path = path_;
+                generation = generation_;
+            } else if (making.empty() || stopping_) {
                 running_ = false;
-                return;
+                return; // what is still being made is waited for and dropped
             }
-            // What is on screen first.
-            tell = !queue_.empty();
-            std::deque<qint32>& from = tell ? queue_ : background_;
-            id = from.front();
-            from.pop_front();
-            key = key_;
-            path = path_;
-            generation = generation_;
         }
         try {
-            worker_.store(path, *key, generation);
-            makeOne(id, tell);
+            if (next) {
+                worker_.store(path, *key, generation);
+                if (std::optional<Making> started = start(id, tell))
+                    making.push_back(std::move(*started));
+            }
+            // A thumbnail is mostly its picture's decode, which cannot be
+            // split: as many are made at once as the machine has processors,
+            // and each kept as soon as it is made.
+            if (!making.empty() && (!next || int(making.size()) >= MadeAtOnce())) {
+                const auto first = making.begin() + std::ptrdiff_t(firstMade(making));
+                Making made = std::move(*first);
+                making.erase(first);
+                finish(made);
+            }
         } catch (const std::exception&) {
             // The file busy or gone for a moment, or no memory: the tile stays
             // waiting and is asked for again.
@@ -106,7 +159,7 @@ void ThumbnailSource::work() {
     }
 }
 
-void ThumbnailSource::makeOne(qint32 id, bool tell) {
+std::optional<ThumbnailSource::Making> ThumbnailSource::start(qint32 id, bool tell) {
     std::optional<QByteArray> kept;
     try {
         kept = ReadThumbnailFile(worker_.store(), id);
@@ -114,7 +167,7 @@ void ThumbnailSource::makeOne(qint32 id, bool tell) {
         // A catalogue without the thumbnails' table: made, not kept.
     }
     if (kept && !tell)
-        return;
+        return std::nullopt;
     if (kept) {
         QImage image;
         if (!kept->isEmpty()) {
@@ -124,25 +177,61 @@ void ThumbnailSource::makeOne(qint32 id, bool tell) {
             }
         }
         emit made(id, image);
-        return;
+        return std::nullopt;
     }
-    const std::optional<StoredPicture> picture = ReadStoredPicture(worker_.store(), id);
+    std::optional<StoredPicture> picture = ReadStoredPicture(worker_.store(), id);
     if (!picture)
-        return;
-    QImage image;
-    QByteArray file("");
+        return std::nullopt;
+    Making making;
+    making.id = id;
+    making.tell = tell;
+    making.length = picture->bytes.size();
+    std::promise<Made> promise;
+    making.made = promise.get_future();
+    making.thread =
+        std::jthread([this, promise = std::move(promise), picture = std::move(*picture)]() mutable {
+            try {
+                promise.set_value(MakeFrom(picture.bytes, picture.ext));
+            } catch (...) {
+                promise.set_exception(std::current_exception());
+            }
+            // Told under the lock, so that the worker, between looking and
+            // waiting, cannot miss it.
+            const std::lock_guard lock(madeMutex_);
+            someMade_.notify_one();
+        });
+    return making;
+}
+
+std::size_t ThumbnailSource::firstMade(std::deque<Making>& making) {
+    const auto isMade = [](const Making& each) {
+        return each.made.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    };
+    std::unique_lock lock(madeMutex_);
+    auto first = making.end();
+    someMade_.wait(lock, [&] {
+        first = std::find_if(making.begin(), making.end(), isMade);
+        return first != making.end();
+    });
+    return std::size_t(first - making.begin());
+}
+
+void ThumbnailSource::finish(Making& making) {
+    Made thumbnail;
     try {
-        image = MakeThumbnail(picture->bytes, picture->ext);
-        file = EncodeThumbnail(image);
-    } catch (const PictureError&) {
-        image = QImage();
+        thumbnail = making.made.get();
+    } catch (const std::exception&) {
+        // No memory for this one: its tile waits and is asked for again.
+        if (making.tell)
+            emit stalled();
+        return;
     }
     ++fromPictures_;
     try {
-        KeepThumbnailFile(worker_.store(), id, picture->bytes.size(), file);
+        KeepThumbnailFile(worker_.store(), making.id, making.length, thumbnail.file);
     } catch (const StoreError&) {
         // Read-only or busy: shown now, made again next time.
     }
-    if (tell)
-        emit made(id, image);
+    if (making.tell)
+        emit made(making.id, thumbnail.image);
 }

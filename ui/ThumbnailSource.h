@@ -3,9 +3,11 @@
 #include "catalogue/WorkerThread.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <QImage>
 #include <QList>
 #include <QObject>
@@ -47,8 +49,15 @@ signals:
     void stalled();
 
 private:
+    struct Making;
     void work();
-    void makeOne(qint32 id, bool tell);
+    // The kept thumbnail told at once; else the picture's read and its
+    // thumbnail started on a thread of its own.
+    std::optional<Making> start(qint32 id, bool tell);
+    // Waits until one of those started is made; its place in making.
+    std::size_t firstMade(std::deque<Making>& making);
+    // Keeps a made thumbnail and tells it.
+    void finish(Making& making);
     // Both under mutex_: the key for the worker's connection (false when the
     // window's is closed), and starting the worker unless it runs.
     bool takeKey();
@@ -68,6 +77,9 @@ private:
     QString path_;
     quint64 generation_ = 0;
     std::atomic<int> fromPictures_ = 0;
+    // Told each time a thumbnail started by the worker is made.
+    std::mutex madeMutex_;
+    std::condition_variable someMade_;
     // Its thread and connection; stopped first when this goes.
     WorkerThread worker_;
 };
