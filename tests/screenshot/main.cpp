@@ -1,8 +1,7 @@
 // Opens the main window on a catalogue, selects its first picture and saves a
 // picture of each window as a person sees it: the main window, full screen,
-// the note editor, password boxes and About box opened through their
-// commands, the import's progress dialog, and the picture's folder as a grid
-// of thumbnails.
+// the picture fitted to the window, the note editor, password boxes and About box opened through
+// their commands, the import's progress dialog, and the picture's folder as a grid of thumbnails.
 //
 //   vorlamo-screenshot CATALOGUE OUTDIR
 #include "catalogue/CatalogueItems.h"
@@ -119,6 +118,9 @@ int main(int argc, char** argv) {
             Save(form, "full-screen.png");
             run("FullScreenMenu");
             form.setGeometry(normal);
+            // Fitted to the window, its zoom level in the status bar.
+            run("FitWindowMenu");
+            QTimer::singleShot(SettleMs, &form, [&] { Save(form, "fitted.png"); });
         });
     });
     QTimer::singleShot(4 * SettleMs, &form, [&] {
