@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <QAction>
+#include <QApplication>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -166,6 +167,8 @@ private slots:
         // The view lays its tiles out once it is back in the event loop.
         QTRY_COMPARE(grid().indexAt(grid().visualRect(index).center()), index);
         const QRect tile = grid().visualRect(index);
+        const qint32 next = model().idAt(index.row() + 1);
+        QVERIFY(next && !items().isFolder(next));
         // As a person's: the first click's press and release, then the second.
         QTest::mousePress(grid().viewport(), Qt::LeftButton, {}, tile.center());
         QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, tile.center());
@@ -174,6 +177,11 @@ private slots:
         QCOMPARE(form->selected().id(), picB);
         QVERIFY(!grid().isVisible());
         QCOMPARE(form->Image1()->picture().size(), QSize(640, 480));
+        // The keys stay with the picture: Page Down goes on to the next one.
+        QCOMPARE(QApplication::focusWidget(), form->ScrollBox1());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
+        QCOMPARE(items().current(), next);
+        Prompts::TakeShown();
 
         selectFolder(top);
         pressEnterOn(sub);

@@ -78,8 +78,13 @@ void FolderGrid::ShowFolder(qint32 folder) {
 void FolderGrid::HideGrid() {
     if (isHidden())
         return;
+    // A tile chosen with the keys or the mouse leaves them with the picture
+    // that takes the grid's place, so Page Down goes on to the next one.
+    const bool focused = hasFocus();
     hide();
     pictures_->show();
+    if (focused)
+        pictures_->setFocus();
     // Nothing of a folder stays in memory once its grid is gone.
     model_->setFolder(0);
 }
