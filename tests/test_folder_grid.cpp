@@ -161,6 +161,19 @@ private slots:
         QCOMPARE(model().rowOf(inLocked), -1);
     }
 
+    // A kept thumbnail whose bytes are damaged is made again from its
+    // picture, which decodes, and kept anew.
+    void aDamagedKeptThumbnailIsMadeAgain() {
+        const QByteArray damaged("\xFF\xD8 damaged thumbnail");
+        const qint64 length = ReadStoredPicture(cat->db(), picA)->bytes.size();
+        QVERIFY(KeepThumbnailFile(cat->db(), picA, length, damaged));
+        selectFolder(top);
+        QTRY_COMPARE(state(picA), int(FolderGridModel::Shown));
+        QCOMPARE(grid().source().madeFromPictures(), 3);
+        const std::optional<QByteArray> kept = ReadThumbnailFile(cat->db(), picA);
+        QVERIFY(kept && *kept != damaged && kept->size() > 100);
+    }
+
     void doubleClickOrEnterSelectsTheItem() {
         selectFolder(top);
         const QModelIndex index = model().index(model().rowOf(picB));

@@ -169,15 +169,17 @@ std::optional<ThumbnailSource::Making> ThumbnailSource::start(qint32 id, bool te
     if (kept && !tell)
         return std::nullopt;
     if (kept) {
-        QImage image;
-        if (!kept->isEmpty()) {
-            try {
-                image = ReadThumbnail(*kept);
-            } catch (const PictureError&) {
-            }
+        // An empty file marks a picture that does not decode.
+        if (kept->isEmpty()) {
+            emit made(id, QImage());
+            return std::nullopt;
         }
-        emit made(id, image);
-        return std::nullopt;
+        try {
+            emit made(id, ReadThumbnail(*kept));
+            return std::nullopt;
+        } catch (const PictureError&) {
+            // A damaged kept thumbnail is made again from its picture.
+        }
     }
     std::optional<StoredPicture> picture = ReadStoredPicture(worker_.store(), id);
     if (!picture)
