@@ -33,6 +33,9 @@ int MadeAtOnce() {
     return std::clamp(QThread::idealThreadCount(), 1, 4);
 }
 
+// Past this, a large BMP (whose decode is as large again) is made alone.
+constexpr qint64 BytesAtOnce = 256 * 1024 * 1024;
+
 } // namespace
 
 struct ThumbnailSource::Making {
@@ -110,17 +113,26 @@ void ThumbnailSource::forget() {
 }
 
 void ThumbnailSource::work() {
+    // A thumbnail is mostly its picture's decode, which cannot be split: as
+    // many are made at once as the machine has processors, within a bound on
+    // the pictures' bytes held meanwhile, and each kept as soon as it is made.
     std::deque<Making> making;
+    qint64 held = 0;
     for (;;) {
+        const bool full = int(making.size()) >= MadeAtOnce() || held >= BytesAtOnce;
         qint32 id = 0;
-        bool tell = true;
+        bool tell = false;
         bool next = false;
         std::shared_ptr<CatalogueKey> key;
         QString path;
         quint64 generation = 0;
         {
             const std::lock_guard lock(mutex_);
-            next = !stopping_ && !(queue_.empty() && background_.empty());
+            if (stopping_ || (making.empty() && queue_.empty() && background_.empty())) {
+                running_ = false;
+                return; // what is still being made is waited for and dropped
+            }
+            next = !full && !(queue_.empty() && background_.empty());
             if (next) {
                 // What is on screen first.
                 tell = !queue_.empty();
@@ -130,24 +142,20 @@ void ThumbnailSource::work() {
                 key = key_;
                 path = path_;
                 generation = generation_;
-            } else if (making.empty() || stopping_) {
-                running_ = false;
-                return; // what is still being made is waited for and dropped
             }
         }
         try {
             if (next) {
                 worker_.store(path, *key, generation);
-                if (std::optional<Making> started = start(id, tell))
+                if (std::optional<Making> started = start(id, tell)) {
+                    held += started->length;
                     making.push_back(std::move(*started));
-            }
-            // A thumbnail is mostly its picture's decode, which cannot be
-            // split: as many are made at once as the machine has processors,
-            // and each kept as soon as it is made.
-            if (!making.empty() && (!next || int(making.size()) >= MadeAtOnce())) {
+                }
+            } else {
                 const auto first = making.begin() + std::ptrdiff_t(firstMade(making));
                 Making made = std::move(*first);
                 making.erase(first);
+                held -= made.length;
                 finish(made);
             }
         } catch (const std::exception&) {
