@@ -1,10 +1,10 @@
 // A folder's grid of thumbnails, measured in one run against references taken
 // in the same run: the first screen of tiles of a folder of 1,000 pictures
 // whose thumbnails are kept, the frame times while the grid scrolls, making
-// one thumbnail against a full decode of its picture (alone, and as the
-// window's worker makes a folder's from the catalogue), importing 1,000 JPEGs
-// with thumbnails (made after the import, beside the window) against the same
-// import without them, and the memory of the grid over a folder of 10,000
+// one thumbnail against a full decode of its picture (alone, progressive, and
+// as the window's worker makes a folder's from the catalogue), importing 1,000
+// JPEGs with thumbnails (made after the import, beside the window) against the
+// same import without them, and the memory of the grid over a folder of 10,000
 // pictures.
 //
 //   build/bench/bench_grid [WORK_DIRECTORY]
@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "support/ResidentSet.h"
 #include "support/Window.h"
 #include "support/WindowMain.h"
+#include "tests/support/LibjpegWriter.h"
 #include "ui/Catalogue.h"
 #include "ui/FolderGrid.h"
 #include "ui/FolderGridModel.h"
@@ -196,6 +198,25 @@ int Run(const QString& work) {
     }
     const double thumbnailMs = Median(made);
     const double decodeMs = Median(decoded);
+    // The same photo written progressive, as many programs save for the web.
+    const QImage photoPixels = PhotoLike(4000, 3000);
+    const QByteArray progressive = LibjpegWrite(
+        photoPixels.width(), photoPixels.height(), JCS_RGB,
+        [&](int y, JSAMPLE* row) {
+            std::memcpy(row, photoPixels.constScanLine(y), size_t(photoPixels.width()) * 3);
+        },
+        [](jpeg_compress_struct& c) {
+            jpeg_set_quality(&c, 90, TRUE);
+            jpeg_simple_progression(&c);
+        });
+    std::vector<double> madeProgressive, decodedProgressive;
+    for (int round = 0; round < Rounds; ++round) {
+        madeProgressive.push_back(
+            Milliseconds([&] { MakeThumbnail(progressive, QStringLiteral(".jpg")); }));
+        decodedProgressive.push_back(Milliseconds([&] { BareJpegDecode(progressive); }));
+    }
+    const double progressiveMs = Median(madeProgressive);
+    const double progressiveDecodeMs = Median(decodedProgressive);
     std::vector<double> fromSource;
     for (int round = 0; round < 3; ++round)
         fromSource.push_back(
@@ -308,6 +329,9 @@ int Run(const QString& work) {
     std::printf("thumbnail of a 4000 x 3000 JPEG: %.1f ms; full decode %.1f ms\n", thumbnailMs,
                 decodeMs);
     std::printf("thumbnail / decode: %.3f (target <= 0.15)\n", thumbnailMs / decodeMs);
+    std::printf("the same photo progressive: thumbnail %.1f ms, full decode %.1f ms; "
+                "thumbnail / decode: %.3f\n",
+                progressiveMs, progressiveDecodeMs, progressiveMs / progressiveDecodeMs);
     std::printf("thumbnails of %d such photos by the window's worker, read from the catalogue "
                 "and kept, %d at once: %.1f ms each; per thumbnail / decode: %.3f\n",
                 SourcePhotos, std::clamp(QThread::idealThreadCount(), 1, 4), sourceMs,

@@ -36,6 +36,52 @@ QImage DecodeJpeg(const QByteArray& bytes, int reduction) {
 
 namespace {
 
+bool DcKnown(const jpeg_decompress_struct& cinfo) {
+    for (int c = 0; c < cinfo.num_components; ++c)
+        if (cinfo.coef_bits[c][0] < 0)
+            return false;
+    return true;
+}
+
+} // namespace
+
+QImage DecodeJpegDcScans(const QByteArray& bytes) {
+    Decompressor d;
+    d.readHeader(bytes);
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    if (!cinfo.progressive_mode || cinfo.jpeg_color_space == JCS_CMYK ||
+        cinfo.jpeg_color_space == JCS_YCCK)
+        return QImage();
+    cinfo.out_color_space = JCS_RGB;
+    cinfo.scale_num = 1;
+    cinfo.scale_denom = 8;
+    cinfo.buffered_image = TRUE;
+    // Guessing the missing coefficients from neighbouring blocks costs more
+    // than it shows at this size.
+    cinfo.do_block_smoothing = FALSE;
+    d.run([&cinfo] {
+        jpeg_start_decompress(&cinfo);
+        for (;;) {
+            const int got = jpeg_consume_input(&cinfo);
+            if (got == JPEG_REACHED_EOI || got == JPEG_SUSPENDED ||
+                (got == JPEG_SCAN_COMPLETED && DcKnown(cinfo)))
+                break;
+        }
+        jpeg_start_output(&cinfo, cinfo.input_scan_number);
+    });
+    QImage image = NewJpegBitmap(
+        QSize(static_cast<int>(cinfo.output_width), static_cast<int>(cinfo.output_height)));
+    d.run([&] {
+        while (cinfo.output_scanline < cinfo.output_height) {
+            JSAMPROW row = image.scanLine(static_cast<int>(cinfo.output_scanline));
+            jpeg_read_scanlines(&cinfo, &row, 1);
+        }
+    });
+    return image;
+}
+
+namespace {
+
 // One row of 32-bit pixels with transparency, drawn over white: JPEG keeps no
 // alpha, and the colour values under a transparent pixel were never seen.
 void RowOverWhite(const QRgb* in, QRgb* out, int width, bool premultiplied) {

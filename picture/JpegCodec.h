@@ -22,6 +22,13 @@ QSize ReadJpegSize(const QByteArray& bytes);
 // A reduction of 2, 4 or 8 decodes it that much smaller (DCT scaling).
 QImage DecodeJpeg(const QByteArray& bytes, int reduction = 1);
 
+// A progressive JPEG at an eighth of its size from its first scans alone,
+// those that carry every block's DC coefficient (all that an eighth-size
+// decode takes of a luminance block), so most of the file is never decoded.
+// A null image for a JPEG that is not progressive or is CMYK. Data that ends
+// early gives what it holds, as DecodeJpeg does.
+QImage DecodeJpegDcScans(const QByteArray& bytes);
+
 // A bitmap of the picture's size for a decoder to write into (JpegRows.h):
 // Format_RGB888, every pixel black until written. PictureError when its
 // memory cannot be had.

@@ -48,7 +48,17 @@ QImage MakeThumbnail(const QByteArray& bytes, const QString& ext) {
     if (lower == QLatin1String(".jpg")) {
         const QSize stored = ReadJpegSize(bytes);
         const int orientation = ReadExifOrientation(bytes);
-        const QImage decoded = DecodeJpeg(bytes, ThumbnailReduction(stored));
+        const int reduction = ThumbnailReduction(stored);
+        QImage decoded;
+        if (reduction == 8) {
+            try {
+                decoded = DecodeJpegDcScans(bytes);
+            } catch (const PictureError&) {
+                // Told by the whole decode below, if it fails there too.
+            }
+        }
+        if (decoded.isNull())
+            decoded = DecodeJpeg(bytes, reduction);
         // Shrunk before it is turned: fewer pixels to move.
         const QImage small = Shrunk(decoded, ThumbnailSize(stored));
         return Oriented(small, orientation);

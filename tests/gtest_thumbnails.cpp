@@ -7,15 +7,46 @@
 #include "store/Schema.h"
 #include "store/Statement.h"
 #include "store/ThumbnailRows.h"
+#include "support/LibjpegWriter.h"
 #include "support/Pictures.h"
 #include "support/TestCatalogue.h"
 
+#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
 
 QByteArray Jpeg(int w, int h, int seed = 0) {
     return EncodeJpeg(Pictures::Detailed(w, h, seed), 85);
+}
+
+QByteArray ProgressiveJpeg(const QImage& picture) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    return LibjpegWrite(
+        rgb.width(), rgb.height(), JCS_RGB,
+        [&](int y, JSAMPLE* row) {
+            std::memcpy(row, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+        },
+        [](jpeg_compress_struct& c) {
+            jpeg_set_quality(&c, 85, TRUE);
+            jpeg_simple_progression(&c);
+        });
+}
+
+// How far apart two pictures of one size look: the mean of the channels'
+// absolute differences, over areas of about 10 x 10 pixels (the test
+// picture's fine stripes alias differently pixel by pixel).
+double MeanDifference(const QImage& a, const QImage& b) {
+    const QSize areas = a.size() / 10;
+    const QImage x = a.scaled(areas, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB888);
+    const QImage y = b.scaled(areas, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                         .convertToFormat(QImage::Format_RGB888);
+    qint64 sum = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int i = 0; i < x.width() * 3; ++i)
+            sum += std::abs(int(x.constScanLine(row)[i]) - int(y.constScanLine(row)[i]));
+    return double(sum) / (double(x.width()) * x.height() * 3);
 }
 
 // Keeps the thumbnail of a picture row's bytes as the grid's worker does.
@@ -59,6 +90,36 @@ TEST(Thumbnail, MadeFromJpegAndBmpAtMost256) {
     const QImage small = MakeThumbnail(Jpeg(90, 60), QStringLiteral(".jpg"));
     EXPECT_EQ(small.size(), QSize(90, 60));
     EXPECT_EQ(ReadThumbnail(EncodeThumbnail(fromJpeg)).size(), QSize(256, 170));
+}
+
+// A large progressive JPEG's thumbnail comes from its first scans, the DC
+// coefficients, and looks as the whole file's eighth-size decode does.
+TEST(Thumbnail, ProgressiveJpegFromItsDcScansAlone) {
+    const QImage picture = Pictures::Detailed(2400, 1600);
+    const QByteArray progressive = ProgressiveJpeg(picture);
+    const QImage fromDc = DecodeJpegDcScans(progressive);
+    const QImage eighth = DecodeJpeg(progressive, 8);
+    ASSERT_EQ(fromDc.size(), QSize(300, 200));
+    ASSERT_EQ(eighth.size(), fromDc.size());
+    EXPECT_LT(MeanDifference(fromDc, eighth), 2.0);
+    const QImage thumbnail = MakeThumbnail(progressive, QStringLiteral(".jpg"));
+    const QImage fromBaseline = MakeThumbnail(EncodeJpeg(picture, 85), QStringLiteral(".jpg"));
+    ASSERT_EQ(thumbnail.size(), QSize(256, 170));
+    ASSERT_EQ(fromBaseline.size(), thumbnail.size());
+    EXPECT_LT(MeanDifference(thumbnail, fromBaseline), 2.0);
+
+    // Baseline and CMYK files go the whole way.
+    EXPECT_TRUE(DecodeJpegDcScans(EncodeJpeg(picture, 85)).isNull());
+    EXPECT_TRUE(DecodeJpegDcScans(StripedJpeg(800, 600, true, true, 85)).isNull());
+
+    // Cut right after the first scan: nothing it needs is missing. Cut inside
+    // it: what came, and the size.
+    const qsizetype firstScan = progressive.indexOf("\xFF\xDA");
+    const qsizetype secondScan = progressive.indexOf("\xFF\xDA", firstScan + 2);
+    ASSERT_GT(secondScan, firstScan);
+    EXPECT_EQ(DecodeJpegDcScans(progressive.left(secondScan)), fromDc);
+    EXPECT_EQ(DecodeJpegDcScans(progressive.left((firstScan + secondScan) / 2)).size(),
+              fromDc.size());
 }
 
 TEST(Thumbnail, BytesThatDoNotDecodeAreReported) {

@@ -30,8 +30,9 @@ QImage Sample(int width, int height) {
 
 // libjpeg with the settings a case changes; the input is the sample in the
 // colour space given (CMYK made up from RGB).
-QByteArray Jpeg(J_COLOR_SPACE in, const std::function<void(jpeg_compress_struct&)>& settings) {
-    const QImage sample = Sample(37, 23);
+QByteArray Jpeg(J_COLOR_SPACE in, const std::function<void(jpeg_compress_struct&)>& settings,
+                QSize size = QSize(37, 23)) {
+    const QImage sample = Sample(size.width(), size.height());
     const int components = in == JCS_GRAYSCALE ? 1 : in == JCS_CMYK ? 4 : 3;
     const auto row = [&](int y, JSAMPLE* out) {
         const uchar* rgb = sample.constScanLine(y);
@@ -118,6 +119,8 @@ int main(int argc, char** argv) {
         {"baseline.jpg", EncodeJpeg(Sample(37, 23), 75)},
         {"quality5.jpg", EncodeJpeg(Sample(37, 23), 5)},
         {"progressive.jpg", Jpeg(JCS_RGB, progressive)},
+        // Large enough for the thumbnail's decode from the DC scans alone.
+        {"progressive-large.jpg", Jpeg(JCS_RGB, progressive, QSize(2400, 1600))},
         {"gray.jpg", Jpeg(JCS_GRAYSCALE, none)},
         {"gray-progressive.jpg", Jpeg(JCS_GRAYSCALE, progressive)},
         {"cmyk.jpg", Jpeg(JCS_CMYK, none)},

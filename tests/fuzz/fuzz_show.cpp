@@ -2,9 +2,11 @@
 // picture row under the extension this target was built for (FUZZ_EXT), and
 // goes where ShowItem takes it: the header (Picture::FromStored), the first
 // paint of the natural-size view, then one enlarge step rendered from it and
-// painted. A PictureError is a correct answer; a crash, a sanitizer report,
-// a leak or a run past the limits is a fault.
+// painted; and the grid's thumbnail of the same bytes. A PictureError is a
+// correct answer; a crash, a sanitizer report, a leak or a run past the
+// limits is a fault.
 #include "picture/Picture.h"
+#include "picture/Thumbnail.h"
 #include "picture/Zoom.h"
 #include "ui/PictureView.h"
 
@@ -46,6 +48,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
+    try {
+        MakeThumbnail(bytes, QStringLiteral(FUZZ_EXT));
+    } catch (const PictureError&) {
+    }
     PictureView natural(nullptr);
     PictureView zoomed(nullptr);
     try {
