@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <tuple>
 #include <vector>
 
@@ -199,16 +198,7 @@ int Run(const QString& work) {
     const double thumbnailMs = Median(made);
     const double decodeMs = Median(decoded);
     // The same photo written progressive, as many programs save for the web.
-    const QImage photoPixels = PhotoLike(4000, 3000);
-    const QByteArray progressive = LibjpegWrite(
-        photoPixels.width(), photoPixels.height(), JCS_RGB,
-        [&](int y, JSAMPLE* row) {
-            std::memcpy(row, photoPixels.constScanLine(y), size_t(photoPixels.width()) * 3);
-        },
-        [](jpeg_compress_struct& c) {
-            jpeg_set_quality(&c, 90, TRUE);
-            jpeg_simple_progression(&c);
-        });
+    const QByteArray progressive = ProgressiveJpeg(PhotoLike(4000, 3000), 90);
     std::vector<double> madeProgressive, decodedProgressive;
     for (int round = 0; round < Rounds; ++round) {
         madeProgressive.push_back(

@@ -11,26 +11,12 @@
 #include "support/Pictures.h"
 #include "support/TestCatalogue.h"
 
-#include <cstring>
 #include <gtest/gtest.h>
 
 namespace {
 
 QByteArray Jpeg(int w, int h, int seed = 0) {
     return EncodeJpeg(Pictures::Detailed(w, h, seed), 85);
-}
-
-QByteArray ProgressiveJpeg(const QImage& picture) {
-    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
-    return LibjpegWrite(
-        rgb.width(), rgb.height(), JCS_RGB,
-        [&](int y, JSAMPLE* row) {
-            std::memcpy(row, rgb.constScanLine(y), size_t(rgb.width()) * 3);
-        },
-        [](jpeg_compress_struct& c) {
-            jpeg_set_quality(&c, 85, TRUE);
-            jpeg_simple_progression(&c);
-        });
 }
 
 // How far apart two pictures of one size look: the mean of the channels'
@@ -96,7 +82,7 @@ TEST(Thumbnail, MadeFromJpegAndBmpAtMost256) {
 // coefficients, and looks as the whole file's eighth-size decode does.
 TEST(Thumbnail, ProgressiveJpegFromItsDcScansAlone) {
     const QImage picture = Pictures::Detailed(2400, 1600);
-    const QByteArray progressive = ProgressiveJpeg(picture);
+    const QByteArray progressive = ProgressiveJpeg(picture, 85);
     const QImage fromDc = DecodeJpegDcScans(progressive);
     const QImage eighth = DecodeJpeg(progressive, 8);
     ASSERT_EQ(fromDc.size(), QSize(300, 200));

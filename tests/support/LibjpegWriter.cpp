@@ -1,6 +1,7 @@
 #include "LibjpegWriter.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -68,4 +69,17 @@ QByteArray ClaimingSize(QByteArray jpeg, int width, int height) {
     jpeg[sof + 7] = char(width >> 8);
     jpeg[sof + 8] = char(width);
     return jpeg;
+}
+
+QByteArray ProgressiveJpeg(const QImage& picture, int quality) {
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    return LibjpegWrite(
+        rgb.width(), rgb.height(), JCS_RGB,
+        [&](int y, JSAMPLE* row) {
+            std::memcpy(row, rgb.constScanLine(y), size_t(rgb.width()) * 3);
+        },
+        [quality](jpeg_compress_struct& c) {
+            jpeg_set_quality(&c, quality, TRUE);
+            jpeg_simple_progression(&c);
+        });
 }

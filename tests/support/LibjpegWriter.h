@@ -3,6 +3,7 @@
 #include <cstdio> // jpeglib.h needs FILE
 #include <functional>
 #include <QByteArray>
+#include <QImage>
 
 #include <jpeglib.h>
 
@@ -33,6 +34,10 @@ inline QByteArray StripedJpeg(int width, int height, bool cmyk, bool progressive
                 jpeg_simple_progression(&c);
         });
 }
+
+// A picture written as a progressive JPEG (libjpeg's simple progression) at
+// quality, as many programs save for the web.
+QByteArray ProgressiveJpeg(const QImage& picture, int quality);
 
 // The same data under a frame header claiming another size.
 QByteArray ClaimingSize(QByteArray jpeg, int width, int height);
