@@ -204,6 +204,29 @@ private slots:
         QCOMPARE(model().rowCount(), 0);
     }
 
+    // The grid asks again for what it shows while it is being made: each
+    // thumbnail is still made once.
+    void askedAgainWhileBeingMadeMadeOnce() {
+        QList<qint32> ids;
+        const QByteArray large = EncodeJpeg(Pictures::Detailed(3000, 2000), 90);
+        for (int i = 0; i < 4; ++i)
+            ids << cat->addPicture(sub, QStringLiteral("大 %1").arg(i), large);
+        ThumbnailSource& source = grid().source();
+        const int before = source.madeFromPictures();
+        QSignalSpy made(&source, &ThumbnailSource::made);
+        // Asked as a scrolling grid asks, while the first ones are made.
+        for (int ask = 0; ask < 4; ++ask) {
+            source.want(ids);
+            QTest::qWait(6);
+        }
+        QTRY_VERIFY(source.prepared());
+        QCOMPARE(source.madeFromPictures() - before, ids.size());
+        QSet<qint32> told;
+        for (const QList<QVariant>& each : made)
+            told.insert(each.at(0).value<qint32>());
+        QCOMPARE(told, QSet<qint32>(ids.begin(), ids.end()));
+    }
+
     void anImportsPicturesGetThumbnailsWithoutBeingShown() {
         QTemporaryDir dir;
         QStringList files;

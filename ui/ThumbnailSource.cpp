@@ -145,7 +145,13 @@ void ThumbnailSource::work() {
             }
         }
         try {
-            if (next) {
+            const auto same = std::find_if(making.begin(), making.end(),
+                                           [id](const Making& each) { return each.id == id; });
+            if (next && same != making.end()) {
+                // Asked again while being made (the grid asks for what it
+                // shows): told when made if either asking wants it told.
+                same->tell = same->tell || tell;
+            } else if (next) {
                 worker_.store(path, *key, generation);
                 if (std::optional<Making> started = start(id, tell)) {
                     held += started->length;
