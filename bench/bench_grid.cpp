@@ -324,8 +324,7 @@ int Run(const QString& work) {
                 progressiveMs, progressiveDecodeMs, progressiveMs / progressiveDecodeMs);
     std::printf("thumbnails of %d such photos by the window's worker, read from the catalogue "
                 "and kept, %d at once: %.1f ms each; per thumbnail / decode: %.3f\n",
-                SourcePhotos, std::clamp(QThread::idealThreadCount(), 1, 4), sourceMs,
-                sourceMs / decodeMs);
+                SourcePhotos, ThumbnailSource::MadeAtOnce(), sourceMs, sourceMs / decodeMs);
     std::printf("import of %d 1600 x 1200 JPEGs (%lld bytes each): %.0f ms without thumbnails; "
                 "with them %.0f ms until the import ends, %.0f ms until its thumbnails are "
                 "kept too\n",

@@ -49,8 +49,7 @@ QImage DecodeJpegDcScans(const QByteArray& bytes) {
     Decompressor d;
     d.readHeader(bytes);
     jpeg_decompress_struct& cinfo = d.cinfo;
-    if (!cinfo.progressive_mode || cinfo.jpeg_color_space == JCS_CMYK ||
-        cinfo.jpeg_color_space == JCS_YCCK)
+    if (!cinfo.progressive_mode || StoredAsInks(cinfo))
         return QImage();
     cinfo.out_color_space = JCS_RGB;
     cinfo.scale_num = 1;

@@ -95,4 +95,10 @@ private:
     jpeg_progress_mgr progress_{};
 };
 
+// Whether the picture is stored as inks (CMYK or YCCK), which libjpeg does
+// not turn into RGB itself.
+inline bool StoredAsInks(const jpeg_decompress_struct& cinfo) {
+    return cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+}
+
 } // namespace jpeglib

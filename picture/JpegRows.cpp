@@ -54,7 +54,7 @@ JpegRows::JpegRows(const QByteArray& bytes, int reduction) : d(std::make_unique<
     d->d.readHeader(d->bytes);
     jpeg_decompress_struct& cinfo = d->d.cinfo;
     // libjpeg converts grayscale and YCbCr to RGB itself, but not CMYK or YCCK.
-    d->cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    d->cmyk = StoredAsInks(cinfo);
     cinfo.out_color_space = d->cmyk ? JCS_CMYK : JCS_RGB;
     if (reduction == 2 || reduction == 4 || reduction == 8) {
         cinfo.scale_num = 1;

@@ -29,10 +29,6 @@ Made MakeFrom(const QByteArray& bytes, const QString& ext) {
     }
 }
 
-int MadeAtOnce() {
-    return std::clamp(QThread::idealThreadCount(), 1, 4);
-}
-
 // Past this, a large BMP (whose decode is as large again) is made alone.
 constexpr qint64 BytesAtOnce = 256 * 1024 * 1024;
 
@@ -45,6 +41,10 @@ struct ThumbnailSource::Making {
     std::future<Made> made;
     std::jthread thread; // the one it is made on, joined before the future goes
 };
+
+int ThumbnailSource::MadeAtOnce() {
+    return std::clamp(QThread::idealThreadCount(), 1, 4);
+}
 
 ThumbnailSource::ThumbnailSource(const Database& main, QObject* parent)
     : QObject(parent), main_(main), worker_(QStringLiteral("ThumbnailSource")) {
@@ -145,13 +145,15 @@ void ThumbnailSource::work() {
             }
         }
         try {
-            const auto same = std::find_if(making.begin(), making.end(),
-                                           [id](const Making& each) { return each.id == id; });
-            if (next && same != making.end()) {
-                // Asked again while being made (the grid asks for what it
-                // shows): told when made if either asking wants it told.
-                same->tell = same->tell || tell;
-            } else if (next) {
+            if (next) {
+                const auto same = std::find_if(making.begin(), making.end(),
+                                               [id](const Making& each) { return each.id == id; });
+                if (same != making.end()) {
+                    // Asked again while being made (the grid asks for what it
+                    // shows): told when made if either asking wants it told.
+                    same->tell = same->tell || tell;
+                    continue;
+                }
                 worker_.store(path, *key, generation);
                 if (std::optional<Making> started = start(id, tell)) {
                     held += started->length;

@@ -38,6 +38,9 @@ public:
     // Whether every thumbnail prepare() was given has been made (tests).
     bool prepared();
 
+    // How many thumbnails are made at once: the machine's processors, at most 4.
+    static int MadeAtOnce();
+
     // How many were made from a picture's bytes (tests and benchmarks).
     int madeFromPictures() const { return fromPictures_; }
 
