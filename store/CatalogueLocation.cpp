@@ -1,14 +1,18 @@
 #include "store/CatalogueLocation.h"
 
 #include "platform/DurableFile.h"
+#include "platform/RegularFile.h"
 #include "store/Database.h"
 #include "store/StoreError.h"
 
+#include <csignal>
 #include <filesystem>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <sys/stat.h>
 #include <system_error>
 #include <unistd.h>
 
@@ -18,6 +22,24 @@ const QString CatalogueName = QStringLiteral("show.mdb");
 
 QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
+}
+
+// A start killed while it made the catalogue leaves its working copy; a
+// process of that ID no longer running means nobody will finish it.
+void RemoveLeftoversOfDeadStarts(const QString& target) {
+    const QFileInfo info(target);
+    const QRegularExpression working(QStringLiteral("^%1\\.new(\\d+)(-journal)?$")
+                                         .arg(QRegularExpression::escape(info.fileName())));
+    const QDir folder = info.absoluteDir();
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        const auto match = working.match(name);
+        if (!match.hasMatch())
+            continue;
+        bool ok = false;
+        const pid_t pid = match.captured(1).toInt(&ok);
+        if (ok && pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            QFile::remove(folder.filePath(name));
+    }
 }
 
 } // namespace
@@ -64,7 +86,11 @@ void PrepareDataFolder(const CatalogueChoice& choice) {
     if (catalogue.exists() || catalogue.isSymLink())
         return; // whatever it is, opening it tells what is wrong with it
     std::error_code error;
-    std::filesystem::create_directories(QFile::encodeName(choice.dataFolder).toStdString(), error);
+    const std::filesystem::path folder = QFile::encodeName(choice.dataFolder).toStdString();
+    std::filesystem::create_directories(folder.parent_path(), error);
+    // The folder holds the user's pictures: owner-only, as a catalogue is.
+    if (!error && ::mkdir(folder.c_str(), S_IRWXU) != 0 && errno != EEXIST)
+        error = std::error_code(errno, std::generic_category());
     if (error || !QFileInfo(choice.dataFolder).isDir())
         throw StoreError(
             QStringLiteral("无法创建数据文件夹“%1”：%2")
@@ -99,6 +125,7 @@ void CreateEmptyCatalogue(const QString& path) {
         QFile::remove(partial + QStringLiteral("-journal"));
     };
     removePartial();
+    RemoveLeftoversOfDeadStarts(target);
     try {
         Database db;
         db.create(partial, DatabasePassword());

@@ -1,6 +1,7 @@
 #include "store/Database.h"
 
 #include "BuildSettings.h"
+#include "platform/RegularFile.h"
 #include "store/CatalogueKey.h"
 #include "store/CipherSettings.h"
 #include "store/FileDiagnosis.h"
@@ -11,8 +12,13 @@
 #include "store/Statement.h"
 #include "store/StoreError.h"
 
+#include <cerrno>
+#include <fcntl.h>
+#include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 QByteArray DatabasePassword() {
     return QByteArray(BuildSettings::DatabasePassword);
@@ -102,9 +108,19 @@ void Database::create(const QString& path, const QByteArray& passphrase) {
     const CatalogueKey key = CatalogueKey::Passphrase(passphrase);
     close();
     const QString absolute = QFileInfo(path).absoluteFilePath();
-    if (QFileInfo::exists(absolute))
-        throw StoreError(QStringLiteral("文件“%1”已经存在，不会覆盖它").arg(absolute));
-    connect(absolute, key, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
+    // Made new and owner-only before its first byte (SQLite would make it
+    // readable by all, less the umask); SQLite takes the empty file for a new
+    // database and gives its journal the same mode.
+    const int fd = ::open(QFile::encodeName(absolute).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            throw StoreError(QStringLiteral("文件“%1”已经存在，不会覆盖它").arg(absolute));
+        throw StoreError(
+            QStringLiteral("无法建立数据库文件“%1”：%2").arg(absolute, FileErrorReason(errno)));
+    }
+    ::close(fd);
+    connect(absolute, key, SQLITE_OPEN_READWRITE);
     try {
         CreateSchema(*this);
     } catch (...) {

@@ -17,6 +17,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -152,6 +153,41 @@ private slots:
         Database db;
         db.open(choice.path, DatabasePassword());
         QCOMPARE(RowCount(db), 1);
+    }
+
+    // The catalogue and the folder made for it are the user's alone, whatever
+    // the umask lets others read; a working copy left by a killed first start
+    // goes, one of a start still running stays.
+    void newCatalogueIsOwnerOnlyAndLeavesNoLeftover() {
+        const mode_t oldMask = ::umask(022);
+        QTemporaryDir home;
+        const QString folder = home.filePath(QStringLiteral(".local/share/vorlamo"));
+        const pid_t dead = fork();
+        if (dead == 0)
+            _exit(0);
+        waitpid(dead, nullptr, 0);
+        QVERIFY(QDir().mkpath(folder));
+        const QString leftover = folder + QStringLiteral("/show.mdb.new%1").arg(dead);
+        const QString running = folder + QStringLiteral("/show.mdb.new%1").arg(getppid());
+        Write(leftover, "half");
+        Write(leftover + QStringLiteral("-journal"), "half");
+        Write(running, "busy");
+        PrepareDataFolder({folder + QStringLiteral("/show.mdb"), folder});
+        QCOMPARE(Tree(folder), (QStringList{QStringLiteral("show.mdb"),
+                                            QStringLiteral("show.mdb.new%1").arg(getppid())}));
+        struct stat st {};
+        QCOMPARE(::stat(QFile::encodeName(folder + QStringLiteral("/show.mdb")).constData(), &st),
+                 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+
+        const QString fresh = home.filePath(QStringLiteral("fresh/vorlamo"));
+        PrepareDataFolder({fresh + QStringLiteral("/show.mdb"), fresh});
+        QCOMPARE(::stat(QFile::encodeName(fresh).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0700));
+        QCOMPARE(::stat(QFile::encodeName(fresh + QStringLiteral("/show.mdb")).constData(), &st),
+                 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0600));
+        ::umask(oldMask);
     }
 
     // The folder cannot be made, or the catalogue not made in it: a message

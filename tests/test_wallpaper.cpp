@@ -22,6 +22,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QUrl>
+#include <sys/stat.h>
 
 namespace {
 
@@ -181,16 +182,27 @@ private slots:
     }
 
     // The second command replaces the file: one file, the second picture, and
-    // the desktop still pointing at it.
+    // the desktop still pointing at it. A new file is the user's alone; one
+    // replaced keeps the mode it was given.
     void twoCommandsOverwriteOneFile() {
+        const mode_t oldMask = ::umask(022);
         Desk d;
         QVERIFY(d.start());
         d.select(QStringLiteral("wide"));
         d.command("N18");
         QCOMPARE(d.written().size(), QSize(120, 80));
+        const auto mode = [&] {
+            struct stat st {};
+            ::stat(QFile::encodeName(d.file()).constData(), &st);
+            return st.st_mode & 07777;
+        };
+        QCOMPARE(mode(), mode_t(0600));
+        QVERIFY(::chmod(QFile::encodeName(d.file()).constData(), 0640) == 0);
         d.select(QStringLiteral("tall"));
         d.command("N25");
+        ::umask(oldMask);
 
+        QCOMPARE(mode(), mode_t(0640));
         QCOMPARE(d.written().size(), QSize(50, 70));
         QCOMPARE(QDir(d.program.path()).entryList(QDir::Files),
                  QStringList{QStringLiteral("WallPaperByVrenq.bmp")});

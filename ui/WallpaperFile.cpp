@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageWriter>
 #include <QSaveFile>
 
@@ -37,9 +38,16 @@ QString WriteWallpaperBitmap(const PictureView& view) {
         return FileError(
             QStringLiteral("无法写入墙纸文件“%1”：%2").arg(QDir::toNativeSeparators(path), reason));
     };
+    const bool replacing = QFileInfo::exists(path);
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw failed(FileErrorText(file));
+    // The desktop reads it as the same user; a picture taken out of the
+    // catalogue is nobody else's business. A file replaced keeps its mode.
+    if (!replacing && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+        file.cancelWriting();
+        throw failed(FileErrorText(file));
+    }
     QImageWriter writer(&file, "bmp");
     if (!writer.write(bitmap)) {
         file.cancelWriting();
