@@ -5,6 +5,7 @@
 #include "ui/mainUnit.h"
 
 #include <memory>
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
@@ -123,43 +124,63 @@ QList<QByteArray> AbsoluteFiles(const QList<QByteArray>& files,
     return absolute;
 }
 
-bool HandToRunningCopy(const QString& cataloguePath, const QList<QByteArray>& files) {
-    {
-        // Only the copy that holds the catalogue listens; when none holds it
-        // this start opens it itself.
-        CatalogueLock probe;
-        if (probe.acquire(ResolveCataloguePath(cataloguePath)))
-            return false;
+namespace {
+
+enum class Handing { Taken, NotNow, NoAnswer };
+
+// One attempt. NotNow: nobody listens (yet), or the copy is ending and
+// turned the files down, so trying again later cannot take them twice.
+Handing HandOnce(const QString& name, const QByteArray& message) {
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (!socket.waitForConnected(ConnectMs))
+        return Handing::NotNow;
+    socket.write(message);
+    while (socket.bytesToWrite() > 0)
+        if (!socket.waitForBytesWritten(AnswerMs))
+            return Handing::NoAnswer;
+    while (socket.bytesAvailable() < 1) {
+        if (!socket.waitForReadyRead(AnswerMs))
+            return socket.state() == QLocalSocket::UnconnectedState ? Handing::NotNow
+                                                                    : Handing::NoAnswer;
     }
+    char answer = 0;
+    return socket.getChar(&answer) && answer == Taken ? Handing::Taken : Handing::NoAnswer;
+}
+
+} // namespace
+
+bool HandToRunningCopy(const QString& cataloguePath, const QList<QByteArray>& files) {
+    const QString real = ResolveCataloguePath(cataloguePath);
     const QString name = OtherStartsSocket(cataloguePath);
-    if (name.isEmpty())
-        return false;
+    const QByteArray message = Message(files);
     // No event loop runs yet in this process: the socket's own waits are all
     // it needs. A copy started a moment earlier (the file manager starts one
     // per file) listens once its window runs: it is given a little time.
-    QLocalSocket socket;
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        socket.connectToServer(name);
-        if (socket.waitForConnected(ConnectMs))
+        {
+            // Only the copy that holds the catalogue listens; when none holds
+            // it (any more), this start opens it itself.
+            CatalogueLock probe;
+            if (probe.acquire(real))
+                return false;
+        }
+        if (name.isEmpty())
+            return false;
+        switch (HandOnce(name, message)) {
+        case Handing::Taken:
+            return true;
+        case Handing::NoAnswer:
+            return false;
+        case Handing::NotNow:
             break;
+        }
         if (waited.elapsed() >= ListenerStartMs)
             return false;
         QThread::msleep(ListenerRetryMs);
-        CatalogueLock probe;
-        if (probe.acquire(ResolveCataloguePath(cataloguePath)))
-            return false; // that copy has gone: this one starts
     }
-    socket.write(Message(files));
-    while (socket.bytesToWrite() > 0)
-        if (!socket.waitForBytesWritten(AnswerMs))
-            return false;
-    while (socket.bytesAvailable() < 1)
-        if (!socket.waitForReadyRead(AnswerMs))
-            return false;
-    char answer = 0;
-    return socket.getChar(&answer) && answer == Taken;
 }
 
 OtherStarts::OtherStarts(QObject* parent) : QObject(parent), server_(new QLocalServer(this)) {
@@ -213,6 +234,12 @@ void OtherStarts::take(QLocalSocket* socket) {
             return;
         case Read::Whole:
             buffer->clear();
+            if (taking && !taking()) {
+                // Turned down unanswered: the later start tries again.
+                socket->abort();
+                socket->deleteLater();
+                return;
+            }
             socket->putChar(Taken);
             socket->disconnectFromServer();
             emit handed(files);
@@ -227,12 +254,20 @@ void OtherStarts::take(QLocalSocket* socket) {
 
 bool ServeOtherStarts(TForm1& window, const QString& cataloguePath) {
     auto* starts = new OtherStarts(&window);
+    // A window that has closed keeps its catalogue until the program ends,
+    // but takes no more files.
+    starts->taking = [&window] { return window.isVisible() && window.acceptDrops(); };
     QObject::connect(
         starts, &OtherStarts::handed, &window, [&window](const QList<QByteArray>& files) {
             window.setWindowState((window.windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
             window.show();
             window.raise();
             window.activateWindow();
+            // A dialog open in the window stays in front of it.
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->raise();
+                modal->activateWindow();
+            }
             if (!files.isEmpty())
                 window.OpenFiles(files);
         });

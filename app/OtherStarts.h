@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -41,6 +42,10 @@ public:
     // socket not made, when it cannot listen (the program runs on alone).
     bool listen(const QString& cataloguePath);
     QString socketPath() const;
+
+    // Whether files are taken now; when it says no, a message is turned down
+    // unanswered. Unset: always.
+    std::function<bool()> taking;
 
 signals:
     // A later start asked; files empty when it gave none.

@@ -180,33 +180,40 @@ private slots:
     }
 
     // What the running window takes from the socket: whole messages of
-    // absolute paths only; anything else is dropped unanswered.
+    // absolute paths only, while it takes files; anything else is dropped
+    // unanswered.
     void messages_data() {
         QTest::addColumn<QByteArray>("message");
         QTest::addColumn<bool>("taken");
         QTest::addColumn<QList<QByteArray>>("files");
+        QTest::addColumn<bool>("closing");
         const QList<QByteArray> two{"/p/one.jpg", "/p/\xc4\xe3.bmp"};
-        QTest::newRow("files") << Message(two) << true << two;
-        QTest::newRow("window only") << Message({}) << true << QList<QByteArray>{};
-        QTest::newRow("relative path") << Message({"one.jpg"}) << false << QList<QByteArray>{};
-        QTest::newRow("empty path") << Message({""}) << false << QList<QByteArray>{};
+        QTest::newRow("files") << Message(two) << true << two << false;
+        QTest::newRow("window closing") << Message(two) << false << QList<QByteArray>{} << true;
+        QTest::newRow("window only") << Message({}) << true << QList<QByteArray>{} << false;
+        QTest::newRow("relative path")
+            << Message({"one.jpg"}) << false << QList<QByteArray>{} << false;
+        QTest::newRow("empty path") << Message({""}) << false << QList<QByteArray>{} << false;
         QTest::newRow("nul in a path")
-            << Message({QByteArray("/a\0b", 4)}) << false << QList<QByteArray>{};
-        QTest::newRow("other tag") << Message(two, "XXXX") << false << QList<QByteArray>{};
-        QTest::newRow("bytes after it") << Message(two) + "x" << false << QList<QByteArray>{};
+            << Message({QByteArray("/a\0b", 4)}) << false << QList<QByteArray>{} << false;
+        QTest::newRow("other tag") << Message(two, "XXXX") << false << QList<QByteArray>{} << false;
+        QTest::newRow("bytes after it")
+            << Message(two) + "x" << false << QList<QByteArray>{} << false;
         QByteArray many = Message({});
         qToBigEndian(quint32(0xffffffff), many.data() + 4);
-        QTest::newRow("too many files") << many << false << QList<QByteArray>{};
+        QTest::newRow("too many files") << many << false << QList<QByteArray>{} << false;
         QByteArray longPath = Message({"/a"});
         qToBigEndian(quint32(0x7fffffff), longPath.data() + 8);
-        QTest::newRow("too long a path") << longPath << false << QList<QByteArray>{};
+        QTest::newRow("too long a path") << longPath << false << QList<QByteArray>{} << false;
     }
     void messages() {
         QFETCH(QByteArray, message);
         QFETCH(bool, taken);
         QFETCH(QList<QByteArray>, files);
+        QFETCH(bool, closing);
         TestCatalogue cat;
         OtherStarts starts;
+        starts.taking = [closing] { return !closing; };
         QVERIFY(starts.listen(cat.path()));
         QSignalSpy handed(&starts, &OtherStarts::handed);
         QLocalSocket peer;
@@ -287,6 +294,22 @@ private slots:
         QCOMPARE(shown.first().caption, ChooseCaption);
         QVERIFY(Pictures(cat.db()).isEmpty());
         QVERIFY(!form.selected());
+    }
+
+    // A catalogue without a folder offers nothing to pick: the drop's warning.
+    void withoutAnyFolderThePersonIsToldOne() {
+        TestCatalogue cat;
+        cat.addPicture(0, QStringLiteral("loose"));
+        Disk disk;
+        MainWindow form(cat.path());
+        QVERIFY(form.start());
+        form.form().OpenFiles({disk.path("one.jpg")});
+        QList<Prompts::Shown> shown;
+        QTRY_VERIFY((shown += Prompts::TakeShown(), !shown.isEmpty()));
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown.first().caption, QStringLiteral("Warning"));
+        QCOMPARE(shown.first().text, QStringLiteral("必须先选择一个目录,以便添加图片!"));
+        QCOMPARE(Pictures(cat.db()).size(), 1);
     }
 
     // The dialog shows folders only; a locked folder opens in it through the

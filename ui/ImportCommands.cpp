@@ -315,6 +315,16 @@ std::optional<qint32> ImportCommands::HandedFilesFolder() {
     const qint32 kept = ReadImportFolder(*context_.store);
     if (kept && items.contains(kept) && items.isFolder(kept) && SelectFolder(context_, kept))
         return kept;
+    // A catalogue without a folder has nothing to pick from: the person is
+    // told, as for a drop, that a folder is needed first.
+    ItemRecords& records = items.records();
+    bool anyFolder = false;
+    for (int row = 0; row < records.childCount(CatalogueItems::Root) && !anyFolder; ++row)
+        anyFolder = items.isFolder(records.childAt(CatalogueItems::Root, row));
+    if (!anyFolder) {
+        Prompts::Box(context_.window, Prompts::BoxKind::Warning, NoFolderToAdd);
+        return std::nullopt;
+    }
     TImportFolderDialog dialog(context_.catalogue->model(), context_.window);
     if (Prompts::Exec(dialog) != QDialog::Accepted)
         return std::nullopt;
