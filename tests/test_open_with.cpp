@@ -296,6 +296,43 @@ private slots:
         QVERIFY(!form.selected());
     }
 
+    // A kept folder inside a locked one is reached through the gate: after the
+    // password it takes the files; refused, the person is asked instead.
+    void aKeptFolderBehindALockAsksItsPassword_data() {
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("right password") << QStringLiteral("pw") << true;
+        QTest::newRow("wrong password") << QStringLiteral("no") << false;
+    }
+    void aKeptFolderBehindALockAsksItsPassword() {
+        QFETCH(QString, password);
+        QFETCH(bool, taken);
+        TestCatalogue cat;
+        const qint32 box = cat.addFolder(0, QStringLiteral("Box"), ikLockedFolder,
+                                         MakeStoredPassword(QStringLiteral("pw")));
+        const qint32 inner = cat.addFolder(box, QStringLiteral("Inner"));
+        KeepImportFolder(cat.db(), inner);
+        Disk disk;
+        MainWindow form(cat.path());
+        QVERIFY(form.start());
+        Answers::Passwords({password}, {"Edit1"});
+        if (!taken)
+            Answers::Cancel();
+        form.form().OpenFiles({disk.path("one.jpg")});
+        QTRY_COMPARE(Prompts::PendingAnswers(), 0);
+        form.waitForWork();
+        if (taken) {
+            QTRY_COMPARE(Pictures(cat.db()).size(), 1);
+            QCOMPARE(Pictures(cat.db()).first().first, inner);
+            QCOMPARE(form.selected(), form.node(QStringLiteral("Inner")));
+        } else {
+            const QList<Prompts::Shown> shown = Prompts::TakeShown();
+            QVERIFY(!shown.isEmpty());
+            QCOMPARE(shown.last().caption, ChooseCaption);
+            QVERIFY(Pictures(cat.db()).isEmpty());
+        }
+    }
+
     // A catalogue without a folder offers nothing to pick: the drop's warning.
     void withoutAnyFolderThePersonIsToldOne() {
         TestCatalogue cat;
