@@ -1,4 +1,5 @@
 #include "app/CommandLine.h"
+#include "app/OtherStarts.h"
 #include "store/CatalogueLocation.h"
 #include "store/StoreError.h"
 #include "ui/Fonts.h"
@@ -10,6 +11,8 @@
 
 #include <cstdio>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
@@ -53,12 +56,20 @@ int main(int argc, char** argv) {
         Prompts::ErrorBox(nullptr, e.text());
         return 1;
     }
+    const QList<QByteArray> files =
+        AbsoluteFiles(line.files, QFile::encodeName(QDir::currentPath()));
+    // A copy that already has this catalogue takes the files (or comes to
+    // the front) and this one has nothing more to do.
+    if (HandToRunningCopy(catalogue.path, files))
+        return 0;
     SetWallpaperDirectory(QFileInfo(catalogue.path).absolutePath());
     TForm1 form(catalogue.path);
     if (!form.FormCreate())
         return 0;
     form.show();
-    if (!line.files.isEmpty())
-        form.OpenFiles(line.files);
+    if (form.HoldsCatalogue())
+        ServeOtherStarts(form, catalogue.path);
+    if (!files.isEmpty())
+        form.OpenFiles(files);
     return app.exec();
 }

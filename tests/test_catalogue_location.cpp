@@ -312,6 +312,8 @@ private slots:
         ::unlink(raw.constData()); // a name Qt cannot remove
     }
 
+    // Nothing selected and no import before: the person is asked where they
+    // go (unanswered here: Cancel), and nothing is imported.
     void givenFilesWithoutASelectedFolder() {
         TestCatalogue cat;
         cat.addFolder(0, QStringLiteral("F"));
@@ -324,8 +326,7 @@ private slots:
         QList<Prompts::Shown> shown;
         QTRY_VERIFY((shown += Prompts::TakeShown(), !shown.isEmpty()));
         QCOMPARE(shown.size(), 1);
-        QVERIFY2(shown.first().text.contains(QStringLiteral("必须先选择一个目录")),
-                 qPrintable(shown.first().text));
+        QCOMPARE(shown.first().caption, QStringLiteral("选择导入的目录"));
         QCOMPARE(RowCount(cat.db()), 1);
     }
 };

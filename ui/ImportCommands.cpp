@@ -5,6 +5,8 @@
 
 #include "catalogue/CatalogueItems.h"
 #include "catalogue/LongWork.h"
+#include "store/ImportFolder.h"
+#include "store/StoreError.h"
 #include "ui/AviUnit.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
@@ -14,6 +16,7 @@
 #include "ui/CurrentItem.h"
 #include "ui/FolderGrid.h"
 #include "ui/ImportEngine.h"
+#include "ui/ImportFolderDialog.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/Prompts.h"
 #include "ui/RunCommand.h"
@@ -24,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -35,33 +39,59 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <utility>
 
 namespace {
 
 const QString NoFolderToAdd = QStringLiteral("必须先选择一个目录,以便添加图片!");
 const QString NoFolderToImport = QStringLiteral("必须先选择一个目录,以便导入图片!");
 
-// The folder that receives a command's pictures: the current folder, or the
-// folder of the current picture, which becomes current. None, after the
-// command's message, when there is none.
-std::optional<qint32> ReceivingFolder(CommandContext& context, const QString& message,
-                                      Prompts::BoxKind kind) {
+// The current folder, or the folder of the current picture, which becomes current.
+std::optional<qint32> SelectedFolder(CommandContext& context) {
     const ActedOn selected = context.current->take(ItemRole::Catalogue);
-    std::optional<qint32> folder;
-    if (selected && selected.folder) {
-        folder = selected.id;
-    } else if (selected) {
+    if (selected && selected.folder)
+        return selected.id;
+    if (selected) {
         // A picture at the top level has no folder to receive anything.
         const qint32 parent = context.catalogue->items().parentOf(selected.id);
         if (parent != CatalogueItems::Root) {
-            folder = parent;
             context.catalogue->SelectCatalogueNode(parent);
+            return parent;
         }
     }
+    return std::nullopt;
+}
+
+// The folder that receives a command's pictures: the selected one. None,
+// after the command's message, when there is none.
+std::optional<qint32> ReceivingFolder(CommandContext& context, const QString& message,
+                                      Prompts::BoxKind kind) {
+    const std::optional<qint32> folder = SelectedFolder(context);
     if (!folder)
         Prompts::Box(context.window, kind, message);
     return folder;
 }
+
+// Selects a folder as a command does; false when a locked folder above it
+// stayed shut.
+bool SelectFolder(CommandContext& context, qint32 folder) {
+    context.catalogue->SelectCatalogueNode(folder);
+    return context.catalogue->items().current() == folder;
+}
+
+// The next import of files from outside finds the folder again, also after
+// a restart. Where the next one goes matters less than this import: a file
+// that cannot take the row (read-only, busy) leaves it as it was.
+void KeepReceivingFolder(CommandContext& context, qint32 folder) {
+    try {
+        KeepImportFolder(*context.store, folder);
+    } catch (const StoreError&) {
+    }
+}
+
+// While another import or a dialog is under way, handed files wait this long
+// before looking again.
+constexpr int HandedFilesWaitMs = 200;
 
 // One import on the worker, from its start to its end: the progress dialog
 // with the file being read and Cancel, each new item as the last of its
@@ -148,6 +178,8 @@ private:
 
 ImportCommands::ImportCommands(CommandContext& context) : QObject(&context), context_(context) {
     setObjectName(QStringLiteral("ImportCommands"));
+    handedLater_.setSingleShot(true);
+    connect(&handedLater_, &QTimer::timeout, this, &ImportCommands::ImportHanded);
     QWidget* w = context.window;
     const auto addFiles = [this] { AddPicMenuClick(); };
     const auto importDirectory = [this] { InFolderMenuClick(); };
@@ -175,6 +207,7 @@ void ImportCommands::AddPicMenuClick() {
     if (Prompts::Exec(dialog) != QDialog::Accepted)
         return;
     const QStringList files = dialog.selectedFiles();
+    KeepReceivingFolder(context_, *folder);
     EngineRun::Start(
         context_, QStringLiteral("正在添加图片,请等待..."),
         [folder = *folder, files](ImportEngine& engine) { engine.AddFiles(folder, files); },
@@ -210,6 +243,7 @@ void ImportCommands::InFolderMenuClick() {
     const QString chosen = dialog.selectedFiles().value(0);
     if (chosen.isEmpty())
         return;
+    KeepReceivingFolder(context_, *folder);
     EngineRun::Start(
         context_, QStringLiteral("正在导入图片,请等待..."),
         [folder = *folder, chosen](ImportEngine& engine) {
@@ -232,12 +266,72 @@ void ImportCommands::WMDropFiles(const QList<QByteArray>& paths) {
         return;
     const std::optional<qint32> folder =
         ReceivingFolder(context_, NoFolderToAdd, Prompts::BoxKind::Warning);
-    if (!folder)
-        return;
+    if (folder)
+        AddDroppedInto(*folder, paths);
+}
+
+void ImportCommands::AddDroppedInto(qint32 folder, const QList<QByteArray>& paths) {
+    KeepReceivingFolder(context_, folder);
     EngineRun::Start(
         context_, QStringLiteral("正在添加图片,请等待..."),
-        [folder = *folder, paths](ImportEngine& engine) { engine.AddDropped(folder, paths); },
+        [folder, paths](ImportEngine& engine) { engine.AddDropped(folder, paths); },
         [this](std::exception_ptr failure, std::optional<qint32>) { FinishImport(failure); });
+}
+
+// Files come while the person may be in the middle of something: they wait
+// for an import or a dialog to end, and files handed meanwhile join them.
+void ImportCommands::OpenFiles(const QList<QByteArray>& paths) {
+    handed_ += paths;
+    if (!handedLater_.isActive())
+        handedLater_.start(0);
+}
+
+void ImportCommands::ImportHanded() {
+    if (handed_.isEmpty())
+        return;
+    if (!context_.window->acceptDrops()) {
+        // The window no longer takes files: it is closing.
+        handed_.clear();
+        return;
+    }
+    if (AviForm || QApplication::activeModalWidget()) {
+        handedLater_.start(HandedFilesWaitMs);
+        return;
+    }
+    const QList<QByteArray> paths = std::exchange(handed_, {});
+    RunCommand(context_.window, [&] {
+        const std::optional<qint32> folder = HandedFilesFolder();
+        if (folder)
+            AddDroppedInto(*folder, paths);
+    });
+}
+
+// The selected folder; without one the folder the last import went to, else
+// one the person picks (none when Cancel). The folder becomes selected.
+std::optional<qint32> ImportCommands::HandedFilesFolder() {
+    if (const std::optional<qint32> selected = SelectedFolder(context_))
+        return selected;
+    CatalogueItems& items = context_.catalogue->items();
+    const qint32 kept = ReadImportFolder(*context_.store);
+    if (kept && items.contains(kept) && items.isFolder(kept) && SelectFolder(context_, kept))
+        return kept;
+    // A catalogue without a folder has nothing to pick from: the person is
+    // told, as for a drop, that a folder is needed first.
+    ItemRecords& records = items.records();
+    bool anyFolder = false;
+    for (int row = 0; row < records.childCount(CatalogueItems::Root) && !anyFolder; ++row)
+        anyFolder = items.isFolder(records.childAt(CatalogueItems::Root, row));
+    if (!anyFolder) {
+        Prompts::Box(context_.window, Prompts::BoxKind::Warning, NoFolderToAdd);
+        return std::nullopt;
+    }
+    TImportFolderDialog dialog(context_.catalogue->model(), context_.window);
+    if (Prompts::Exec(dialog) != QDialog::Accepted)
+        return std::nullopt;
+    const qint32 chosen = dialog.chosenFolder();
+    if (!chosen || !items.contains(chosen) || !SelectFolder(context_, chosen))
+        return std::nullopt;
+    return chosen;
 }
 
 // The progress dialog has gone. The counts follow every import, also one that

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QTimer>
 
 class CommandContext;
 class QDropEvent;
@@ -19,6 +21,11 @@ public:
     void AddPicMenuClick();
     void InFolderMenuClick();
     void WMDropFiles(const QList<QByteArray>& paths);
+    // Files given on the command line or handed over by a later start of the
+    // program: imported as a drop into the selected folder; without one into
+    // the folder the last import went to, else into one the person picks.
+    // They wait while an import or a dialog is under way.
+    void OpenFiles(const QList<QByteArray>& paths);
 
     // Whether the window takes this drag of files from the file manager: while
     // drops are on and no import runs, local files, copied.
@@ -27,7 +34,12 @@ public:
     static QList<QByteArray> DraggedFiles(QDropEvent* event);
 
 private:
+    void AddDroppedInto(qint32 folder, const QList<QByteArray>& paths);
+    void ImportHanded();
+    std::optional<qint32> HandedFilesFolder();
     void FinishImport(const std::exception_ptr& failure);
 
     CommandContext& context_;
+    QList<QByteArray> handed_;
+    QTimer handedLater_;
 };

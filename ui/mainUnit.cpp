@@ -432,17 +432,18 @@ void TForm1::dropEvent(QDropEvent* event) {
     }
     event->setDropAction(Qt::CopyAction);
     event->accept();
-    OpenFiles(ImportCommands::DraggedFiles(event));
-}
-
-// The import runs as the window's next message: a drop is over by then, so
-// the file manager is not kept waiting for it.
-void TForm1::OpenFiles(const QList<QByteArray>& paths) {
+    // The import runs as the window's next message: a drop is over by then, so
+    // the file manager is not kept waiting for it.
     QMetaObject::invokeMethod(
         this,
-        [this, paths] {
+        [this, paths = ImportCommands::DraggedFiles(event)] {
             if (acceptDrops())
                 RunCommand(this, [&] { WMDropFiles(paths); });
         },
         Qt::QueuedConnection);
+}
+
+void TForm1::OpenFiles(const QList<QByteArray>& paths) {
+    if (acceptDrops())
+        import_->OpenFiles(paths);
 }

@@ -43,6 +43,8 @@ public:
     // Start-up. Returns false when the sign-in was refused: the program then
     // ends without showing the window.
     bool FormCreate();
+    // Whether the window has its catalogue (and so this process holds it).
+    bool HoldsCatalogue() const { return ADOConnection1.isOpen(); }
     // Whether the program may end now; asks when ending would lose a picture.
     bool FormCloseQuery();
     void FormDestroy();
@@ -81,8 +83,8 @@ public:
     void AddPicMenuClick();
     void InFolderMenuClick();
     void WMDropFiles(const QList<QByteArray>& paths);
-    // Files given on the command line or opened from the file manager: taken
-    // as a drop of them, once the window runs.
+    // Files given on the command line or handed over by a later start: taken
+    // as a drop of them, once the window runs (ImportCommands::OpenFiles).
     void OpenFiles(const QList<QByteArray>& paths);
 
     // Picture export and clipboard.
