@@ -5,9 +5,14 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTextStream>
+#include <sys/stat.h>
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
+    // A catalogue is its owner's alone from its first byte (0600, or less
+    // when the umask takes more away): the file and the journal SQLite makes
+    // beside it alike.
+    ::umask(::umask(0) | S_IRWXG | S_IRWXO);
     QTextStream err(stderr);
     QList<QByteArray> args;
     for (int i = 1; i < argc; ++i)
