@@ -1011,6 +1011,37 @@ TEST(CatalogueRestore, ALinkedCatalogueIsRestoredInItsOwnDirectory) {
               QStringList{"show.mdb"});
 }
 
+// backup --force onto a link replaces the file the link names, where it is;
+// a link to nothing is refused.
+TEST(CatalogueBackup, ALinkAsDestinationIsFollowedOnce) {
+    Album a;
+    const QString dir = a.catalogue.dirPath();
+    ASSERT_TRUE(QDir(dir).mkdir("real"));
+    const QString file = dir + "/real/old.mdb";
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    SetMode(file, 0640);
+    SetMode(a.path(), 0644);
+    ASSERT_TRUE(QFile::link(file, dir + "/dest.mdb"));
+
+    const ToolRun run = Tool({"backup", "--force", a.path(), dir + "/dest.mdb"});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo(dir + "/dest.mdb").isSymLink());
+    EXPECT_EQ(RowsOf(file), Rows(a.catalogue.db()));
+    EXPECT_EQ(ModeOf(file), mode_t(0640));
+    EXPECT_TRUE(PartialFiles(dir).isEmpty());
+    EXPECT_TRUE(PartialFiles(dir + "/real").isEmpty());
+
+    ASSERT_TRUE(QFile::link(dir + "/nothing.mdb", dir + "/dangling.mdb"));
+    const ToolRun dangling = Tool({"backup", "--force", a.path(), dir + "/dangling.mdb"});
+    EXPECT_EQ(dangling.code, 1);
+    EXPECT_TRUE(dangling.err.contains(QStringLiteral("指向的文件不存在")))
+        << dangling.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir + "/nothing.mdb"));
+}
+
 // What a killed run leaves beside its target is the user's alone, and the
 // next run to the same target removes it; a run that still works keeps its own.
 TEST(CatalogueFiles, LeftoversOfKilledRunsGoAtTheNextRun) {
