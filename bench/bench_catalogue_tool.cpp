@@ -2,12 +2,19 @@
 // backup against cp + sync of the catalogue file (idle, and while a second
 // process imports into it), check against reading every page once through the
 // store, export against cp -r + sync of the exported pictures. Every figure
-// is a ratio to a reference measured in this run.
+// is a ratio to a reference measured in this run. Then check and export of a
+// tree 20,000 folders deep against the same folders side by side: the depth
+// of a tree must not change the cost.
 //
 //   build/bench/bench_catalogue_tool [MB]   (catalogue size, 200 by default; 1024 for 1 GB)
+//
+// VORLAMO_CATALOGUE_TOOL=PATH measures another build of the tool, such as the
+// one before a change, against the same references.
 
 #include "store/CatalogueKey.h"
+#include "store/CatalogueLocation.h"
 #include "store/Database.h"
+#include "store/ItemRows.h"
 #include "store/PictureBytes.h"
 #include "store/Statement.h"
 #include "support/BenchTimer.h"
@@ -40,7 +47,8 @@ void Shell(const QString& script, const QStringList& args) {
 void Tool(const QStringList& args) {
     QProcess tool;
     tool.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    tool.start(QStringLiteral(CATALOGUE_TOOL), args);
+    tool.start(qEnvironmentVariable("VORLAMO_CATALOGUE_TOOL", QStringLiteral(CATALOGUE_TOOL)),
+               args);
     tool.waitForFinished(-1);
     if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
         throw std::runtime_error(("vorlamo-catalogue " + args.join(' ')).toStdString());
@@ -65,6 +73,47 @@ void Report(const char* what, double ms, const char* reference, double reference
     std::printf("  ratio:                           %8.2f   (aim: at most %s)\n", ms / referenceMs,
                 aim);
     std::fflush(stdout);
+}
+
+// count folders, each inside the one before (deep) or all at the top level.
+void MakeFolders(const QString& path, int count, bool deep) {
+    CreateEmptyCatalogue(path);
+    Database db;
+    db.open(path, CatalogueKey::Build());
+    Execute(db, "BEGIN");
+    for (qint32 id = 1; id <= count; ++id) {
+        ItemRow row;
+        row.id = id;
+        row.pid = deep ? id - 1 : 0;
+        row.fname = QStringLiteral("d");
+        row.folder = ikFolder;
+        InsertItemRow(db, row);
+    }
+    Execute(db, "COMMIT");
+}
+
+void DeepTree(const QString& dir) {
+    constexpr int Folders = 20000;
+    const QString deep = dir + QStringLiteral("/deep.mdb");
+    const QString flat = dir + QStringLiteral("/flat.mdb");
+    MakeFolders(deep, Folders, true);
+    MakeFolders(flat, Folders, false);
+    std::vector<double> deepChecks, flatChecks, deepExports, flatExports;
+    for (int i = 0; i < Runs; ++i) {
+        deepChecks.push_back(Milliseconds([&] { Tool({"check", deep}); }));
+        flatChecks.push_back(Milliseconds([&] { Tool({"check", flat}); }));
+    }
+    Report("check, 20,000 deep:", Median(deepChecks),
+           "check, 20,000 side by side:", Median(flatChecks), "1.5");
+    const QString out = dir + QStringLiteral("/out");
+    for (int i = 0; i < Runs; ++i) {
+        deepExports.push_back(Milliseconds([&] { Tool({"export", deep, out}); }));
+        Shell(QStringLiteral("rm -rf \"$0\""), {out});
+        flatExports.push_back(Milliseconds([&] { Tool({"export", flat, out}); }));
+        Shell(QStringLiteral("rm -rf \"$0\""), {out});
+    }
+    Report("export, 20,000 deep:", Median(deepExports),
+           "export, 20,000 side by side:", Median(flatExports), "2");
 }
 
 int Run(qint64 megabytes) {
@@ -124,6 +173,8 @@ int Run(qint64 megabytes) {
         QDir(tree).removeRecursively();
     }
     Report("export:", Median(exports), "cp -r + sync of its files:", Median(trees), "2");
+
+    DeepTree(dir.path());
     return 0;
 }
 

@@ -78,3 +78,28 @@ int LinkCount(const QString& path) {
         return 1;
     return static_cast<int>(st.st_nlink);
 }
+
+int CreateOwnerOnlyFile(const QString& path) {
+    int fd;
+    do
+        fd = ::open(QFile::encodeName(path).constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    while (fd < 0 && errno == EINTR);
+    return fd;
+}
+
+QString MatchOwnerAndMode(const QString& path, const struct stat& like) {
+    const int fd =
+        ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return Reason(errno);
+    mode_t mode = like.st_mode & 0777;
+    // Owner and group where the user may set them (root, or a group the user
+    // is in); otherwise the file stays the user's.
+    if (::fchown(fd, like.st_uid, like.st_gid) != 0 && ::fchown(fd, uid_t(-1), like.st_gid) != 0)
+        mode &= ~mode_t(S_IRWXG);
+    const int rc = ::fchmod(fd, mode);
+    const int error = errno;
+    ::close(fd);
+    return rc == 0 ? QString() : Reason(error);
+}

@@ -1,6 +1,7 @@
 #include "store/Database.h"
 
 #include "BuildSettings.h"
+#include "platform/DurableFile.h"
 #include "platform/RegularFile.h"
 #include "store/CatalogueKey.h"
 #include "store/CipherSettings.h"
@@ -13,11 +14,8 @@
 #include "store/StoreError.h"
 
 #include <cerrno>
-#include <fcntl.h>
-#include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 QByteArray DatabasePassword() {
@@ -111,8 +109,7 @@ void Database::create(const QString& path, const QByteArray& passphrase) {
     // Made new and owner-only before its first byte (SQLite would make it
     // readable by all, less the umask); SQLite takes the empty file for a new
     // database and gives its journal the same mode.
-    const int fd = ::open(QFile::encodeName(absolute).constData(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    const int fd = CreateOwnerOnlyFile(absolute);
     if (fd < 0) {
         if (errno == EEXIST)
             throw StoreError(QStringLiteral("文件“%1”已经存在，不会覆盖它").arg(absolute));

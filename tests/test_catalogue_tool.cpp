@@ -9,7 +9,10 @@
 #include "support/TestCatalogue.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
@@ -19,10 +22,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -133,6 +138,66 @@ QStringList PartialFiles(const QString& dir) {
     return QDir(dir)
         .entryList(QDir::Hidden | QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)
         .filter(QStringLiteral(".part-"));
+}
+
+// The permission bits of the file at path, a link not followed.
+mode_t ModeOf(const QString& path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return mode_t(-1);
+    return info.st_mode & 07777;
+}
+
+void SetMode(const QString& path, mode_t mode) {
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
+}
+
+// A process ID that no process has now: one that has just ended.
+qint64 DeadProcessId() {
+    QProcess ended;
+    ended.start(QStringLiteral("true"));
+    ended.waitForFinished();
+    const qint64 pid = ended.processId();
+    return pid > 0 ? pid : 999999;
+}
+
+// Runs the tool on a terminal of its own (a pseudo-terminal as its controlling
+// terminal, standard output and standard error, so that it draws its progress
+// line), answering each password prompt with the next answer. Everything the
+// terminal showed.
+QByteArray OnTerminal(const QStringList& args, QStringList answers) {
+    std::vector<QByteArray> argBytes{QByteArray(CATALOGUE_TOOL)};
+    for (const QString& arg : args)
+        argBytes.push_back(arg.toUtf8());
+    std::vector<char*> argv;
+    for (QByteArray& arg : argBytes)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    QByteArray shown;
+    for (;;) {
+        pollfd ready{master, POLLIN, 0};
+        if (::poll(&ready, 1, 60000) <= 0)
+            break;
+        char buffer[4096];
+        const ssize_t n = ::read(master, buffer, sizeof buffer);
+        if (n <= 0)
+            break; // EIO once the tool has ended
+        shown.append(buffer, n);
+        if (shown.endsWith(QStringLiteral("的密码：").toUtf8()) && !answers.isEmpty()) {
+            const QByteArray line = answers.takeFirst().toUtf8() + "\n";
+            (void)!::write(master, line.constData(), size_t(line.size()));
+        }
+    }
+    ::close(master);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return shown;
 }
 
 // The catalogue most tests start from: "相册/2019/海边.jpg" and company.
@@ -475,6 +540,12 @@ TEST(CatalogueExport, TreeAsFilesWithNotesAndReversibleNames) {
     EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/相册/红.bmp")));
     EXPECT_TRUE(QFileInfo::exists(dest + QStringLiteral("/top.jpg")));
     EXPECT_FALSE(QFileInfo::exists(dest + QStringLiteral("/top.jpg.txt"))); // no note, no file
+    // Owner-only, as the umask allows: what leaves the catalogue leaves its key.
+    for (const QString& path : {dest, dest + QStringLiteral("/相册"), year})
+        EXPECT_EQ(ModeOf(path), mode_t(0700)) << path.toStdString();
+    for (const QString& path :
+         {year + QStringLiteral("海边.jpg"), year + QStringLiteral("海边.jpg.txt")})
+        EXPECT_EQ(ModeOf(path), mode_t(0600)) << path.toStdString();
 
     const struct {
         qint32 id;
@@ -699,6 +770,413 @@ TEST(CatalogueHelp, SaysWhatEachCommandDoesInChineseAndEnglish) {
     EXPECT_TRUE(bad.err.contains(QStringLiteral("没有“frobnicate”这个命令")));
 }
 
+// Rows the program never writes and the tree cannot hold: each named; an
+// older catalogue's password as typed and a real digest are no problem.
+TEST(CatalogueCheck, NamesRowsThatBreakTheTreesRules) {
+    Album a;
+    Database& db = a.catalogue.db();
+    const auto folder = [&](qint32 id, const QString& name, TItemKind kind, const QString& pass) {
+        ItemRow row;
+        row.id = id;
+        row.fname = name;
+        row.folder = kind;
+        row.pass = pass;
+        InsertItemRow(db, row);
+    };
+    folder(0, QStringLiteral("零"), ikFolder, {});
+    folder(-5, QStringLiteral("负"), ikFolder, {});
+    folder(70, QStringLiteral("坏摘要"), ikLockedFolder,
+           QStringLiteral("$argon2id$v=19$m=8,t=1,p=1$not-a-salt$not-a-hash"));
+    folder(71, QStringLiteral("太长"), ikLockedFolder, QString(30, QLatin1Char('p')));
+    folder(72, QStringLiteral("旧密码"), ikLockedFolder, QStringLiteral("abc"));
+    folder(73, QStringLiteral("新密码"), ikLockedFolder, MakeStoredPassword(QStringLiteral("k")));
+
+    const ToolRun run = Tool({"check", a.path()});
+    EXPECT_EQ(run.code, 1);
+    const struct {
+        qint32 id;
+        QString what;
+    } expected[] = {
+        {0, QStringLiteral("ID 是 0")},
+        {-5, QStringLiteral("ID 是负数")},
+        {70, QStringLiteral("任何密码都打不开这个目录")},
+        {71, QStringLiteral("任何密码都打不开这个目录")},
+    };
+    for (const auto& e : expected) {
+        const QStringList lines =
+            run.out.split('\n').filter(QStringLiteral("（ID %1）：").arg(e.id));
+        EXPECT_TRUE(lines.size() == 1 && lines[0].contains(e.what)) << e.id << "\n"
+                                                                    << run.out.toStdString();
+    }
+    EXPECT_FALSE(run.out.contains(QStringLiteral("（ID 72）"))) << run.out.toStdString();
+    EXPECT_FALSE(run.out.contains(QStringLiteral("（ID 73）"))) << run.out.toStdString();
+    EXPECT_TRUE(run.out.contains(QStringLiteral("发现 4 个问题"))) << run.out.toStdString();
+}
+
+// A chain of folders far deeper than the longest path: checked whole, and
+// exported to its last picture; a failure at the bottom leaves nothing.
+TEST(CatalogueExport, TreeDeeperThanTheLongestPath) {
+    // 4 bytes a level: three times the longest path (the benchmark goes 20,000 deep).
+    constexpr int Depth = 3000;
+    Album a;
+    Database& db = a.catalogue.db();
+    Execute(db, "BEGIN");
+    for (qint32 id = 1000; id < 1000 + Depth; ++id) {
+        ItemRow row;
+        row.id = id;
+        row.pid = id == 1000 ? 0 : id - 1;
+        row.fname = QStringLiteral("深");
+        row.folder = ikFolder;
+        InsertItemRow(db, row);
+    }
+    Execute(db, "COMMIT");
+    const QByteArray bottom = Jpeg(11, 200);
+    a.catalogue.addPicture(1000 + Depth - 1, QStringLiteral("底"), bottom);
+
+    const ToolRun check = Tool({"check", a.path()});
+    EXPECT_EQ(check.code, 0) << check.out.toStdString();
+
+    const QString dir = a.catalogue.dirPath();
+    const ToolRun run = Tool({"export", a.path(), dir + "/e"});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    int fd = ::open(QFile::encodeName(dir + "/e").constData(), O_RDONLY | O_DIRECTORY);
+    for (int level = 0; level < Depth && fd >= 0; ++level) {
+        const int inner =
+            ::openat(fd, QStringLiteral("深").toUtf8().constData(), O_RDONLY | O_DIRECTORY);
+        ::close(fd);
+        fd = inner;
+    }
+    ASSERT_GE(fd, 0);
+    const int file = ::openat(fd, QStringLiteral("底.jpg").toUtf8().constData(), O_RDONLY);
+    ::close(fd);
+    ASSERT_GE(file, 0);
+    QFile picture;
+    ASSERT_TRUE(picture.open(file, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle));
+    EXPECT_EQ(picture.readAll(), bottom);
+
+    // The last picture does not fit: the whole deep tree written so far goes.
+    const ToolRun full =
+        Tool({"export", a.path(), dir + "/f"}, {}, Limits{rlim_t(bottom.size() / 2)});
+    EXPECT_EQ(full.code, 1);
+    EXPECT_TRUE(full.err.contains(QStringLiteral("没有留下不完整的结果")))
+        << full.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir + "/f"));
+    EXPECT_TRUE(PartialFiles(dir).isEmpty());
+    // Deeper than QTemporaryDir can remove.
+    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), dir + "/e"});
+}
+
+// An extension longer than any name may be is cut like a name; the picture
+// and every other one are written.
+TEST(CatalogueExport, LongExtensionIsCutAndEveryPictureWritten) {
+    Album a;
+    const QString longExt = QStringLiteral(".") + QString(300, QLatin1Char('e'));
+    const struct {
+        QString name;
+        QString ext;
+    } cases[] = {
+        {QStringLiteral("长扩展名"), longExt},
+        {QString(70, QChar(u'名')), QStringLiteral(".") + QString(100, QLatin1Char('x'))},
+        {QString(), longExt},
+    };
+    std::vector<std::pair<qint32, QByteArray>> written;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const QByteArray bytes = Jpeg(40 + int(i));
+        written.push_back(
+            {a.catalogue.addPicture(a.year, cases[i].name, bytes, cases[i].ext), bytes});
+    }
+    const QString dest = a.catalogue.dirPath() + "/e";
+    const ToolRun run = Tool({"export", a.path(), dest});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    const QString year = dest + QStringLiteral("/相册/2019/");
+    for (const auto& [id, bytes] : written) {
+        // The picture, not its note beside it.
+        const QStringList found = QDir(year)
+                                      .entryList({QStringLiteral("*~%1.*").arg(id)}, QDir::Files)
+                                      .filter(QRegularExpression(QStringLiteral("[^t]$")));
+        ASSERT_EQ(found.size(), 1) << id << " " << QDir(year).entryList().join(' ').toStdString();
+        EXPECT_LE(found[0].toUtf8().size() + 4, 255);
+        EXPECT_EQ(FileBytes(year + found[0]), bytes);
+        EXPECT_TRUE(
+            run.out.contains(QStringLiteral("（ID %1）：改名为“%2”").arg(id).arg(found[0])));
+    }
+    EXPECT_EQ(FileBytes(year + QStringLiteral("海边.jpg")), Jpeg(1));
+}
+
+// A name that holds a terminal's commands (a new window title, a cleared
+// screen, a line of its own) is printed escaped by every command that prints
+// names; --json keeps it as it is.
+TEST(CatalogueOutput, NamesWithControlCharactersCannotActOnTheTerminal) {
+    Album a;
+    const QString hostile = QStringLiteral("x\x1b]0;pwned\x07\x1b[2J\r\nFORGED 检查完毕\u202e");
+    const qint32 folder = a.catalogue.addFolder(a.album, hostile);
+    a.catalogue.addPicture(folder, QStringLiteral("a/b"), QByteArray("no picture"));
+    a.catalogue.addPicture(folder, QStringLiteral("二"), QByteArray("no picture"));
+    const QString dir = a.catalogue.dirPath();
+    const QStringList commands[] = {
+        {"check", a.path()},
+        {"duplicates", a.path()},
+        {"export", a.path(), dir + "/e"},
+    };
+    for (const QStringList& args : commands) {
+        const ToolRun run = Tool(args);
+        const QString shown = run.out + run.err;
+        EXPECT_TRUE(shown.contains(QStringLiteral("x\\x1b]0;pwned\\x07\\x1b[2J\\x0d\\x0aFORGED")))
+            << args[0].toStdString() << "\n"
+            << shown.toStdString();
+        for (const QChar c : shown)
+            EXPECT_TRUE(c == QLatin1Char('\n') ||
+                        (c >= QLatin1Char(' ') && c != QChar(0x7f) && c != QChar(0x202e)))
+                << args[0].toStdString() << " prints U+" << std::hex << int(c.unicode());
+        for (const QString& line : shown.split('\n'))
+            EXPECT_FALSE(line.startsWith(QStringLiteral("FORGED"))) << args[0].toStdString();
+    }
+    const ToolRun json = Tool({"check", "--json", a.path()});
+    const QJsonObject first =
+        QJsonDocument::fromJson(json.out.split('\n').value(0).toUtf8()).object();
+    EXPECT_TRUE(first.value("path").toString().contains(hostile)) << json.out.toStdString();
+}
+
+// backup and restore write the catalogue's owner-only file owner-only from
+// the first byte, and put it in place with the catalogue's own mode.
+TEST(CatalogueFiles, BackupAndRestoreKeepTheCataloguesMode) {
+    const struct {
+        mode_t catalogue;
+        mode_t replaced; // 0: no file there before
+        mode_t backup;
+    } cases[] = {
+        {0600, 0, 0600},
+        {0640, 0, 0640},
+        {0600, 0644, 0600}, // never more open than the catalogue
+        {0644, 0600, 0600}, // nor than the file it replaces
+    };
+    for (const auto& c : cases) {
+        Album a;
+        const QString dir = a.catalogue.dirPath();
+        SetMode(a.path(), c.catalogue);
+        const QString dest = dir + "/b.mdb";
+        if (c.replaced) {
+            QFile old(dest);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.close();
+            SetMode(dest, c.replaced);
+        }
+        const ToolRun backup = Tool({"backup", "--force", a.path(), dest});
+        ASSERT_EQ(backup.code, 0) << backup.err.toStdString();
+        EXPECT_EQ(ModeOf(dest), c.backup) << std::oct << c.catalogue << " " << c.replaced;
+
+        // Restored over the catalogue: its mode stays, the backup's does not count.
+        a.catalogue.db().close();
+        SetMode(dest, 0644);
+        const ToolRun restore = Tool({"restore", dest, a.path()});
+        ASSERT_EQ(restore.code, 0) << restore.err.toStdString();
+        EXPECT_EQ(ModeOf(a.path()), c.catalogue) << std::oct << c.catalogue;
+        EXPECT_EQ(ModeOf(a.path() + ".before-restore"), c.catalogue);
+    }
+    // Restored where there was no catalogue: the user's alone.
+    Album a;
+    const QString dest = a.catalogue.dirPath() + "/b.mdb";
+    ASSERT_EQ(Tool({"backup", a.path(), dest}).code, 0);
+    SetMode(dest, 0644);
+    const QString fresh = a.catalogue.dirPath() + "/new.mdb";
+    ASSERT_EQ(Tool({"restore", dest, fresh}).code, 0);
+    EXPECT_EQ(ModeOf(fresh), mode_t(0600));
+}
+
+// A catalogue reached through a link is restored where its file is: the link
+// stays a link, the old file is kept beside the file, nothing beside the link.
+TEST(CatalogueRestore, ALinkedCatalogueIsRestoredInItsOwnDirectory) {
+    Album a;
+    const QString dir = a.catalogue.dirPath();
+    ASSERT_EQ(Tool({"backup", a.path(), dir + "/b.mdb"}).code, 0);
+    const QStringList backedUp = Rows(a.catalogue.db());
+    a.catalogue.addFolder(0, QStringLiteral("后来的"));
+    const QStringList later = Rows(a.catalogue.db());
+    a.catalogue.db().close();
+    SetMode(a.path(), 0640);
+    ASSERT_TRUE(QDir(dir).mkdir("link"));
+    const QString link = dir + "/link/show.mdb";
+    ASSERT_TRUE(QFile::link(a.path(), link));
+
+    const ToolRun run = Tool({"restore", dir + "/b.mdb", link});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), a.path());
+    EXPECT_EQ(RowsOf(a.path()), backedUp);
+    EXPECT_EQ(RowsOf(a.path() + ".before-restore"), later);
+    EXPECT_FALSE(QFileInfo(a.path() + ".before-restore").isSymLink());
+    EXPECT_EQ(ModeOf(a.path()), mode_t(0640));
+    EXPECT_EQ(QDir(dir + "/link")
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              QStringList{"show.mdb"});
+}
+
+// backup --force onto a link replaces the file the link names, where it is;
+// a link to nothing is refused.
+TEST(CatalogueBackup, ALinkAsDestinationIsFollowedOnce) {
+    Album a;
+    const QString dir = a.catalogue.dirPath();
+    ASSERT_TRUE(QDir(dir).mkdir("real"));
+    const QString file = dir + "/real/old.mdb";
+    QFile old(file);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+    SetMode(file, 0640);
+    SetMode(a.path(), 0644);
+    ASSERT_TRUE(QFile::link(file, dir + "/dest.mdb"));
+
+    const ToolRun run = Tool({"backup", "--force", a.path(), dir + "/dest.mdb"});
+    ASSERT_EQ(run.code, 0) << run.err.toStdString();
+    EXPECT_TRUE(QFileInfo(dir + "/dest.mdb").isSymLink());
+    EXPECT_EQ(RowsOf(file), Rows(a.catalogue.db()));
+    EXPECT_EQ(ModeOf(file), mode_t(0640));
+    EXPECT_TRUE(PartialFiles(dir).isEmpty());
+    EXPECT_TRUE(PartialFiles(dir + "/real").isEmpty());
+
+    ASSERT_TRUE(QFile::link(dir + "/nothing.mdb", dir + "/dangling.mdb"));
+    const ToolRun dangling = Tool({"backup", "--force", a.path(), dir + "/dangling.mdb"});
+    EXPECT_EQ(dangling.code, 1);
+    EXPECT_TRUE(dangling.err.contains(QStringLiteral("指向的文件不存在")))
+        << dangling.err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir + "/nothing.mdb"));
+}
+
+// What a killed run leaves beside its target is the user's alone, and the
+// next run to the same target removes it; a run that still works keeps its own.
+TEST(CatalogueFiles, LeftoversOfKilledRunsGoAtTheNextRun) {
+    Album a;
+    for (int i = 0; i < 12; ++i)
+        a.catalogue.addPicture(a.year, QStringLiteral("大图%1").arg(i), Jpeg(10 + i, 700));
+    const QString dir = a.catalogue.dirPath();
+    ASSERT_EQ(Tool({"backup", a.path(), dir + "/b.mdb"}).code, 0);
+    a.catalogue.db().close();
+    const qint64 dead = DeadProcessId();
+    const qint64 alive = QCoreApplication::applicationPid();
+    const struct {
+        QStringList args;
+        QString target;
+    } cases[] = {
+        {{"backup", a.path(), dir + "/c.mdb"}, "c.mdb"},
+        {{"export", a.path(), dir + "/e"}, "e"},
+        {{"restore", dir + "/b.mdb", a.path()}, "show.mdb"},
+    };
+    for (const auto& c : cases) {
+        const QString gone = dir + QStringLiteral("/.%1.part-%2").arg(c.target).arg(dead);
+        const QString kept = dir + QStringLiteral("/.%1.part-%2").arg(c.target).arg(alive);
+        ASSERT_TRUE(QDir(dir).mkpath(gone + "/sub"));
+        for (const QString& path : {gone + "-journal", kept}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        }
+        const ToolRun run = Tool(c.args);
+        EXPECT_EQ(run.code, 0) << c.args.join(' ').toStdString() << run.err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(gone)) << gone.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(gone + "-journal"));
+        EXPECT_TRUE(QFileInfo::exists(kept)) << kept.toStdString();
+        QFile::remove(kept);
+    }
+
+    // A real kill -9 while the output is written: what it leaves is owner-only.
+    for (const char* command : {"backup", "export"}) {
+        const QString dest = dir + "/k-" + command;
+        QProcess* process = StartTool({command, a.path(), dest});
+        QElapsedTimer clock;
+        clock.start();
+        while (PartialFiles(dir).isEmpty() && clock.elapsed() < 20000 &&
+               process->state() == QProcess::Running)
+            QThread::usleep(100);
+        ::kill(pid_t(process->processId()), SIGKILL);
+        Finish(process);
+        const QStringList left = PartialFiles(dir);
+        if (left.isEmpty())
+            continue; // done before the kill
+        EXPECT_EQ(ModeOf(dir + "/" + left[0]),
+                  mode_t(QByteArray(command) == "export" ? 0700 : 0600))
+            << command;
+        EXPECT_EQ(Tool({command, a.path(), dest}).code, 0) << command;
+        EXPECT_TRUE(PartialFiles(dir).isEmpty()) << PartialFiles(dir).join(' ').toStdString();
+    }
+}
+
+// Every password export --unlock needs is asked before the work starts, each
+// on a line of its own, never inside the progress line.
+TEST(CataloguePassword, FolderPasswordsAreAskedBeforeTheWork) {
+    Album a;
+    for (int i = 0; i < 4; ++i)
+        a.catalogue.addPicture(a.year, QStringLiteral("图%1").arg(i), Jpeg(60 + i, 300));
+    const qint32 one = a.catalogue.addFolder(a.album, QStringLiteral("锁一"), ikLockedFolder,
+                                             MakeStoredPassword(QStringLiteral("p1")));
+    a.catalogue.addPicture(one, QStringLiteral("秘一"), Jpeg(70));
+    const qint32 two = a.catalogue.addFolder(a.album, QStringLiteral("锁二"), ikLockedFolder,
+                                             MakeStoredPassword(QStringLiteral("p2")));
+    a.catalogue.addPicture(two, QStringLiteral("秘二"), Jpeg(71));
+    const QString dest = a.catalogue.dirPath() + "/e";
+
+    const QString shown =
+        QString::fromUtf8(OnTerminal({"export", "--unlock", a.path(), dest}, {"p1", "p2"}));
+    const qsizetype first = shown.indexOf(QStringLiteral("加锁目录“相册/锁一”的密码："));
+    const qsizetype second = shown.indexOf(QStringLiteral("加锁目录“相册/锁二”的密码："));
+    ASSERT_GE(first, 0) << shown.toStdString();
+    ASSERT_GT(second, first) << shown.toStdString();
+    EXPECT_TRUE(first == 0 || shown[first - 1] == QLatin1Char('\n')) << shown.toStdString();
+    EXPECT_EQ(shown[second - 1], QLatin1Char('\n')) << shown.toStdString();
+    EXPECT_FALSE(shown.left(second).contains(QStringLiteral("导出"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("导出完成"))) << shown.toStdString();
+    EXPECT_EQ(FileBytes(dest + QStringLiteral("/相册/锁一/秘一.jpg")), Jpeg(70));
+    EXPECT_EQ(FileBytes(dest + QStringLiteral("/相册/锁二/秘二.jpg")), Jpeg(71));
+}
+
+// duplicates looks into a locked folder only as export does: with --unlock
+// and the folder's password.
+TEST(CatalogueDuplicates, LockedFoldersOnlyWithUnlock) {
+    Album a;
+    const qint32 locked = a.catalogue.addFolder(a.album, QStringLiteral("私密"), ikLockedFolder,
+                                                MakeStoredPassword(QStringLiteral("k1")));
+    const qint32 inner = a.catalogue.addFolder(locked, QStringLiteral("里面"));
+    const qint32 secret = a.catalogue.addPicture(inner, QStringLiteral("秘"), Jpeg(1));
+    const struct {
+        QStringList options;
+        QByteArray input;
+        bool listed;
+        QString message;
+    } cases[] = {
+        {{}, {}, false, QStringLiteral("已加锁，没有比较（要比较请加 --unlock）")},
+        {{"--unlock", "--password-stdin"}, "no\n", false, QStringLiteral("密码不正确，没有比较")},
+        {{"--unlock", "--password-stdin"}, "", false, QStringLiteral("没有输入密码，没有比较")},
+        {{"--unlock", "--password-stdin"}, "k1\n", true, QString()},
+    };
+    for (const auto& c : cases) {
+        const ToolRun run =
+            Tool(QStringList{"duplicates"} + c.options + QStringList{a.path()}, c.input);
+        EXPECT_EQ(run.code, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.contains(QStringLiteral("（ID %1）").arg(secret)), c.listed)
+            << run.out.toStdString();
+        EXPECT_EQ(run.out.contains(QStringLiteral("1 组相同的图片")), c.listed);
+        EXPECT_TRUE(run.out.contains(c.message)) << run.out.toStdString();
+    }
+}
+
+// vorlamo-newdb makes a catalogue its owner's alone, or less when the umask
+// takes more away.
+TEST(CatalogueNewdb, CatalogueIsOwnerOnly) {
+    const struct {
+        mode_t umask;
+        mode_t mode;
+    } cases[] = {{0022, 0600}, {0002, 0600}, {0077, 0600}, {0277, 0400}};
+    for (const auto& c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("show.mdb");
+        QProcess newdb;
+        const mode_t mask = c.umask;
+        newdb.setChildProcessModifier([mask] { ::umask(mask); });
+        newdb.start(QStringLiteral(NEWDB_TOOL), {path});
+        ASSERT_TRUE(newdb.waitForFinished());
+        EXPECT_EQ(newdb.exitCode(), 0) << newdb.readAllStandardError().toStdString();
+        EXPECT_EQ(ModeOf(path), c.mode) << std::oct << c.umask;
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -706,6 +1184,9 @@ int main(int argc, char** argv) {
     // The tool runs as a process of its own and takes only key headers with
     // the program's own work: the files made here for it have that work too.
     const RealKeyCost real;
+    // The modes the tool's files get are asked of a umask that takes only
+    // others' writing away, as most users have.
+    ::umask(022);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,4 +1,5 @@
 // vorlamo-catalogue backup: a checked, consistent copy, put in place whole or not at all.
+#include "platform/SystemError.h"
 #include "store/Database.h"
 #include "tools/catalogue/CatalogueCheck.h"
 #include "tools/catalogue/CatalogueCopy.h"
@@ -8,10 +9,13 @@
 #include "tools/catalogue/OutputFile.h"
 #include "tools/catalogue/ToolError.h"
 
+#include <cerrno>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QStringList>
+#include <sys/stat.h>
 
 namespace {
 
@@ -33,10 +37,41 @@ void CheckDestination(const QString& catalogue, const QString& dest, bool force)
         throw ToolError(QStringLiteral("目标“%1”就是图片库本身").arg(dest), ExitProblems);
 }
 
+// A link as DEST is followed once: the file it names is replaced, in its own
+// directory, and the link stays.
+QString ResolvedDestination(const QString& target) {
+    const QFileInfo info(QFileInfo(target).absoluteFilePath());
+    if (!info.isSymLink())
+        return info.absoluteFilePath();
+    if (!info.exists())
+        throw ToolError(
+            QStringLiteral("目标“%1”是一个符号链接，它指向的文件不存在").arg(info.filePath()),
+            ExitProblems);
+    return info.canonicalFilePath();
+}
+
+// The owner, group and mode the copy gets: the catalogue's, and when an
+// older file is replaced, its owner and group and no more rights than both
+// gave. A backup never opens the pictures to more people than the catalogue.
+struct stat CopyMode(const QString& catalogue, const QString& dest) {
+    struct stat like {};
+    if (::stat(QFile::encodeName(catalogue).constData(), &like) != 0)
+        throw ToolError(
+            QStringLiteral("无法访问数据库文件“%1”：%2").arg(catalogue, SystemErrorText(errno)),
+            ExitProblems);
+    struct stat replaced {};
+    if (::stat(QFile::encodeName(dest).constData(), &replaced) == 0) {
+        like.st_uid = replaced.st_uid;
+        like.st_gid = replaced.st_gid;
+        like.st_mode &= replaced.st_mode | ~mode_t(0777);
+    }
+    return like;
+}
+
 } // namespace
 
 int RunBackup(const CommandContext& context) {
-    const QString dest = QFileInfo(context.target).absoluteFilePath();
+    const QString dest = ResolvedDestination(context.target);
     RequireRegularFile(context.catalogue);
     CheckDestination(context.catalogue, dest, context.force);
     Database source;
@@ -64,7 +99,7 @@ int RunBackup(const CommandContext& context) {
                                 .arg(problems.join(QLatin1Char('\n'))),
                             ExitProblems);
     }
-    output.place(context.force);
+    output.place(context.force, CopyMode(context.catalogue, dest));
     const qint64 bytes = QFileInfo(dest).size();
     context.out.result(QStringLiteral("备份完成：“%1”（%2，%3 个目录，%4 张图片）")
                            .arg(dest, SizeText(bytes))

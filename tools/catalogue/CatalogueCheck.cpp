@@ -1,13 +1,18 @@
 #include "tools/catalogue/CatalogueCheck.h"
 
 #include "picture/PictureError.h"
+#include "platform/GbkText.h"
 #include "store/Database.h"
+#include "store/Sodium.h"
 #include "store/Statement.h"
+#include "store/StoredPassword.h"
 #include "tools/catalogue/CatalogueTree.h"
 #include "tools/catalogue/Interrupt.h"
 #include "tools/catalogue/Output.h"
 #include "tools/catalogue/PictureStream.h"
 
+#include <cstring>
+#include <sodium.h>
 #include <sqlite3.h>
 
 namespace {
@@ -43,15 +48,43 @@ bool CheckIntegrity(Database& db, const std::function<void(const QString&)>& rep
     return whole;
 }
 
+// The dialogs take at most this many bytes (GBK), so an older catalogue's
+// password kept as typed is never longer.
+constexpr qsizetype LongestTypedPassword = 20;
+
+// Whether a locked folder's Pass is a value some typed password can match:
+// a digest as the program writes it, or an older catalogue's password as
+// typed. Anything else locks the folder for good.
+bool PasswordCanMatch(const QString& pass) {
+    if (!IsDigestForm(pass))
+        return GbkByteLength(pass) <= LongestTypedPassword;
+    InitSodium();
+    const QByteArray digest = pass.toLatin1();
+    if (digest.size() >= crypto_pwhash_STRBYTES || QString::fromLatin1(digest) != pass)
+        return false;
+    char form[crypto_pwhash_STRBYTES] = {};
+    std::memcpy(form, digest.constData(), size_t(digest.size()));
+    // -1: not a digest string libsodium can verify against.
+    return crypto_pwhash_argon2id_str_needs_rehash(form, crypto_pwhash_OPSLIMIT_MIN,
+                                                   crypto_pwhash_MEMLIMIT_MIN) != -1;
+}
+
 // What is wrong with the row's place in the tree and its columns, as the
 // program reads them; empty when nothing is.
 QStringList TreeProblems(const CatalogueTree& tree, const TreeItem& item) {
     QStringList problems;
+    if (item.id == 0)
+        problems << QStringLiteral("ID 是 0，而 0 代表树的顶层，这一项和顶层分不开");
+    else if (item.id < 0)
+        problems << QStringLiteral("ID 是负数，程序只给项目正的 ID");
     if (item.kind < 0 || item.kind > 2)
         problems
             << QStringLiteral("种类 %1 不是图片（0）、目录（1）或加锁目录（2）").arg(item.kind);
     if (item.kind == 2 && item.pass.isEmpty())
         problems << QStringLiteral("加锁目录没有密码");
+    else if (item.kind == 2 && !PasswordCanMatch(item.pass))
+        problems << QStringLiteral("加锁目录的密码不是程序写的摘要，也不是旧版图片库保存的密码，"
+                                   "任何密码都打不开这个目录");
     if (item.kind == 1 && !item.pass.isEmpty())
         problems << QStringLiteral("目录带有密码，却不是加锁目录");
     if (item.kind == 0 && !item.pass.isEmpty())
@@ -76,9 +109,12 @@ QStringList TreeProblems(const CatalogueTree& tree, const TreeItem& item) {
 } // namespace
 
 QString ProblemText(const Problem& problem) {
-    if (problem.id == 0 && problem.path.isEmpty())
+    if (!problem.item)
         return problem.what;
-    return QStringLiteral("“%1”（ID %2）：%3").arg(problem.path).arg(problem.id).arg(problem.what);
+    return QStringLiteral("“%1”（ID %2）：%3")
+        .arg(NameText(problem.path))
+        .arg(problem.id)
+        .arg(problem.what);
 }
 
 CheckSummary CheckCatalogue(Database& db, bool quick, const QString& progressText,
@@ -88,7 +124,9 @@ CheckSummary CheckCatalogue(Database& db, bool quick, const QString& progressTex
         ++summary.problems;
         onProblem(problem);
     };
-    const bool whole = CheckIntegrity(db, [&](const QString& what) { report({0, {}, what}); });
+    const bool whole = CheckIntegrity(db, [&](const QString& what) {
+        report({0, {}, what, false});
+    });
 
     const CatalogueTree tree = CatalogueTree::Read(db);
     qint64 totalBytes = 0;

@@ -5,12 +5,13 @@
 
 class Database;
 
-// One thing wrong with a catalogue: an item (ID above 0, with its path in the
-// tree) or the file as a whole (ID 0).
+// One thing wrong with a catalogue: an item (with its ID and its path in the
+// tree) or the file as a whole (ID 0, not an item).
 struct Problem {
     qint32 id = 0;
     QString path;
     QString what;
+    bool item = true;
 };
 
 struct CheckSummary {

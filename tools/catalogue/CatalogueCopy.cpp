@@ -1,5 +1,6 @@
 #include "tools/catalogue/CatalogueCopy.h"
 
+#include "platform/DurableFile.h"
 #include "store/Database.h"
 #include "store/Statement.h"
 #include "tools/catalogue/Interrupt.h"
@@ -120,8 +121,8 @@ void CopyCatalogue(Database& source, const QString& path) {
     if (in.get() < 0)
         throw ToolError(QStringLiteral("无法读取“%1”（%2）").arg(source.path(), Reason(errno)),
                         ExitProblems);
-    const Descriptor out(
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644));
+    // Owner-only until it is whole; the caller gives it its mode when it goes into place.
+    const Descriptor out(CreateOwnerOnlyFile(path));
     if (out.get() < 0)
         throw ToolError(QStringLiteral("无法写入“%1”（%2）").arg(path, Reason(errno)),
                         ExitProblems);

@@ -1,6 +1,7 @@
 #include "tools/catalogue/CatalogueTree.h"
 
 #include "store/Statement.h"
+#include "tools/catalogue/Output.h"
 
 #include <algorithm>
 #include <QStringList>
@@ -34,7 +35,51 @@ CatalogueTree CatalogueTree::Read(Database& db) {
             const int byName = a->name.compare(b->name, Qt::CaseInsensitive);
             return byName != 0 ? byName < 0 : a->id < b->id;
         });
+    tree.placeItems();
     return tree;
+}
+
+void CatalogueTree::placeItems() {
+    places_.assign(items_.size(), Place::Unknown);
+    std::vector<size_t> chain;
+    std::vector<size_t> onChainAt(items_.size());
+    for (size_t start = 0; start < items_.size(); ++start) {
+        if (places_[start] != Place::Unknown)
+            continue;
+        chain.clear();
+        Place end;
+        for (size_t at = start;;) {
+            places_[at] = Place::Walking;
+            onChainAt[at] = chain.size();
+            chain.push_back(at);
+            const qint32 pid = items_[at].pid;
+            if (pid == 0) {
+                end = Place::Shown;
+                break;
+            }
+            const auto parent = byId_.find(pid);
+            if (parent == byId_.end()) {
+                end = Place::Lost;
+                break;
+            }
+            const size_t up = parent->second;
+            if (places_[up] == Place::Walking) {
+                // Back on this walk's own chain: from there on it is a cycle.
+                for (size_t i = onChainAt[up]; i < chain.size(); ++i)
+                    places_[chain[i]] = Place::InCycle;
+                chain.resize(onChainAt[up]);
+                end = Place::BelowCycle;
+                break;
+            }
+            if (places_[up] != Place::Unknown) {
+                end = places_[up] == Place::InCycle ? Place::BelowCycle : places_[up];
+                break;
+            }
+            at = up;
+        }
+        for (const size_t i : chain)
+            places_[i] = end;
+    }
 }
 
 const TreeItem* CatalogueTree::find(qint32 id) const {
@@ -66,29 +111,5 @@ QString CatalogueTree::path(const TreeItem& item) const {
 }
 
 QString CatalogueTree::label(const TreeItem& item) const {
-    return QStringLiteral("“%1”（ID %2）").arg(path(item)).arg(item.id);
-}
-
-bool CatalogueTree::reachable(const TreeItem& item) const {
-    std::unordered_set<qint32> seen{item.id};
-    for (qint32 pid = item.pid; pid != 0;) {
-        const TreeItem* parent = find(pid);
-        if (!parent || !seen.insert(pid).second)
-            return false;
-        pid = parent->pid;
-    }
-    return true;
-}
-
-bool CatalogueTree::inCycle(const TreeItem& item) const {
-    std::unordered_set<qint32> seen;
-    for (qint32 pid = item.pid; pid != 0;) {
-        if (pid == item.id)
-            return true;
-        const TreeItem* parent = find(pid);
-        if (!parent || !seen.insert(pid).second)
-            return false;
-        pid = parent->pid;
-    }
-    return false;
+    return QStringLiteral("“%1”（ID %2）").arg(NameText(path(item))).arg(item.id);
 }

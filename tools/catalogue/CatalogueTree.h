@@ -36,16 +36,23 @@ public:
     // "相册/2019/海边.jpg": the names from the top down, a picture with its
     // extension. A missing parent shows as "?", a cycle ends the walk.
     QString path(const TreeItem& item) const;
-    // The path and the ID, as every message names an item.
+    // The path (escaped for the terminal) and the ID, as every message names an item.
     QString label(const TreeItem& item) const;
-    // Items whose chain of parents does not end at the top level (a missing
-    // parent or a cycle); the tree cannot show them.
-    bool reachable(const TreeItem& item) const;
+    // Whether the chain of parents ends at the top level; the tree cannot
+    // show an item whose chain ends at a missing parent or in a cycle.
+    bool reachable(const TreeItem& item) const { return placeOf(item) == Place::Shown; }
     // Whether following parents from item comes back to it.
-    bool inCycle(const TreeItem& item) const;
+    bool inCycle(const TreeItem& item) const { return placeOf(item) == Place::InCycle; }
 
 private:
+    // Where the chain of an item's parents ends, found for all items at once
+    // when the tree is read: each chain is walked once, however deep the tree.
+    enum class Place : unsigned char { Unknown, Walking, Shown, Lost, InCycle, BelowCycle };
+    Place placeOf(const TreeItem& item) const { return places_[size_t(&item - items_.data())]; }
+    void placeItems();
+
     std::vector<TreeItem> items_;
+    std::vector<Place> places_;
     std::unordered_map<qint32, size_t> byId_;
     std::unordered_map<qint32, std::vector<const TreeItem*>> children_;
 };

@@ -3,6 +3,7 @@
 #include "store/Sodium.h"
 #include "tools/catalogue/CatalogueTree.h"
 #include "tools/catalogue/Commands.h"
+#include "tools/catalogue/LockedFolders.h"
 #include "tools/catalogue/OpenCatalogue.h"
 #include "tools/catalogue/Output.h"
 #include "tools/catalogue/PictureStream.h"
@@ -42,11 +43,22 @@ int RunDuplicates(const CommandContext& context) {
     Output& out = context.out;
     const CatalogueTree tree = CatalogueTree::Read(db);
 
+    // What lies in a locked folder is compared, as export writes it, only
+    // with --unlock and the folder's password, all asked before the work.
+    LockedFolders locks(tree, context.unlock, context.passwords, QStringLiteral("比较"));
+    locks.admitUnder(0);
+    for (const LockedFolders::Refused& refused : locks.refused())
+        out.result(QStringLiteral("%1：%2").arg(tree.label(*refused.folder), refused.reason),
+                   {{"event", "skipped"},
+                    {"id", refused.folder->id},
+                    {"path", tree.path(*refused.folder)},
+                    {"reason", refused.reason}});
+
     // Only pictures of the same size can have the same bytes: the others are
     // never read.
     std::map<qint64, std::vector<const TreeItem*>> bySize;
     for (const TreeItem& item : tree.items())
-        if (!item.isFolder() && item.picType == QLatin1String("blob"))
+        if (!item.isFolder() && item.picType == QLatin1String("blob") && !locks.guarded(item))
             bySize[item.picBytes].push_back(&item);
     qint64 toRead = 0;
     qint64 bytesToRead = 0;

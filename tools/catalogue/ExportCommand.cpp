@@ -1,112 +1,152 @@
 // vorlamo-catalogue export: the tree as directories of ordinary files.
+#include "platform/SystemError.h"
 #include "store/Database.h"
 #include "store/Statement.h"
-#include "store/StoredPassword.h"
 #include "tools/catalogue/CatalogueTree.h"
 #include "tools/catalogue/Commands.h"
 #include "tools/catalogue/ExportNames.h"
 #include "tools/catalogue/Interrupt.h"
+#include "tools/catalogue/LockedFolders.h"
 #include "tools/catalogue/OpenCatalogue.h"
 #include "tools/catalogue/Output.h"
 #include "tools/catalogue/OutputFile.h"
-#include "tools/catalogue/Passwords.h"
 #include "tools/catalogue/PictureStream.h"
 #include "tools/catalogue/ToolError.h"
 
 #include <cerrno>
-#include <cstring>
+#include <fcntl.h>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_set>
 
 namespace {
 
-QString Reason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+// What the file system may refuse for one name alone: that picture or folder
+// is listed and left out, the rest is written. Any other failure (a full
+// disk, an I/O error) ends the export.
+bool RefusesTheName(int error) {
+    return error == ENAMETOOLONG || error == EILSEQ || error == EINVAL || error == EEXIST;
 }
+
+// A descriptor closed when it goes.
+class Descriptor {
+public:
+    explicit Descriptor(int fd = -1) : fd_(fd) {}
+    ~Descriptor() { reset(); }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return fd_; }
+    void reset(int fd = -1) {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+
+private:
+    int fd_;
+};
+
+// Writes size bytes to fd; errno is set when it returns false.
+bool WriteAll(int fd, const char* data, qint64 size) {
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+// Everything taken out of the catalogue is the user's alone (0600 files,
+// 0700 directories, less by the umask): a picture out of the file loses the
+// file's key and its folder's lock, and the tool cannot know whom the user
+// would show it to. Opening it up is a chmod away.
+constexpr mode_t FileMode = S_IRUSR | S_IWUSR;
+constexpr mode_t DirectoryMode = S_IRWXU;
 
 class Exporter {
 public:
-    Exporter(const CommandContext& context, Database& db, const CatalogueTree& tree)
-        : context_(context), db_(db), tree_(tree),
+    Exporter(Database& db, const CatalogueTree& tree, const LockedFolders& locks)
+        : db_(db), tree_(tree), locks_(locks),
           progress_(QStringLiteral("导出"), 0, TotalBytes(tree)) {}
 
-    // Writes folder's note and children into the existing directory dir.
-    void exportFolder(qint32 folder, const QByteArray& dir) {
-        if (!entered_.insert(folder).second)
-            return;
-        writeNote(folder, dir + '/' + FolderNoteName);
-        const std::vector<const TreeItem*>& children = tree_.children(folder);
-        const std::vector<ExportName> names = ExportNames(children);
-        for (size_t i = 0; i < children.size(); ++i) {
+    // Writes top's note and everything under it into the empty directory
+    // root. Each directory is entered from the one above it, so only one
+    // name at a time is limited in length, never the depth of the tree; the
+    // walk keeps one directory open and no stack of calls.
+    void exportTree(qint32 top, const QByteArray& root) {
+        Descriptor dir(::open(root.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (dir.get() < 0)
+            throw failure(root, errno);
+        struct Frame {
+            const std::vector<const TreeItem*>* children;
+            std::vector<ExportName> names;
+            size_t next;
+        };
+        std::vector<Frame> stack;
+        std::unordered_set<qint32> entered{top};
+        const auto enter = [&](qint32 folder) {
+            writeNote(folder, dir.get(), FolderNoteName);
+            const std::vector<const TreeItem*>& children = tree_.children(folder);
+            stack.push_back({&children, ExportNames(children), 0});
+        };
+        enter(top);
+        while (!stack.empty()) {
             ThrowIfInterrupted();
-            const TreeItem& item = *children[i];
-            const QByteArray path = dir + '/' + names[i].bytes;
-            if (names[i].changed)
-                report(item, QStringLiteral("renamed"),
-                       QStringLiteral("改名为“%1”").arg(QString::fromUtf8(names[i].bytes)),
-                       QString::fromUtf8(names[i].bytes));
-            if (item.isFolder()) {
-                if (item.isLocked() && !admitted(item))
-                    continue;
-                if (::mkdir(path.constData(), 0755) != 0)
-                    throw failure(path, errno);
-                ++folders_;
-                exportFolder(item.id, path);
-            } else {
-                exportPicture(item, path);
+            Frame& frame = stack.back();
+            if (frame.next == frame.children->size()) {
+                stack.pop_back();
+                if (!stack.empty()) {
+                    dir.reset(::openat(dir.get(), "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+                    if (dir.get() < 0)
+                        throw failure(root, errno);
+                }
+                continue;
             }
+            const size_t i = frame.next++;
+            const TreeItem& item = *(*frame.children)[i];
+            const QByteArray name = frame.names[i].bytes;
+            if (item.isFolder() &&
+                (!entered.insert(item.id).second || (item.isLocked() && !locks_.admitted(item))))
+                continue;
+            if (frame.names[i].changed)
+                report(item, QStringLiteral("renamed"),
+                       QStringLiteral("改名为“%1”").arg(NameText(QString::fromUtf8(name))),
+                       QString::fromUtf8(name));
+            if (!item.isFolder()) {
+                exportPicture(item, dir.get(), name);
+                continue;
+            }
+            if (::mkdirat(dir.get(), name.constData(), DirectoryMode) != 0) {
+                refuse(item, name, errno);
+                continue;
+            }
+            const int inner = ::openat(dir.get(), name.constData(),
+                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner < 0)
+                throw failure(name, errno);
+            dir.reset(inner);
+            ++folders_;
+            enter(item.id);
         }
-    }
-
-    // Whether a locked folder may be entered: with --unlock and its password.
-    bool admitted(const TreeItem& folder) {
-        if (!context_.unlock) {
-            report(folder, QStringLiteral("skipped"),
-                   QStringLiteral("已加锁，没有导出（要导出请加 --unlock）"));
-            return false;
-        }
-        QString typed;
-        try {
-            typed = context_.passwords.ask(
-                QStringLiteral("加锁目录“%1”的密码").arg(tree_.path(folder)));
-        } catch (const ToolError& e) {
-            // No password to be had (input ended): this folder stays out, the rest goes on.
-            if (e.code() != ExitCannotRun)
-                throw;
-            report(folder, QStringLiteral("skipped"),
-                   QStringLiteral("没有输入密码，没有导出：%1").arg(e.text()));
-            return false;
-        }
-        const bool matches = PasswordMatches(typed, folder.pass);
-        typed.fill(QChar(0));
-        if (!matches)
-            report(folder, QStringLiteral("skipped"), QStringLiteral("密码不正确，没有导出"));
-        return matches;
     }
 
     qint64 folders_ = 0;
     qint64 pictures_ = 0;
     qint64 bytes_ = 0;
     qint64 damaged_ = 0;
-
-private:
-    static qint64 TotalBytes(const CatalogueTree& tree) {
-        qint64 total = 0;
-        for (const TreeItem& item : tree.items())
-            if (!item.isFolder())
-                total += item.picBytes;
-        return total;
-    }
-
-    ToolError failure(const QByteArray& path, int error) const {
-        return ToolError(QStringLiteral("无法写入“%1”：%2，导出没有完成，没有留下不完整的结果")
-                             .arg(QFile::decodeName(path), Reason(error)),
-                         ExitProblems);
-    }
+    qint64 unwritten_ = 0;
 
     void report(const TreeItem& item, const QString& event, const QString& what,
                 const QString& name = {}) {
@@ -118,41 +158,68 @@ private:
         listed_.push_back({QStringLiteral("%1：%2").arg(tree_.label(item), what), object});
     }
 
-    void exportPicture(const TreeItem& item, const QByteArray& path) {
-        QFile file(QFile::decodeName(path));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw failure(path, EEXIST);
+private:
+    static qint64 TotalBytes(const CatalogueTree& tree) {
+        qint64 total = 0;
+        for (const TreeItem& item : tree.items())
+            if (!item.isFolder())
+                total += item.picBytes;
+        return total;
+    }
+
+    ToolError failure(const QByteArray& name, int error) const {
+        return ToolError(QStringLiteral("无法写入“%1”：%2，导出没有完成，没有留下不完整的结果")
+                             .arg(QFile::decodeName(name), SystemErrorText(error)),
+                         ExitProblems);
+    }
+
+    // A name the file system would not take: listed and left out, unless the
+    // failure is not the name's.
+    void refuse(const TreeItem& item, const QByteArray& name, int error) {
+        if (!RefusesTheName(error))
+            throw failure(name, error);
+        ++unwritten_;
+        report(item, QStringLiteral("unwritten"),
+               QStringLiteral("无法写入“%1”（%2），没有导出")
+                   .arg(NameText(QFile::decodeName(name)), SystemErrorText(error)));
+    }
+
+    void exportPicture(const TreeItem& item, int dir, const QByteArray& name) {
+        Descriptor file(::openat(dir, name.constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, FileMode));
+        if (file.get() < 0) {
+            refuse(item, name, errno);
+            return;
+        }
+        int writeError = 0;
         PictureStream stream([&](const char* data, qint64 size) {
-            if (file.write(data, size) == size)
+            if (WriteAll(file.get(), data, size))
                 return true;
-            stream.failure = file.errorString();
+            writeError = errno;
             return false;
         });
         bool whole = false;
         try {
-            whole = ReadPicture(db_, item, stream) && file.flush();
+            whole = ReadPicture(db_, item, stream);
         } catch (const StoreError& e) {
-            file.close();
-            file.remove();
+            file.reset();
+            ::unlinkat(dir, name.constData(), 0);
             ++damaged_;
             report(item, QStringLiteral("damaged"),
                    QStringLiteral("图片已损坏，没有导出：%1").arg(e.text()));
             return;
         }
         if (!whole)
-            throw ToolError(QStringLiteral("无法写入“%1”：%2，导出没有完成，没有留下不完整的结果")
-                                .arg(file.fileName(), stream.failure.isEmpty() ? file.errorString()
-                                                                               : stream.failure),
-                            ExitProblems);
-        file.close();
+            throw failure(name, writeError);
+        file.reset();
         ++pictures_;
         bytes_ += stream.total();
         progress_.add(1, stream.total());
-        writeNote(item.id, path + ".txt");
+        writeNote(item.id, dir, name + ".txt");
     }
 
     // The item's note as UTF-8 text, when it has one.
-    void writeNote(qint32 id, const QByteArray& path) {
+    void writeNote(qint32 id, int dir, const QByteArray& name) {
         if (id == 0)
             return;
         Statement select(db_, "SELECT Note FROM PData WHERE ID = ?");
@@ -162,13 +229,10 @@ private:
         const QByteArray note = select.text(0).toUtf8();
         if (note.isEmpty())
             return;
-        QFile file(QFile::decodeName(path));
-        if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-            throw failure(path, EEXIST);
-        if (file.write(note) != note.size() || !file.flush())
-            throw ToolError(QStringLiteral("无法写入“%1”：%2，导出没有完成，没有留下不完整的结果")
-                                .arg(file.fileName(), file.errorString()),
-                            ExitProblems);
+        Descriptor file(::openat(dir, name.constData(),
+                                 O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, FileMode));
+        if (file.get() < 0 || !WriteAll(file.get(), note.constData(), note.size()))
+            throw failure(name, errno);
     }
 
 public:
@@ -179,11 +243,10 @@ public:
     std::vector<Listed> listed_;
 
 private:
-    const CommandContext& context_;
     Database& db_;
     const CatalogueTree& tree_;
+    const LockedFolders& locks_;
     Progress progress_;
-    std::unordered_set<qint32> entered_;
 };
 
 // The folder --folder names: by its path in the tree, else by its ID.
@@ -192,7 +255,10 @@ const TreeItem& FindFolder(const CatalogueTree& tree, QString path) {
         path.chop(1);
     std::vector<const TreeItem*> found;
     for (const TreeItem& item : tree.items())
-        if (item.isFolder() && tree.reachable(item) && tree.path(item) == path)
+        // The path only of a folder its last name could fit: a deep tree's
+        // paths are long.
+        if (item.isFolder() && tree.reachable(item) && path.endsWith(item.name) &&
+            tree.path(item) == path)
             found.push_back(&item);
     bool isNumber = false;
     const qint32 id = path.toInt(&isNumber);
@@ -200,7 +266,7 @@ const TreeItem& FindFolder(const CatalogueTree& tree, QString path) {
         if (const TreeItem* item = tree.find(id); item && item->isFolder() && tree.reachable(*item))
             found.push_back(item);
     if (found.empty())
-        throw ToolError(QStringLiteral("图片库里没有目录“%1”").arg(path), ExitProblems);
+        throw ToolError(QStringLiteral("图片库里没有目录“%1”").arg(NameText(path)), ExitProblems);
     if (found.size() > 1) {
         QStringList ids;
         for (const TreeItem* item : found)
@@ -208,7 +274,7 @@ const TreeItem& FindFolder(const CatalogueTree& tree, QString path) {
         throw ToolError(
             QStringLiteral("图片库里有 %1 个目录叫“%2”（ID %3）；请用 --folder ID 指定其中一个")
                 .arg(found.size())
-                .arg(path, ids.join(QStringLiteral("、"))),
+                .arg(NameText(path), ids.join(QStringLiteral("、"))),
             ExitProblems);
     }
     return *found.front();
@@ -227,28 +293,27 @@ int RunExport(const CommandContext& context) {
     Database db;
     const CatalogueKey key = OpenCatalogue(db, context.catalogue, context.passwords);
     const CatalogueTree tree = CatalogueTree::Read(db);
-    Exporter exporter(context, db, tree);
 
+    // Every password is asked before the work starts.
+    LockedFolders locks(tree, context.unlock, context.passwords, QStringLiteral("导出"));
     qint32 top = 0;
     if (!context.folder.isEmpty()) {
         const TreeItem& folder = FindFolder(tree, context.folder);
         // Every lock on the way down guards the folder, its own included.
-        std::vector<const TreeItem*> chain;
-        for (const TreeItem* item = &folder; item; item = tree.find(item->pid))
-            chain.insert(chain.begin(), item);
-        for (const TreeItem* item : chain)
-            if (item->isLocked() && !exporter.admitted(*item))
-                throw ToolError(
-                    QStringLiteral("目录“%1”在加锁目录里，没有导出").arg(tree.path(folder)),
-                    ExitProblems);
+        if (!locks.admitChain(folder))
+            throw ToolError(
+                QStringLiteral("目录“%1”在加锁目录里，没有导出").arg(NameText(tree.path(folder))),
+                ExitProblems);
         top = folder.id;
     }
+    locks.admitUnder(top);
+
+    Exporter exporter(db, tree, locks);
+    for (const LockedFolders::Refused& refused : locks.refused())
+        exporter.report(*refused.folder, QStringLiteral("skipped"), refused.reason);
     OutputFile output(dest);
-    const QByteArray root = QFile::encodeName(output.path());
-    if (::mkdir(root.constData(), 0755) != 0)
-        throw ToolError(QStringLiteral("无法建立目录“%1”：%2").arg(output.path(), Reason(errno)),
-                        ExitProblems);
-    exporter.exportFolder(top, root);
+    output.createDirectory();
+    exporter.exportTree(top, QFile::encodeName(output.path()));
     output.place(false);
 
     Output& out = context.out;
@@ -258,14 +323,18 @@ int RunExport(const CommandContext& context) {
                    .arg(exporter.folders_)
                    .arg(exporter.pictures_)
                    .arg(SizeText(exporter.bytes_), dest)
-                   .arg(exporter.damaged_
-                            ? QStringLiteral("，%1 张损坏的图片没有导出").arg(exporter.damaged_)
-                            : QString()),
+                   .arg((exporter.damaged_
+                             ? QStringLiteral("，%1 张损坏的图片没有导出").arg(exporter.damaged_)
+                             : QString()) +
+                        (exporter.unwritten_
+                             ? QStringLiteral("，%1 项无法写入，没有导出").arg(exporter.unwritten_)
+                             : QString())),
                {{"event", "summary"},
                 {"dest", dest},
                 {"folders", exporter.folders_},
                 {"pictures", exporter.pictures_},
                 {"bytes", exporter.bytes_},
-                {"damaged", exporter.damaged_}});
-    return exporter.damaged_ == 0 ? ExitOk : ExitProblems;
+                {"damaged", exporter.damaged_},
+                {"unwritten", exporter.unwritten_}});
+    return exporter.damaged_ == 0 && exporter.unwritten_ == 0 ? ExitOk : ExitProblems;
 }

@@ -52,10 +52,14 @@ QByteArray Cut(const QByteArray& text, qsizetype limit) {
 }
 
 QByteArray ChangedName(const TreeItem& item, const QByteArray& tag) {
-    const QByteArray ext = item.isFolder() ? QByteArray() : Escape(item.ext.toUtf8());
-    const QByteArray suffix = tag + ext;
-    const qsizetype room = LongestFileName - NoteSuffixBytes - suffix.size();
-    return Cut(Escape(item.name.toUtf8()), room) + suffix;
+    constexpr qsizetype Room = LongestFileName - NoteSuffixBytes;
+    const QByteArray name = Escape(item.name.toUtf8());
+    QByteArray ext = item.isFolder() ? QByteArray() : Escape(item.ext.toUtf8());
+    // An extension too long for any name is cut as well, after the name has
+    // had its share: half the room, or what it needs of it.
+    const qsizetype extRoom = Room - tag.size() - std::min(name.size(), Room / 2);
+    ext = Cut(ext, std::max<qsizetype>(extRoom, 0));
+    return Cut(name, Room - tag.size() - ext.size()) + tag + ext;
 }
 
 } // namespace

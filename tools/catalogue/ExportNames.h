@@ -20,7 +20,7 @@ inline constexpr int LongestFileName = 255;
 // and no child with a lower ID has it. Any other gets a stable, reversible
 // change: "%", "/" and NUL written as %25, %2F and %00, "~ID" appended before
 // the extension, and a name too long cut at a character so that it and its
-// note's ".txt" fit in 255 bytes.
+// note's ".txt" fit in 255 bytes; an extension too long is cut too.
 std::vector<ExportName> ExportNames(const std::vector<const TreeItem*>& children);
 
 // The name of a folder's own note inside its directory; no child takes it.

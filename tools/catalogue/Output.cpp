@@ -25,23 +25,54 @@ void ClearLine() {
     }
 }
 
+bool Disturbs(char32_t c) {
+    return c < 0x20 || (c >= 0x7f && c < 0xa0) || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+QString Escaped(const QString& text, bool lines) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (c == U'\\' && !lines)
+            escaped += QStringLiteral("\\\\");
+        else if (c == U'\n' && lines)
+            escaped += QLatin1Char('\n');
+        else if (c < 0x80 && Disturbs(c))
+            escaped += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+        else if (Disturbs(c))
+            escaped += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+        else
+            escaped += QString::fromUcs4(&c, 1);
+    }
+    return escaped;
+}
+
 QString DurationText(qint64 seconds) {
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
 
+QString NameText(const QString& name) {
+    return Escaped(name, false);
+}
+
+QString TerminalText(const QString& text) {
+    return Escaped(text, true);
+}
+
 void Output::result(const QString& text, const QJsonObject& object) {
     ClearLine();
     if (json_)
         Print(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact));
     else
-        Print(stdout, text.toUtf8());
+        Print(stdout, TerminalText(text).toUtf8());
 }
 
 void Output::error(const QString& text, int code) {
     ClearLine();
-    Print(stderr, text.toUtf8());
+    Print(stderr, TerminalText(text).toUtf8());
     if (json_)
         Print(stdout,
               QJsonDocument(QJsonObject{{"event", "error"}, {"message", text}, {"exit", code}})

@@ -1,40 +1,120 @@
 #include "tools/catalogue/OutputFile.h"
 
 #include "platform/DurableFile.h"
+#include "platform/SystemError.h"
 #include "tools/catalogue/ToolError.h"
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <unistd.h>
+#include <vector>
 
 namespace {
-
-QString Reason(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
-}
 
 // Every file of the tree at path to the disk at once (the file system's whole
 // cache, as sync does for one file system).
 QString SyncTree(const QString& path) {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
-        return Reason(errno);
+        return SystemErrorText(errno);
     const int rc = ::syncfs(fd);
     const int error = errno;
     ::close(fd);
-    return rc == 0 ? QString() : Reason(error);
+    return rc == 0 ? QString() : SystemErrorText(error);
+}
+
+QByteArray PartPrefix(const QString& name) {
+    return "." + QFile::encodeName(name) + ".part-";
+}
+
+// The process ID a partial output's name carries (".NAME.part-PID", or its
+// journal), or 0 when name is none of them.
+pid_t PartOwner(const QByteArray& name, const QByteArray& prefix) {
+    if (!name.startsWith(prefix))
+        return 0;
+    QByteArray digits = name.mid(prefix.size());
+    if (digits.endsWith("-journal"))
+        digits.chop(8);
+    bool ok = false;
+    const qint64 pid = digits.toLongLong(&ok);
+    if (!ok || pid <= 0 || pid > INT_MAX || QByteArray::number(pid) != digits)
+        return 0;
+    return pid_t(pid);
+}
+
+// Removes what killed runs left beside target: ours (by owner) and only of
+// processes that are gone, so that a run still at work keeps its own.
+void RemoveLeftovers(const QString& directory, const QString& name) {
+    const QByteArray prefix = PartPrefix(name);
+    DIR* dir = ::opendir(QFile::encodeName(directory).constData());
+    if (!dir)
+        return;
+    std::vector<QByteArray> gone;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray entryName(entry->d_name);
+        const pid_t pid = PartOwner(entryName, prefix);
+        if (pid == 0 || pid == ::getpid())
+            continue;
+        struct stat info {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            info.st_uid != ::geteuid())
+            continue;
+        if (::kill(pid, 0) != 0 && errno == ESRCH)
+            gone.push_back(entryName);
+    }
+    ::closedir(dir);
+    for (const QByteArray& entryName : gone)
+        RemoveTree(QDir(directory).filePath(QFile::decodeName(entryName)));
+}
+
+// Removes every entry of the directory fd but its subdirectories; the name
+// of the first subdirectory left, empty when there is none. False on a failure.
+bool EmptyOfFiles(int fd, QByteArray& subdirectory) {
+    subdirectory.clear();
+    const int listed = ::dup(fd);
+    if (listed < 0)
+        return false;
+    DIR* dir = ::fdopendir(listed);
+    if (!dir) {
+        ::close(listed);
+        return false;
+    }
+    ::rewinddir(dir);
+    bool fine = true;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+            continue;
+        struct stat info {};
+        if (::fstatat(fd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) {
+            fine = false;
+            break;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            if (subdirectory.isEmpty())
+                subdirectory = entry->d_name;
+        } else if (::unlinkat(fd, entry->d_name, 0) != 0) {
+            fine = false;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return fine;
 }
 
 } // namespace
 
 OutputFile::OutputFile(const QString& target) : target_(QFileInfo(target).absoluteFilePath()) {
     const QFileInfo info(target_);
+    RemoveLeftovers(info.absolutePath(), info.fileName());
     path_ = info.absoluteDir().filePath(
         QStringLiteral(".%1.part-%2").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
 }
@@ -46,8 +126,26 @@ OutputFile::~OutputFile() {
     }
 }
 
-void OutputFile::place(bool replace) {
+int OutputFile::createFile() const {
+    const int fd = CreateOwnerOnlyFile(path_);
+    if (fd < 0)
+        throw ToolError(QStringLiteral("无法写入“%1”（%2）").arg(path_, SystemErrorText(errno)),
+                        ExitProblems);
+    return fd;
+}
+
+void OutputFile::createDirectory() const {
+    if (::mkdir(QFile::encodeName(path_).constData(), S_IRWXU) != 0)
+        throw ToolError(QStringLiteral("无法建立目录“%1”：%2").arg(path_, SystemErrorText(errno)),
+                        ExitProblems);
+}
+
+void OutputFile::place(bool replace, const std::optional<struct stat>& like) {
     const bool directory = QFileInfo(path_).isDir();
+    if (like && !directory)
+        if (const QString reason = MatchOwnerAndMode(path_, *like); !reason.isEmpty())
+            throw ToolError(QStringLiteral("无法给“%1”设置权限：%2").arg(target_, reason),
+                            ExitProblems);
     const QString synced = directory ? SyncTree(path_) : SyncFile(path_);
     if (!synced.isEmpty())
         throw ToolError(QStringLiteral("无法把“%1”写到磁盘上：%2").arg(target_, synced),
@@ -64,17 +162,55 @@ void OutputFile::place(bool replace) {
         if (error == EEXIST)
             throw ToolError(QStringLiteral("目标“%1”已经存在，没有覆盖它").arg(target_),
                             ExitProblems);
-        throw ToolError(QStringLiteral("无法把结果放到“%1”：%2").arg(target_, Reason(error)),
-                        ExitProblems);
+        throw ToolError(
+            QStringLiteral("无法把结果放到“%1”：%2").arg(target_, SystemErrorText(error)),
+            ExitProblems);
     }
     placed_ = true;
     SyncDirectory(QFileInfo(target_).absolutePath());
 }
 
 void RemoveTree(const QString& path) {
-    const QFileInfo info(path);
-    if (info.isDir() && !info.isSymLink())
-        QDir(path).removeRecursively();
-    else if (info.exists() || info.isSymLink())
-        QFile::remove(path);
+    const QByteArray top = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(top.constData(), &info) != 0)
+        return;
+    if (!S_ISDIR(info.st_mode)) {
+        ::unlink(top.constData());
+        return;
+    }
+    // Down to the first directory that holds no directory, emptied; then up
+    // one step to remove it. The names on the way down are kept, not a path,
+    // so that a tree deeper than the longest path goes too.
+    int fd = ::open(top.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    std::vector<QByteArray> down;
+    for (;;) {
+        QByteArray subdirectory;
+        if (!EmptyOfFiles(fd, subdirectory))
+            break;
+        if (!subdirectory.isEmpty()) {
+            const int inner = ::openat(fd, subdirectory.constData(),
+                                       O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (inner < 0)
+                break;
+            ::close(fd);
+            fd = inner;
+            down.push_back(subdirectory);
+            continue;
+        }
+        if (down.empty())
+            break;
+        const int outer = ::openat(fd, "..", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (outer < 0)
+            break;
+        ::close(fd);
+        fd = outer;
+        if (::unlinkat(fd, down.back().constData(), AT_REMOVEDIR) != 0)
+            break;
+        down.pop_back();
+    }
+    ::close(fd);
+    ::rmdir(top.constData());
 }

@@ -1,13 +1,18 @@
 #pragma once
 
+#include <optional>
 #include <QString>
+#include <sys/stat.h>
 
 // A file or directory being written beside its final name. Until it is put
 // in place it is removed when this goes, whatever ends the work (an error,
 // a full disk, Ctrl+C), so no partial output is ever left under either name.
+// What a killed run left beside the same target is removed by the next one.
 class OutputFile {
 public:
     // A new name beside target: ".NAME.part-PID" in target's directory.
+    // Leftovers ".NAME.part-OTHERPID" of this user's processes that no longer
+    // run are removed first.
     explicit OutputFile(const QString& target);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -15,10 +20,15 @@ public:
 
     const QString& path() const { return path_; }
     const QString& target() const { return target_; }
+    // Makes path as an owner-only file (its descriptor, to be closed by the
+    // caller) or directory. Throws ToolError naming the path.
+    int createFile() const;
+    void createDirectory() const;
     // Flushes the file (or every file under the directory) to the disk and
     // renames it to target in one step, replacing target only when allowed;
-    // then flushes the directory. Throws ToolError naming target.
-    void place(bool replace);
+    // then flushes the directory. A file is first given like's owner, group
+    // and mode. Throws ToolError naming target.
+    void place(bool replace, const std::optional<struct stat>& like = std::nullopt);
 
 private:
     QString target_;
@@ -27,5 +37,5 @@ private:
 };
 
 // Removes path and everything under it; a file alone too. Links are removed,
-// never followed.
+// never followed. A tree of any depth: no path longer than one name is used.
 void RemoveTree(const QString& path);

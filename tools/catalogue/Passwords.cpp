@@ -1,6 +1,7 @@
 #include "tools/catalogue/Passwords.h"
 
 #include "tools/catalogue/Interrupt.h"
+#include "tools/catalogue/Output.h"
 #include "tools/catalogue/ToolError.h"
 
 #include <cerrno>
@@ -85,11 +86,13 @@ QString Passwords::ask(const QString& prompt) {
             ExitCannotRun);
     bool got = false;
     try {
-        const QByteArray text = (prompt + QStringLiteral("：")).toUtf8();
+        // Echo off before the prompt shows: switching it flushes what was
+        // typed so far, which must not take an answer typed after the prompt.
+        NoEcho quiet(tty);
+        const QByteArray text = TerminalText(prompt + QStringLiteral("：")).toUtf8();
         if (::write(tty, text.constData(), size_t(text.size())) < 0) {
             // The prompt is a courtesy; the password is read all the same.
         }
-        NoEcho quiet(tty);
         got = ReadLine(tty, line);
     } catch (...) {
         ::close(tty);

@@ -1,4 +1,5 @@
 // vorlamo-catalogue restore: puts a checked backup in the catalogue's place in one step.
+#include "platform/SystemError.h"
 #include "store/Database.h"
 #include "tools/catalogue/CatalogueCheck.h"
 #include "tools/catalogue/Commands.h"
@@ -10,23 +11,28 @@
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QStringList>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Copies from into to (a new file) piece by piece, looking at Ctrl+C between pieces.
-void CopyBytes(const QString& from, const QString& to) {
+// Copies from into the new file fd (closed here) piece by piece, looking at
+// Ctrl+C between pieces.
+void CopyBytes(const QString& from, int fd, const QString& to) {
     QFile in(from);
-    QFile out(to);
+    QFile out;
+    if (!out.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw ToolError(QStringLiteral("无法写入“%1”：%2").arg(to, out.errorString()),
+                        ExitProblems);
+    }
     if (!in.open(QIODevice::ReadOnly))
         throw ToolError(QStringLiteral("无法读取备份“%1”：%2").arg(from, in.errorString()),
-                        ExitProblems);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw ToolError(QStringLiteral("无法写入“%1”：%2").arg(to, out.errorString()),
                         ExitProblems);
     Progress progress(QStringLiteral("复制"), 0, in.size());
     QByteArray piece(4 << 20, Qt::Uninitialized);
@@ -43,19 +49,29 @@ void CopyBytes(const QString& from, const QString& to) {
                             ExitProblems);
         progress.add(0, n);
     }
-    if (!out.flush())
-        throw ToolError(QStringLiteral("无法写入“%1”：%2").arg(to, out.errorString()),
-                        ExitProblems);
+}
+
+// The catalogue's own file: a link is followed once, so that the file it
+// names is restored in its own directory and the link stays a link.
+QString ResolvedCatalogue(const QString& path) {
+    const QFileInfo info(QFileInfo(path).absoluteFilePath());
+    if (!info.isSymLink())
+        return info.absoluteFilePath();
+    if (!info.exists())
+        throw ToolError(
+            QStringLiteral("图片库“%1”是一个符号链接，它指向的文件不存在").arg(info.filePath()),
+            ExitCannotRun);
+    return info.canonicalFilePath();
 }
 
 } // namespace
 
 int RunRestore(const CommandContext& context) {
     const QString backup = QFileInfo(context.target).absoluteFilePath();
-    const QString catalogue = QFileInfo(context.catalogue).absoluteFilePath();
+    const QString catalogue = ResolvedCatalogue(context.catalogue);
     const QString kept = catalogue + QStringLiteral(".before-restore");
     RequireRegularFile(backup);
-    const bool replacing = QFileInfo::exists(catalogue) || QFileInfo(catalogue).isSymLink();
+    const bool replacing = QFileInfo::exists(catalogue);
     CatalogueLock lock;
     if (replacing) {
         RequireRegularFile(catalogue);
@@ -79,8 +95,19 @@ int RunRestore(const CommandContext& context) {
         Database opened;
         return OpenCatalogue(opened, backup, context.passwords);
     }();
+    // The restored file gets the replaced one's owner, group and mode; a new
+    // one stays owner-only.
+    std::optional<struct stat> like;
+    if (replacing) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(catalogue).constData(), &info) != 0)
+            throw ToolError(
+                QStringLiteral("无法访问数据库文件“%1”：%2").arg(catalogue, SystemErrorText(errno)),
+                ExitProblems);
+        like = info;
+    }
     OutputFile output(catalogue);
-    CopyBytes(backup, output.path());
+    CopyBytes(backup, output.createFile(), output.path());
     {
         // What is checked is the copy that goes into place.
         Database copy;
@@ -103,10 +130,10 @@ int RunRestore(const CommandContext& context) {
     if (replacing &&
         ::link(QFile::encodeName(catalogue).constData(), QFile::encodeName(kept).constData()) != 0)
         throw ToolError(QStringLiteral("无法把原来的图片库保留为“%1”：%2，没有恢复")
-                            .arg(kept, QString::fromLocal8Bit(std::strerror(errno))),
+                            .arg(kept, SystemErrorText(errno)),
                         ExitProblems);
     try {
-        output.place(true);
+        output.place(true, like);
     } catch (...) {
         if (replacing)
             QFile::remove(kept);

@@ -95,7 +95,9 @@ int main(int argc, char** argv) {
         if (catalogueOption && parser.value(catalogue).isEmpty())
             throw Usage(QStringLiteral("选项 --catalogue 后面缺少图片库文件的路径"));
         if ((parser.isSet(force) && name != QLatin1String("backup")) ||
-            ((parser.isSet(unlock) || parser.isSet(folder)) && name != QLatin1String("export")))
+            (parser.isSet(folder) && name != QLatin1String("export")) ||
+            (parser.isSet(unlock) && name != QLatin1String("export") &&
+             name != QLatin1String("duplicates")))
             throw Usage(QStringLiteral("这个选项不适用于命令 %1").arg(name));
 
         Passwords passwords(parser.isSet(passwordStdin));
