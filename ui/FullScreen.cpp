@@ -15,6 +15,7 @@
 #include "ui/ViewerCommands.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMainWindow>
@@ -44,6 +45,9 @@ FullScreen::FullScreen(CommandContext& context, QMainWindow* window, const MainC
     QPalette white = message_->palette();
     white.setColor(QPalette::WindowText, Qt::white);
     message_->setPalette(white);
+    QFont large = message_->font();
+    large.setPixelSize(large.pixelSize() > 0 ? large.pixelSize() * 3 / 2 : 20);
+    message_->setFont(large);
     message_->hide();
     connect(context.viewer, &ViewerCommands::failureChanged, this, &FullScreen::ShowMessage);
 }
