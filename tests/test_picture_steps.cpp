@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QHash>
 #include <QLabel>
 #include <QMenuBar>
@@ -301,6 +302,12 @@ private slots:
             }
         }
         QVERIFY(!form.node(QStringLiteral("sub"))->isExpanded());
+
+        // The picture's menu does not open meanwhile.
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(5, 5),
+                               form.Image1()->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(form.Image1(), &menu);
+        QVERIFY(!QApplication::activePopupWidget());
 
         // The menus' keys rest meanwhile: Ctrl+0 leaves the picture fitted.
         QTest::keyClick(window.focusWidget(), Qt::Key_0, Qt::ControlModifier);

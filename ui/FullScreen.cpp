@@ -198,6 +198,10 @@ bool FullScreen::eventFilter(QObject* watched, QEvent* event) {
             return false;
         Leave();
         return true;
+    case QEvent::ContextMenu:
+        // Only the keys above work here: no zoom from the picture's menu
+        // changes how the next pictures open.
+        return InWindow(watched);
     default:
         return false;
     }
