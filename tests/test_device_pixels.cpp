@@ -1,5 +1,6 @@
 // One picture pixel on one pixel of the screen, whatever the screen's pixel
-// ratio: CTest runs this at QT_SCALE_FACTOR 1 and 2.
+// ratio: CTest runs this at QT_SCALE_FACTOR 1 and 2, and on a screen of
+// pixel ratio 2.
 #include "picture/BmpCodec.h"
 #include "picture/Zoom.h"
 #include "support/MainWindow.h"
@@ -9,6 +10,7 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTest>
 #include <QtMath>
@@ -38,7 +40,27 @@ class DevicePixelsTest : public QObject {
 private slots:
     void initTestCase() {
         Prompts::SetUnattended(true);
-        ratio = qEnvironmentVariable("QT_SCALE_FACTOR", QStringLiteral("1")).toDouble();
+        ratio = QGuiApplication::primaryScreen()->devicePixelRatio();
+    }
+
+    // The first window fits the screen's available area at any scale
+    // factor, its title bar on it; where the area holds it, at its own size.
+    void firstWindowOnScreen() {
+        TestCatalogue cat;
+        MainWindow form(cat.path());
+        QVERIFY(form.start());
+        const TForm1& window = form.form();
+        const QRect area = window.screen()->availableGeometry();
+        QVERIFY2(area.contains(window.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(window.frameGeometry().x())
+                                .arg(window.frameGeometry().y())
+                                .arg(window.frameGeometry().width())
+                                .arg(window.frameGeometry().height())));
+        if (area.width() >= 800 && area.height() >= 600)
+            QCOMPARE(window.size(), QSize(761, 530));
+        else
+            QVERIFY(window.width() < 761 || window.height() < 530);
     }
 
     void naturalAndZoomed() {

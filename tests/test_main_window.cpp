@@ -1,8 +1,12 @@
 // The main window: tabs and the left column, the view menu, the context
 // menus' enabling, keys and mouse of the catalogue tree, the status bar, the About box.
+#include "catalogue/CatalogueItems.h"
+#include "picture/BmpCodec.h"
 #include "support/MainWindow.h"
+#include "support/Quarters.h"
 #include "support/TestCatalogue.h"
 #include "ui/About.h"
+#include "ui/Catalogue.h"
 #include "ui/CurrentItem.h"
 #include "ui/PageControl.h"
 #include "ui/PictureView.h"
@@ -12,6 +16,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCursor>
 #include <QDesktopServices>
 #include <QDialogButtonBox>
@@ -25,6 +30,7 @@
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QStyleFactory>
@@ -654,6 +660,90 @@ private slots:
         Prompts::TextPrompt(&form->form(), QStringLiteral("新建"),
                             QStringLiteral("根目录名称：："));
         QVERIFY(okFirst);
+    }
+
+    // The clipboard keys belong to the window's commands wherever the focus
+    // is: a list's own copy never puts a name on the clipboard, also once an
+    // error box has left the window without activation (as it does without
+    // a window manager) and the window's shortcuts miss the key.
+    void clipboardKeysInTheLists_data() {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("catalogue tree") << "TreeView1" << 0;
+        QTest::newRow("bookmarks") << "TreeView2" << 1;
+        QTest::newRow("search results") << "TreeView3" << 2;
+    }
+    void clipboardKeysInTheLists() {
+        QFETCH(QString, list);
+        QFETCH(int, tab);
+        TestCatalogue c;
+        c.addPicture(0, QStringLiteral("bad"), "not a picture", QStringLiteral(".jpg"), true);
+        c.addPicture(0, QStringLiteral("good"), EncodeBmp(Quarters::Image(30, 20)),
+                     QStringLiteral(".bmp"), true);
+        MainWindow w(c.path());
+        QVERIFY(w.start());
+        w.catalogue().items().search(QStringLiteral("o"));
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        QTreeView* view = w.control<QTreeView>(list.toLatin1().constData());
+        const auto pressCopy = [&](const QString& name) {
+            w.select(w.node(name));
+            w.PageControl1()->setCurrentIndex(tab);
+            if (tab != 0)
+                SetCurrent(view, FindNode(view, name));
+            Prompts::TakeShown();
+            // A real box, as an error shows it; closing it leaves no window active.
+            QMessageBox box(QMessageBox::Critical, QStringLiteral("Vorlamo"), QStringLiteral("x"),
+                            QMessageBox::Ok, &w.form());
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            box.close();
+            view->setFocus();
+            clipboard->setText(QStringLiteral("kept"));
+            QTest::keyClick(view, Qt::Key_C, Qt::ControlModifier);
+        };
+
+        // The picture does not decode: the command says so, and the clipboard
+        // keeps what it held.
+        pressCopy(QStringLiteral("bad"));
+        QCOMPARE(clipboard->text(), QStringLiteral("kept"));
+        QCOMPARE(Prompts::TakeShown().size(), 1);
+
+        pressCopy(QStringLiteral("good"));
+        QVERIFY(Prompts::TakeShown().isEmpty());
+        QCOMPARE(clipboard->image().size(), QSize(30, 20));
+        QVERIFY(clipboard->text() != QStringLiteral("good"));
+    }
+
+    // Names show whole in the three lists: the column takes the longest name,
+    // and the list scrolls sideways to its end; a short name's row still
+    // spans the list.
+    void namesShowWhole() {
+        const QString longName =
+            QStringLiteral("春眠不觉晓处处闻啼鸟夜来风雨声花落知多少床前明月光");
+        QCOMPARE(longName.size(), 25);
+        TestCatalogue c;
+        const qint32 folder = c.addFolder(0, QStringLiteral("f"));
+        c.addPicture(folder, longName, "x", QStringLiteral(".x"), true);
+        c.addPicture(0, QStringLiteral("短"), "x", QStringLiteral(".x"));
+        MainWindow w(c.path());
+        QVERIFY(w.start());
+        w.node(QStringLiteral("f"))->setExpanded(true);
+        w.catalogue().items().search(QStringLiteral("春"));
+        for (QTreeView* view :
+             {static_cast<QTreeView*>(w.TreeView1()), w.TreeView2(), w.TreeView3()}) {
+            w.PageControl1()->setCurrentWidget(view->parentWidget());
+            QCoreApplication::processEvents();
+            const Node entry = FindNode(view, longName);
+            QVERIFY2(entry, qPrintable(view->objectName()));
+            const int textWidth = view->fontMetrics().horizontalAdvance(longName);
+            QVERIFY2(view->visualRect(entry.index()).width() > textWidth,
+                     qPrintable(view->objectName()));
+            QScrollBar* bar = view->horizontalScrollBar();
+            QVERIFY2(bar->maximum() > 0, qPrintable(view->objectName()));
+            bar->setValue(bar->maximum());
+            QVERIFY(view->visualRect(entry.index()).right() <= view->viewport()->width());
+            QVERIFY(view->columnWidth(0) >= view->viewport()->width());
+        }
     }
 
     void exitClosesTheWindow() {

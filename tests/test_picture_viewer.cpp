@@ -498,11 +498,16 @@ private slots:
         QCOMPARE(form.Image2()->size(), ZoomedSize(QSize(1600, 1200), factor));
         QVERIFY(image->isHidden());
 
+        // A chosen size ends fitting: the mark goes, the next picture opens at natural size.
+        QVERIFY(!fit->isChecked());
         v.command("OldSizeMenu");
         QCOMPARE(image->geometry(), QRect(0, 0, 1600, 1200));
         QCOMPARE(level->text(), QStringLiteral("100%"));
         v.select(QStringLiteral("small"));
+        QCOMPARE(image->geometry(), QRect(0, 0, 120, 80));
         v.select(QStringLiteral("big"));
+        v.command("FitWindowMenu");
+        QVERIFY(fit->isChecked());
         checkFitted(QSize(1600, 1200));
 
         v.command("FitWindowMenu");
@@ -511,6 +516,54 @@ private slots:
         QCOMPARE(v.content(), QSize(1600, 1200));
         QCOMPARE(level->text(), QStringLiteral("100%"));
         QVERIFY(ShowsQuarters(image->grab().toImage(), QSize(1600, 1200)));
+        QVERIFY(Prompts::TakeShown().isEmpty());
+    }
+
+    // The fit mark follows what is on screen: actual size and the zoom steps
+    // turn fitting off, and the next picture, and the window after full
+    // screen, show as the person chose last.
+    void chosenSizeEndsFitting_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("level");
+        QTest::newRow("actual size") << "OldSizeMenu"
+                                     << "100%";
+        QTest::newRow("enlarge") << "ZoomOutMenu"
+                                 << "";
+        QTest::newRow("shrink") << "ZoomInMenu"
+                                << "";
+    }
+    void chosenSizeEndsFitting() {
+        QFETCH(QString, command);
+        QFETCH(QString, level);
+        Viewer v;
+        v.cat.addPicture(0, QStringLiteral("big"), Jpeg(1600, 1200));
+        v.cat.addPicture(0, QStringLiteral("other"), Jpeg(1200, 900));
+        QVERIFY(v.start());
+        MainWindow& form = *v.form;
+        QAction* fit = form.Item("FitWindowMenu");
+        QLabel* status = form.statusPanel(StatusPanel::Zoom);
+        v.select(QStringLiteral("big"));
+        v.command("FitWindowMenu");
+        QVERIFY(status->text().startsWith(QStringLiteral("适合窗口")));
+
+        v.command(command.toLatin1().constData());
+        QVERIFY(!fit->isChecked());
+        QVERIFY(!status->text().startsWith(QStringLiteral("适合窗口")));
+        if (!level.isEmpty())
+            QCOMPARE(status->text(), level);
+
+        v.select(QStringLiteral("other"));
+        QVERIFY(!fit->isChecked());
+        QCOMPARE(form.Image1()->geometry(), QRect(0, 0, 1200, 900));
+        QCOMPARE(status->text(), QStringLiteral("100%"));
+
+        // Full screen fits; the window comes back as it was chosen.
+        form.trigger("FullScreenMenu");
+        QVERIFY(form.Image1()->fitted());
+        form.trigger("FullScreenMenu");
+        QVERIFY(!fit->isChecked());
+        QCOMPARE(form.Image1()->geometry(), QRect(0, 0, 1200, 900));
+        QCOMPARE(status->text(), QStringLiteral("100%"));
         QVERIFY(Prompts::TakeShown().isEmpty());
     }
 

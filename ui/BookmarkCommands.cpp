@@ -6,6 +6,7 @@
 #include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
+#include "ui/FolderPictures.h"
 #include "ui/ListEvents.h"
 #include "ui/LockCommands.h"
 #include "ui/Prompts.h"
@@ -13,6 +14,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
 #include <QTreeView>
 
@@ -58,10 +60,14 @@ void BookmarkCommands::ShowListedItem(const ListedItem& entry) {
         Prompts::Box(context_.window, Prompts::BoxKind::Warning, QStringLiteral("没有图片可显示!"));
         return;
     }
-    // Only the nearest locked folder above the item is asked.
-    if (const qint32 lock = items.lockAbove(id); lock && !locks_.CheckFolderAccess(lock)) {
+    // Only the nearest locked folder above the item is asked; never while
+    // stepping through the list, which passes over what would ask.
+    const qint32 lock = items.lockAbove(id);
+    const bool shows =
+        !lock || (stepping_ ? OpenToView(*context_.catalogue, id) : locks_.CheckFolderAccess(lock));
+    if (!shows) {
         // The zoomed view goes too, not only the natural-size picture.
-        context_.viewer->OldSizeMenuClick();
+        context_.viewer->ShowNaturalSize();
         context_.viewer->ClearPane();
         return;
     }
@@ -75,6 +81,16 @@ void BookmarkCommands::LocateInCatalogue(const ListedItem& entry) {
     // No tab-change handling: the view menu's mark stays where it is.
     context_.current->MakeCatalogueTabActive();
     context_.catalogue->SelectCatalogueNode(id);
+}
+
+void BookmarkCommands::StepToListed(ListKind list, int row) {
+    QTreeView* view = context_.catalogue->view(list);
+    const QModelIndex entry = view->model()->index(row, 0);
+    if (!entry.isValid())
+        return;
+    const QScopedValueRollback<bool> stepping(stepping_, true);
+    view->setCurrentIndex(entry);
+    view->scrollTo(entry);
 }
 
 void BookmarkCommands::AddBookMarkMenuClick() {

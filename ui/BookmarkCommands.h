@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/ListedItem.h"
+
 #include <memory>
 #include <QObject>
 
@@ -9,7 +11,6 @@ class LockCommands;
 class QAction;
 class QMenu;
 class QPoint;
-struct ListedItem;
 
 // The bookmark list: bookmarking pictures, showing a listed item behind the
 // folder lock, locating it in the catalogue, removing entries. Showing and
@@ -26,6 +27,9 @@ public:
     // of the nearest locked folder above it.
     void ShowListedItem(const ListedItem& entry);
     void LocateInCatalogue(const ListedItem& entry);
+    // Selects a row of a list, which shows its item without asking for a
+    // password: the caller has made sure that every lock above it is open.
+    void StepToListed(ListKind list, int row);
 
     void AddBookMarkMenuClick();
     void DelPMenuClick();
@@ -45,4 +49,5 @@ private:
     QAction* delItem_;
     QAction* allDelItem_;
     QAction* toTreeItem_;
+    bool stepping_ = false;
 };

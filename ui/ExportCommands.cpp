@@ -45,25 +45,40 @@ QString Native(const QString& path) {
     return QDir::toNativeSeparators(path);
 }
 
-// Leaves the watched boxes' shortcut override unclaimed for the given keys, so
-// that the window's shortcut runs instead of the box's own edit command.
+// Leaves the watched controls' shortcut override unclaimed for the commands'
+// keys, so that the window's shortcut runs instead of the control's own edit
+// command; a key press that still arrives runs the command itself.
 class KeysToCommands : public QObject {
 public:
-    KeysToCommands(QObject* parent, QList<QKeySequence> keys)
-        : QObject(parent), keys_(std::move(keys)) {}
+    KeysToCommands(QObject* parent, QList<QAction*> commands)
+        : QObject(parent), commands_(std::move(commands)) {}
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() == QEvent::ShortcutOverride &&
-            keys_.contains(QKeySequence(static_cast<QKeyEvent*>(event)->keyCombination()))) {
+        const bool override = event->type() == QEvent::ShortcutOverride;
+        if (!override && event->type() != QEvent::KeyPress)
+            return QObject::eventFilter(watched, event);
+        QAction* command = CommandOf(*static_cast<QKeyEvent*>(event));
+        if (!command)
+            return QObject::eventFilter(watched, event);
+        if (override) {
             event->ignore();
-            return true;
+        } else if (command->isEnabled()) {
+            command->trigger();
         }
-        return QObject::eventFilter(watched, event);
+        return true;
     }
 
 private:
-    QList<QKeySequence> keys_;
+    QAction* CommandOf(const QKeyEvent& key) const {
+        const QKeySequence pressed(key.keyCombination());
+        for (QAction* command : commands_)
+            if (command->shortcuts().contains(pressed))
+                return command;
+        return nullptr;
+    }
+
+    QList<QAction*> commands_;
 };
 
 } // namespace
@@ -96,13 +111,10 @@ ExportCommands::ExportCommands(CommandContext& context, PictureView* natural)
 }
 
 void ExportCommands::GiveKeysToCommands(const QList<QAction*>& commands,
-                                        const QList<QWidget*>& boxes) {
-    QList<QKeySequence> keys;
-    for (const QAction* command : commands)
-        keys << command->shortcuts();
-    auto* filter = new KeysToCommands(this, keys);
-    for (QWidget* box : boxes)
-        box->installEventFilter(filter);
+                                        const QList<QWidget*>& controls) {
+    auto* filter = new KeysToCommands(this, commands);
+    for (QWidget* control : controls)
+        control->installEventFilter(filter);
 }
 
 std::optional<qint32> ExportCommands::TargetPicture() {

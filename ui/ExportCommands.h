@@ -44,9 +44,12 @@ public:
     // program ends (no clipboard manager takes it over).
     bool CutPictureOnlyOnClipboard() const;
 
-    // Text boxes take the clipboard keys for their own text; in the main
-    // window those keys are the picture commands wherever the focus is.
-    void GiveKeysToCommands(const QList<QAction*>& commands, const QList<QWidget*>& boxes);
+    // Text boxes take the clipboard keys for their own text, and the lists
+    // copy their row's text when such a key reaches them; in the main window
+    // those keys are the picture commands wherever the focus is, also when
+    // the window's shortcuts missed the key (the window not active, as after
+    // an error box without a window manager).
+    void GiveKeysToCommands(const QList<QAction*>& commands, const QList<QWidget*>& controls);
 
 private:
     // The catalogue's selected node after ActivateCatalogueTab, when it is a picture.

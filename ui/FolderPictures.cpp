@@ -25,3 +25,31 @@ PictureNeighbour TreePictureNeighbour(const Catalogue& catalogue) {
 SelectItem TreeSelectItem(Catalogue& catalogue) {
     return [&catalogue](qint32 id) { catalogue.SelectCatalogueNode(id); };
 }
+
+bool OpenToView(const Catalogue& catalogue, qint32 id) {
+    const CatalogueItems& items = catalogue.items();
+    for (qint32 at = items.lockAbove(id); at; at = items.lockAbove(at))
+        if (!items.isOpen(at))
+            return false;
+    return true;
+}
+
+ListedNeighbour ListedPictureNeighbour(const Catalogue& catalogue) {
+    return [&catalogue](ListKind list, int row, int step) -> std::optional<int> {
+        const CatalogueItems& items = catalogue.items();
+        const std::vector<ListedItem>& entries = items.listed(list);
+        const int count = int(entries.size());
+        if (step == 0 || row < 0 || row >= count)
+            return std::nullopt;
+        const int direction = step > 0 ? 1 : -1;
+        int left = std::abs(step);
+        for (int at = row + direction; at >= 0 && at < count; at += direction) {
+            const qint32 id = items.itemOf(entries[size_t(at)]);
+            if (!id || !items.contains(id) || items.isFolder(id) || !OpenToView(catalogue, id))
+                continue;
+            if (--left == 0)
+                return at;
+        }
+        return std::nullopt;
+    };
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/ListedItem.h"
+
 #include <functional>
 #include <optional>
 #include <QtGlobal>
@@ -14,6 +16,17 @@ using PictureNeighbour = std::function<std::optional<qint32>(qint32 currentId, i
 // Selects an item in the catalogue tree as a command does; its selection shows it.
 using SelectItem = std::function<void(qint32 id)>;
 
-// Both over the catalogue's items.
+// The row step places after row (before it for a negative step) among the
+// entries of a list that show a picture without a question: entries of
+// deleted items, folders, and items below a locked folder that is not open
+// are passed over. None past either end.
+using ListedNeighbour = std::function<std::optional<int>(ListKind list, int row, int step)>;
+// Selects a row of a list, which shows its item; never asks for a password.
+using SelectListed = std::function<void(ListKind list, int row)>;
+
+// Over the catalogue's items.
 PictureNeighbour TreePictureNeighbour(const Catalogue& catalogue);
 SelectItem TreeSelectItem(Catalogue& catalogue);
+ListedNeighbour ListedPictureNeighbour(const Catalogue& catalogue);
+// Whether every locked folder above id is open, so that id shows unasked.
+bool OpenToView(const Catalogue& catalogue, qint32 id);

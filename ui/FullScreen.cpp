@@ -1,17 +1,23 @@
 #include "ui/FullScreen.h"
 
+#include "catalogue/CatalogueItems.h"
+#include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
 #include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
+#include "ui/FolderPictures.h"
 #include "ui/MainControls.h"
 #include "ui/PictureSteps.h"
 #include "ui/PictureView.h"
 #include "ui/RunCommand.h"
+#include "ui/StatusPanels.h"
 #include "ui/ViewerCommands.h"
 
 #include <QApplication>
+#include <QFont>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QScrollArea>
@@ -29,6 +35,28 @@ FullScreen::FullScreen(CommandContext& context, QMainWindow* window, const MainC
     pointerIdle_.setInterval(PointerIdleMs);
     connect(&pointerIdle_, &QTimer::timeout, this,
             [this] { ui_.Panel5->setCursor(Qt::BlankCursor); });
+    // Over the pane, in the picture's place; the pane's black shows through.
+    message_ = new QLabel(ui_.Panel5);
+    message_->setObjectName(QStringLiteral("FullScreenMessage"));
+    message_->setAlignment(Qt::AlignCenter);
+    message_->setWordWrap(true);
+    message_->setMargin(20);
+    message_->setAttribute(Qt::WA_TransparentForMouseEvents);
+    QPalette white = message_->palette();
+    white.setColor(QPalette::WindowText, Qt::white);
+    message_->setPalette(white);
+    QFont large = message_->font();
+    large.setPixelSize(large.pixelSize() > 0 ? large.pixelSize() * 3 / 2 : 20);
+    message_->setFont(large);
+    message_->hide();
+    connect(context.viewer, &ViewerCommands::failureChanged, this, &FullScreen::ShowMessage);
+}
+
+void FullScreen::ShowMessage(const QString& reason) {
+    message_->setText(reason);
+    message_->setGeometry(ui_.Panel5->rect());
+    message_->setVisible(on_ && !reason.isEmpty());
+    message_->raise();
 }
 
 void FullScreen::FullScreenMenuClick() {
@@ -39,9 +67,38 @@ void FullScreen::FullScreenMenuClick() {
 }
 
 void FullScreen::Enter() {
+    const ActedOn folder = context_.current->selected(Tab::Catalogue);
+    if (context_.current->activeTab() == Tab::Catalogue && folder.folder) {
+        EnterOnFolder(folder.id);
+        return;
+    }
     const ActedOn current = context_.current->of(ItemRole::PictureOnScreen);
     if (!current || context_.viewer->ShownPictureItem() != current.id)
         return;
+    Begin();
+}
+
+void FullScreen::EnterOnFolder(qint32 folder) {
+    Catalogue& catalogue = *context_.catalogue;
+    CatalogueItems& items = catalogue.items();
+    // A locked folder's pictures show once it is open; nothing asks here.
+    std::vector<qint32> pictures;
+    if ((!items.isLocked(folder) || items.isOpen(folder)) && OpenToView(catalogue, folder))
+        pictures = items.picturesOf(folder);
+    if (pictures.empty()) {
+        if (context_.status)
+            context_.status->ShowStatusHint(QStringLiteral("此目录中没有可全屏显示的图片"));
+        return;
+    }
+    // Full screen first, so that a first picture that cannot be shown says
+    // so on the black screen.
+    Begin();
+    context_.catalogue->SelectCatalogueNode(pictures.front());
+    if (items.current() != pictures.front())
+        Leave();
+}
+
+void FullScreen::Begin() {
     on_ = true;
     windowState_ = window_->windowState();
     columnSizes_ = ui_.Splitter1->sizes();
@@ -67,6 +124,7 @@ void FullScreen::Enter() {
                        static_cast<QWidget*>(ui_.Image1), static_cast<QWidget*>(ui_.Image2)})
         w->setMouseTracking(true);
     context_.viewer->SetFitToWindow(true);
+    context_.viewer->SetFailuresOnScreen(true);
     window_->setWindowState((windowState_ & ~Qt::WindowMinimized) | Qt::WindowFullScreen);
     ui_.ScrollBox1->setFocus();
     // Keys and the mouse of the whole window, before any control or shortcut has them.
@@ -79,6 +137,8 @@ void FullScreen::Leave() {
         return;
     on_ = false;
     qApp->removeEventFilter(this);
+    context_.viewer->SetFailuresOnScreen(false);
+    message_->hide();
     pointerIdle_.stop();
     ShowPointer();
     for (QWidget* w : {ui_.ScrollBox1->viewport(), ui_.ScrollBox1->widget(),
@@ -95,9 +155,13 @@ void FullScreen::Leave() {
     ui_.Panel1->show();
     ui_.Splitter1->setSizes(columnSizes_);
     context_.viewer->SetFitToWindow(fitted_);
-    // The tree was hidden while the selection moved.
-    if (const QModelIndex current = ui_.TreeView1->currentIndex(); current.isValid())
-        ui_.TreeView1->scrollTo(current);
+    // The list was hidden while the selection moved.
+    const Tab tab = context_.current->activeTab();
+    QTreeView* list = tab == Tab::Catalogue   ? ui_.TreeView1
+                      : tab == Tab::Bookmarks ? ui_.TreeView2
+                                              : ui_.TreeView3;
+    if (const QModelIndex current = list->currentIndex(); current.isValid())
+        list->scrollTo(current);
     if (focus_)
         focus_->setFocus();
 }
@@ -119,6 +183,10 @@ bool FullScreen::eventFilter(QObject* watched, QEvent* event) {
             return false;
         RunCommand(window_, [&] { Key(static_cast<QKeyEvent*>(event)->key()); });
         return true;
+    case QEvent::Resize:
+        if (watched == ui_.Panel5)
+            message_->setGeometry(ui_.Panel5->rect());
+        return false;
     case QEvent::MouseMove:
         if (InWindow(watched)) {
             ShowPointer();
@@ -130,6 +198,10 @@ bool FullScreen::eventFilter(QObject* watched, QEvent* event) {
             return false;
         Leave();
         return true;
+    case QEvent::ContextMenu:
+        // Only the keys above work here: no zoom from the picture's menu
+        // changes how the next pictures open.
+        return InWindow(watched);
     default:
         return false;
     }
@@ -144,12 +216,12 @@ void FullScreen::Key(int key) {
     case Qt::Key_Left:
     case Qt::Key_PageUp:
     case Qt::Key_Backspace:
-        steps_.Step(-1);
+        steps_.StepInFront(-1);
         break;
     case Qt::Key_Right:
     case Qt::Key_PageDown:
     case Qt::Key_Space:
-        steps_.Step(+1);
+        steps_.StepInFront(+1);
         break;
     default:
         break;

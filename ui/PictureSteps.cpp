@@ -6,9 +6,11 @@
 
 #include <QKeyEvent>
 
-PictureSteps::PictureSteps(CommandContext& context, PictureNeighbour neighbour, SelectItem select)
+PictureSteps::PictureSteps(CommandContext& context, PictureNeighbour neighbour, SelectItem select,
+                           ListedNeighbour listedNeighbour, SelectListed selectListed)
     : QObject(&context), context_(context), neighbour_(std::move(neighbour)),
-      select_(std::move(select)) {
+      select_(std::move(select)), listedNeighbour_(std::move(listedNeighbour)),
+      selectListed_(std::move(selectListed)) {
     setObjectName(QStringLiteral("PictureSteps"));
 }
 
@@ -25,6 +27,19 @@ bool PictureSteps::Step(int step) {
         return false;
     if (const std::optional<qint32> next = neighbour_(selected.id, step))
         select_(*next);
+    return true;
+}
+
+bool PictureSteps::StepInFront(int step) {
+    const Tab tab = context_.current->activeTab();
+    if (tab == Tab::Catalogue)
+        return Step(step);
+    const ListKind list = tab == Tab::Bookmarks ? ListKind::Bookmarks : ListKind::SearchResults;
+    const ActedOn selected = context_.current->selected(tab);
+    if (!selected)
+        return false;
+    if (const std::optional<int> next = listedNeighbour_(list, selected.row, step))
+        selectListed_(list, *next);
     return true;
 }
 

@@ -2,6 +2,7 @@
 #include "ui/ViewerCommands.h"
 
 #include "picture/Picture.h"
+#include "picture/PictureError.h"
 #include "picture/Zoom.h"
 #include "store/ItemRows.h"
 #include "ui/CommandActions.h"
@@ -40,6 +41,48 @@ ViewerCommands::ViewerCommands(CommandContext& context, QScrollArea* pane, Pictu
     AddCommand(w, {"N36", "原始大小", "原始大小", 13}, naturalSize);
     ScrollBox1->installEventFilter(this);
     w->installEventFilter(this);
+    for (PictureView* view : {Image1, Image2})
+        connect(view, &PictureView::drawFailed, this, &ViewerCommands::DrawFailed);
+}
+
+void ViewerCommands::DrawFailed(const QString& reason) {
+    // Not from inside the paint event: the box opens, or the pane empties,
+    // once drawing is over, and only for the picture that failed.
+    const std::optional<qint32> item = shownItem_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason, item] {
+            if (!failuresOnScreen_)
+                Prompts::ErrorBox(context_.window, reason);
+            else if (shownItem_ == item)
+                ShowFailure(reason);
+        },
+        Qt::QueuedConnection);
+}
+
+void ViewerCommands::SetFailuresOnScreen(bool on) {
+    failuresOnScreen_ = on;
+    if (!on)
+        SetFailure(QString());
+}
+
+void ViewerCommands::ShowFailure(const QString& reason) {
+    // Nothing else stays on screen as if it were this picture.
+    Image2->hide();
+    Image2->clear();
+    zoomFactor_ = 1.0f;
+    Image1->clear();
+    EndFitted();
+    shownItem_.reset();
+    FitScrollContent();
+    SetFailure(Prompts::ErrorText(reason));
+}
+
+void ViewerCommands::SetFailure(const QString& reason) {
+    if (reason == failure_)
+        return;
+    failure_ = reason;
+    emit failureChanged(failure_);
 }
 
 bool ViewerCommands::eventFilter(QObject* watched, QEvent* event) {
@@ -93,11 +136,19 @@ void ViewerCommands::EndFitted() {
     Image1->move(0, 0);
 }
 
+void ViewerCommands::SetFitMode(bool on) {
+    fitMode_ = on;
+    // The menu's mark says what the next picture opens in.
+    fitItem_->setChecked(on);
+}
+
 void ViewerCommands::SetFitToWindow(bool on) {
     // Asked again while zoomed, the picture is fitted anew.
-    if (on == fitMode_ && (!on || ShowsFitted() || Image1->picture().isNull()))
+    if (on == fitMode_ && (!on || ShowsFitted() || Image1->picture().isNull())) {
+        fitItem_->setChecked(on);
         return;
-    fitMode_ = on;
+    }
+    SetFitMode(on);
     if (Image1->picture().isNull()) {
         ShowZoomLevel();
         return;
@@ -105,7 +156,7 @@ void ViewerCommands::SetFitToWindow(bool on) {
     if (on)
         PresentPicture(Image1->picture(), shownItem_.value_or(0));
     else
-        OldSizeMenuClick();
+        ShowNaturalSize();
 }
 
 void ViewerCommands::HideZoomedView() {
@@ -118,6 +169,7 @@ void ViewerCommands::HideZoomedView() {
 
 void ViewerCommands::ShowItem(qint32 id) {
     HideZoomedView();
+    SetFailure(QString());
     const std::optional<ItemRow> row = ReadItemRow(*context_.store, id);
     if (!row) {
         Prompts::Box(context_.window, Prompts::BoxKind::Warning, QStringLiteral("没有图片可显示!"));
@@ -136,8 +188,17 @@ void ViewerCommands::ShowItem(qint32 id) {
     HideGrid();
     // Bytes go from the row to the decoder in memory; bytes that do not decode
     // under their extension fail here and leave the view as it was, still
-    // the previous item's picture.
-    const Picture picture = Picture::FromStored(row->pic, row->ext);
+    // the previous item's picture; in full screen their reason takes the
+    // picture's place instead.
+    Picture picture;
+    try {
+        picture = Picture::FromStored(row->pic, row->ext);
+    } catch (const PictureError& e) {
+        if (!failuresOnScreen_)
+            throw;
+        ShowFailure(e.text());
+        return;
+    }
     if (picture.isNull()) {
         Image1->clear();
         EndFitted();
@@ -155,6 +216,7 @@ void ViewerCommands::ShowNote(const QString& note) {
 
 void ViewerCommands::PresentPicture(const Picture& picture, qint32 owner) {
     HideGrid();
+    SetFailure(QString());
     Image2->hide();
     zoomFactor_ = 1.0f;
     Image1->setPicture(picture);
@@ -182,6 +244,7 @@ void ViewerCommands::RenderZoom(float factor) {
 
 void ViewerCommands::ClearPane() {
     HideGrid();
+    SetFailure(QString());
     Image1->clear();
     EndFitted();
     shownItem_.reset();
@@ -208,6 +271,8 @@ void ViewerCommands::ZoomStep(int direction) {
     // From a fitted picture the steps go on from the fitted size.
     if (ShowsFitted() && !Image1->picture().size().isEmpty())
         zoomFactor_ = float(Image1->drawnSize().width()) / float(Image1->picture().size().width());
+    // A chosen size ends fitting, for this picture and the next ones.
+    SetFitMode(false);
     // The factor keeps its new value even when the rendering fails.
     zoomFactor_ = StepZoom(zoomFactor_, direction);
     RenderZoom(zoomFactor_);
@@ -221,6 +286,11 @@ void ViewerCommands::ZoomInMenuClick() {
 }
 
 void ViewerCommands::OldSizeMenuClick() {
+    SetFitMode(false);
+    ShowNaturalSize();
+}
+
+void ViewerCommands::ShowNaturalSize() {
     zoomFactor_ = 1.0f;
     Image2->hide();
     Image2->clear();

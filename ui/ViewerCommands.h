@@ -49,6 +49,16 @@ public:
     void OldSizeMenuClick();
     // Fit to the window as its menu item's mark says.
     void FitWindowMenuClick();
+    // The natural-size view in front, the zoomed one emptied, as actual size
+    // shows it, without changing the mode the next picture opens in.
+    void ShowNaturalSize();
+
+    // While on (in full screen), a picture that cannot be shown is not
+    // reported in a box: the pane is emptied and the reason is told through
+    // failureChanged, to be drawn where the picture would be.
+    void SetFailuresOnScreen(bool on);
+    // Why the item last shown has no picture on screen; empty while none failed.
+    const QString& ShownFailure() const { return failure_; }
 
     // 1.0 is natural size; other subsystems treat the viewer as zoomed when it differs.
     float ZoomFactor() const { return zoomFactor_; }
@@ -58,9 +68,17 @@ public:
     // view, back at 1.0, is the one in front).
     const PictureView& PictureOnScreen() const;
 
+signals:
+    void failureChanged(const QString& reason);
+
 private:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void ZoomStep(int direction);
+    void SetFitMode(bool on);
+    // A picture that cannot be drawn: in a box, or on screen in its place.
+    void DrawFailed(const QString& reason);
+    void ShowFailure(const QString& reason);
+    void SetFailure(const QString& reason);
     // Whether the natural-size view now shows its picture fitted to the pane.
     bool ShowsFitted() const;
     // The fitted view's size and place in the pane, and the content's size.
@@ -88,6 +106,8 @@ private:
     // this object's parent, is being taken down.
     QWidget* window_ = nullptr;
     bool watchingScreen_ = false;
+    bool failuresOnScreen_ = false;
+    QString failure_;
     std::optional<qint32> shownItem_;
     QString shownNote_;
 };

@@ -40,6 +40,30 @@ void GreyTextBackground(QWidget* panel) {
     panel->setPalette(palette);
 }
 
+// Names show whole in the lists, however long: the column is as wide as the
+// longest name shown, at least the list's width, and the list scrolls sideways
+// when it is wider.
+class WholeNames : public QObject {
+public:
+    explicit WholeNames(QTreeView* tree) : QObject(tree), tree_(tree) {
+        tree->setTextElideMode(Qt::ElideNone);
+        tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        tree->header()->setStretchLastSection(false);
+        tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+        tree->viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == tree_->viewport() && event->type() == QEvent::Resize)
+            tree_->header()->setMinimumSectionSize(tree_->viewport()->width());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTreeView* tree_;
+};
+
 template <class Tree = QTreeView>
 Tree* MakeTree(QWidget* parent, const char* name, const QString& hint, bool decorated) {
     auto* tree = Named(new Tree(parent), name);
@@ -50,6 +74,7 @@ Tree* MakeTree(QWidget* parent, const char* name, const QString& hint, bool deco
     tree->setRootIsDecorated(decorated);
     tree->setUniformRowHeights(true);
     tree->setStatusTip(hint);
+    new WholeNames(tree);
     return tree;
 }
 

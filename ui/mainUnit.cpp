@@ -60,8 +60,7 @@ TForm1::TForm1(const QString& databasePath, QWidget* parent)
     BuildToolBar();
     BuildPopupMenus();
     ConnectHandlers();
-    resize(761, 530);
-    CentreOnScreen(*this);
+    PlaceOnScreen(*this, QSize(761, 530));
     ui_->TreeView1->setFocus();
 }
 
@@ -90,7 +89,9 @@ void TForm1::BuildSubsystems() {
     import_ = new ImportCommands(*context_);
     windowCommands_ = new WindowCommands(*context_, *ui_, *folders_, *bookmarks_);
     steps_ =
-        new PictureSteps(*context_, TreePictureNeighbour(*catalogue_), TreeSelectItem(*catalogue_));
+        new PictureSteps(*context_, TreePictureNeighbour(*catalogue_), TreeSelectItem(*catalogue_),
+                         ListedPictureNeighbour(*catalogue_),
+                         [this](ListKind list, int row) { bookmarks_->StepToListed(list, row); });
     steps_->TakePageKeys({ui_->TreeView1, ui_->ScrollBox1});
     fullScreen_ = new FullScreen(*context_, this, *ui_, *steps_);
     context_->grid = new FolderGrid(*context_, ui_->ScrollBox1);
@@ -110,8 +111,9 @@ void TForm1::ConnectHandlers() {
             [this] { RunCommand(this, [&] { Splitter2Moved(); }); });
     connect(notes_, &NoteCommands::noteDoubleClicked, this,
             [this] { RunCommand(this, [&] { NoteMenuClick(); }); });
-    export_->GiveKeysToCommands({Item("CutMenu"), Item("CopyMenu"), Item("PasteMenu")},
-                                {ui_->Edit1, ui_->Memo1});
+    export_->GiveKeysToCommands(
+        {Item("CutMenu"), Item("CopyMenu"), Item("PasteMenu")},
+        {ui_->Edit1, ui_->Memo1, ui_->TreeView1, ui_->TreeView2, ui_->TreeView3});
     tree->onDragOver = [this](const QPoint& pos) {
         RunCommand(this, [&] { TreeView1DragOver(pos); });
     };
@@ -131,12 +133,6 @@ void TForm1::ConnectHandlers() {
     });
     connect(image, &PictureView::doubleClicked, this,
             [this] { RunCommand(this, [&] { Image1DblClick(); }); });
-    for (PictureView* view : {ui_->Image1, ui_->Image2})
-        connect(view, &PictureView::drawFailed, this, [this](const QString& reason) {
-            // Not from inside the paint event: the box opens once drawing is over.
-            QMetaObject::invokeMethod(
-                this, [this, reason] { Prompts::ErrorBox(this, reason); }, Qt::QueuedConnection);
-        });
     // Hints of the control under the pointer, for the status bar.
     qApp->installEventFilter(this);
 }
