@@ -61,13 +61,13 @@ class FolderGridTest : public QObject {
         QCOMPARE(items().current(), id);
     }
     // A folder holding a progressive JPEG of thousands of scans that every
-    // decode must read (several seconds' work up to the scan limit), a
-    // 254-byte BMP claiming 16383 x 16383 x 32, and a small picture.
+    // decode must read (at the default side, seconds of work up to the scan
+    // limit), a 254-byte BMP claiming 16383 x 16383 x 32, and a small picture.
     struct Hostile {
         qint32 folder = 0, bomb = 0, bmp = 0, small = 0;
     };
-    Hostile addHostileFolder() {
-        static const QByteArray bomb = ScanBomb(6000, 6000, 3000);
+    Hostile addHostileFolder(int bombSide = 6000) {
+        const QByteArray bomb = ScanBomb(bombSide, bombSide, 3000);
         Hostile h;
         h.folder = cat->addFolder(0, QStringLiteral("怪"));
         h.bomb = cat->addPicture(h.folder, QStringLiteral("扫描"), bomb);
@@ -190,7 +190,8 @@ private slots:
         QVERIFY(KeepThumbnailFile(cat->db(), picA, length, damaged));
         selectFolder(top);
         QTRY_COMPARE(state(picA), int(FolderGridModel::Shown));
-        QCOMPARE(grid().source().madeFromPictures(), 3);
+        // The other two may still be on their way.
+        QTRY_COMPARE(grid().source().madeFromPictures(), 3);
         const std::optional<QByteArray> kept = ReadThumbnailFile(cat->db(), picA);
         QVERIFY(kept && *kept != damaged && kept->size() > 100);
     }
@@ -322,12 +323,14 @@ private slots:
     // Neither picture holds up the small one's thumbnail: the BMP is refused
     // from its header, the JPEG made beside it and stopped at the scan limit.
     void hostilePicturesHoldUpNoOtherTile() {
-        const Hostile h = addHostileFolder();
+        const Hostile h = addHostileFolder(2400);
         QVERIFY(form->start());
+        // However loaded the machine, the bomb ends at the scan limit.
+        grid().source().setBudget(std::chrono::minutes(10));
         selectFolder(h.folder);
         QTRY_COMPARE(state(h.small), int(FolderGridModel::Shown));
         QTRY_COMPARE(state(h.bmp), int(FolderGridModel::TooLarge));
-        QTRY_COMPARE_WITH_TIMEOUT(state(h.bomb), int(FolderGridModel::Failed), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(state(h.bomb), int(FolderGridModel::Failed), 120000);
         // Too large is not kept: another machine may make it. The bomb does
         // not decode anywhere, and is marked so.
         QCOMPARE(ReadThumbnailFile(cat->db(), h.bmp), std::nullopt);

@@ -164,14 +164,23 @@ void ThumbnailSource::work() {
     const auto fits = [&](qint64 work) {
         return int(making.size()) < MadeAtOnce() && (making.empty() || held + work <= BytesAtOnce);
     };
-    const auto launch = [&](Read&& read) {
-        held += read.work;
-        making.push_back(start(std::move(read)));
+    const auto launch = [&](Read&& picture) {
+        const qint64 work = picture.work;
+        making.push_back(start(std::move(picture)));
+        held += work;
     };
     for (;;) {
         if (!waiting.empty() && fits(waiting.front().work) && !shared_->stop) {
-            launch(std::move(waiting.front()));
+            Read picture = std::move(waiting.front());
             waiting.pop_front();
+            const bool tell = picture.tell;
+            try {
+                launch(std::move(picture));
+            } catch (const std::exception&) {
+                // No thread to be had: the tile waits and is asked for again.
+                if (tell)
+                    emit stalled();
+            }
             continue;
         }
         const bool full = int(making.size()) >= MadeAtOnce() || int(waiting.size()) >= MadeAtOnce();
