@@ -1,7 +1,7 @@
 // Small hostile JPEG files through the show path (header, decode, first paint
-// of an 800 x 600 pane) and the file dialog's preview: CPU time and memory
-// taken by each, against showing an
-// ordinary 12-megapixel photo measured in the same run. Each case runs in a
+// of an 800 x 600 pane), the file dialog's preview and the grid's thumbnail:
+// CPU time and memory taken by each, against showing (or making the thumbnail
+// of) an ordinary 12-megapixel photo measured in the same run. Each case runs in a
 // process of its own; its memory is how far the peak resident set rose.
 //
 //   build/bench/bench_hostile_pictures
@@ -25,6 +25,7 @@
 
 #include "picture/JpegCodec.h"
 #include "picture/Picture.h"
+#include "picture/Thumbnail.h"
 #include "support/Offscreen.h"
 #include "support/PhotoLike.h"
 #include "support/ResidentSet.h"
@@ -82,6 +83,34 @@ bool Preview(const QByteArray& bytes) {
     TOpenPictureDialog dialog(nullptr);
     dialog.ShowPreview(file.fileName());
     return !dialog.Preview->pixmap().isNull();
+}
+
+// The grid's thumbnail of the bytes under ext; false when it has none.
+bool Thumbnail(const QByteArray& bytes, const QString& ext) {
+    try {
+        return !EncodeThumbnail(MakeThumbnail(bytes, ext)).isEmpty();
+    } catch (const PictureError&) {
+        return false;
+    }
+}
+
+// A header claiming width x height x bits, and length bytes in all.
+QByteArray ShortBmp(int width, int height, int bits, int length) {
+    QByteArray bytes(length, '\x01');
+    const auto put = [&](int at, quint32 value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes[at + i] = char(value >> (8 * i));
+    };
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    put(2, quint32(length), 4);
+    put(10, 54, 4);
+    put(14, 40, 4);
+    put(18, quint32(width), 4);
+    put(22, quint32(height), 4);
+    put(26, 1, 2);
+    put(28, quint32(bits), 2);
+    return bytes;
 }
 
 // Runs work on the bytes in a child process. The child reports how far its
@@ -167,5 +196,33 @@ int main() {
                 photoPreview.cpuMs, photoPreview.risenMiB, cases[0].name,
                 claimPreview.error ? "no preview" : "previewed", claimPreview.cpuMs,
                 claimPreview.cpuMs / photoPreview.cpuMs, claimPreview.risenMiB);
+
+    // The grid's thumbnails of the worst files: a 12000 x 12000 flat 4:2:0
+    // progressive JPEG whose scans, thousands of them, all come before the
+    // colours' DC scan, and a 254-byte BMP claiming 16383 x 16383 x 32.
+    const auto jpegThumbnail = [](const QByteArray& b) {
+        return Thumbnail(b, QStringLiteral(".jpg"));
+    };
+    const Figures photoThumbnail = Run(jpegThumbnail, photo);
+    std::printf("thumbnail: photo cpu %.0f ms, wall %.0f ms, memory +%.0f MiB\n",
+                photoThumbnail.cpuMs, photoThumbnail.wallMs, photoThumbnail.risenMiB);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char* ext;
+    } thumbnails[] = {
+        {"12000 x 12000 progressive, 5004 scans", ScanBomb(12000, 12000, 5004), ".jpg"},
+        {"12000 x 12000 progressive, 204 scans", ScanBomb(12000, 12000, 204), ".jpg"},
+        {"254-byte BMP claiming 16383 x 16383 x 32", ShortBmp(16383, 16383, 32, 254), ".bmp"},
+    };
+    for (const auto& c : thumbnails) {
+        const QString ext = QString::fromLatin1(c.ext);
+        const Figures f = Run([&ext](const QByteArray& b) { return Thumbnail(b, ext); }, c.bytes);
+        std::printf("thumbnail of %s, %lld bytes: %s; cpu %.0f ms (%.2f x the photo's), wall %.0f "
+                    "ms, memory +%.0f MiB (%.2f x the photo's)\n",
+                    c.name, static_cast<long long>(c.bytes.size()), f.error ? "none" : "made",
+                    f.cpuMs, f.cpuMs / photoThumbnail.cpuMs, f.wallMs, f.risenMiB,
+                    f.risenMiB / photoThumbnail.risenMiB);
+    }
     return 0;
 }

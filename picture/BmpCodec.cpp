@@ -73,6 +73,15 @@ QSize ReadBmpSize(const QByteArray& bytes) {
     return QSize(int(claimed->first), int(claimed->second));
 }
 
+int ReadBmpBitsPerPixel(const QByteArray& bytes) {
+    ReadBmpSize(bytes);
+    // Both headers put the plane count before it: 2 bytes each.
+    const qsizetype at = qFromLittleEndian<quint32>(bytes.constData() + 14) == 12 ? 24 : 28;
+    if (bytes.size() < at + 2)
+        throw PictureError(QStringLiteral("Bitmap image is not valid: no BMP header"));
+    return qFromLittleEndian<quint16>(bytes.constData() + at);
+}
+
 QImage DecodeBmp(const QByteArray& bytes) {
     RaiseReaderLimit();
     QBuffer buffer;

@@ -13,6 +13,10 @@
 // beyond the pixel limits.
 QSize ReadBmpSize(const QByteArray& bytes);
 
+// The bits per pixel the header states (1, 4, 8, 16, 24 or 32 in a valid
+// file); throws as ReadBmpSize does.
+int ReadBmpBitsPerPixel(const QByteArray& bytes);
+
 // Throws PictureError "Bitmap image is not valid: <reader's reason>".
 QImage DecodeBmp(const QByteArray& bytes);
 

@@ -16,6 +16,18 @@ QSize ReadJpegSize(const QByteArray& bytes) {
     return QSize(static_cast<int>(d.cinfo.image_width), static_cast<int>(d.cinfo.image_height));
 }
 
+qint64 JpegDecodeBytes(const QByteArray& bytes, int reduction) {
+    Decompressor d;
+    d.readHeader(bytes);
+    jpeg_decompress_struct& cinfo = d.cinfo;
+    if (reduction == 2 || reduction == 4 || reduction == 8) {
+        cinfo.scale_num = 1;
+        cinfo.scale_denom = static_cast<unsigned int>(reduction);
+    }
+    d.run([&cinfo] { jpeg_calc_output_dimensions(&cinfo); });
+    return qint64{cinfo.output_width} * cinfo.output_height * 3 + CoefficientBytes(cinfo);
+}
+
 QImage NewJpegBitmap(QSize size) {
     // Rows past the end of the data are never written and stay black.
     QImage image = ZeroedImage(size, QImage::Format_RGB888);
@@ -25,8 +37,8 @@ QImage NewJpegBitmap(QSize size) {
     return image;
 }
 
-QImage DecodeJpeg(const QByteArray& bytes, int reduction) {
-    JpegRows rows(bytes, reduction);
+QImage DecodeJpeg(const QByteArray& bytes, int reduction, const DecodeBudget& budget) {
+    JpegRows rows(bytes, reduction, &budget);
     QImage image = NewJpegBitmap(rows.size());
     rows.read(image.bits(), image.bytesPerLine(), image.height(), image.height());
     // Trailing data after the picture is not read, so a file that ends early
@@ -45,8 +57,8 @@ bool DcKnown(const jpeg_decompress_struct& cinfo) {
 
 } // namespace
 
-QImage DecodeJpegDcScans(const QByteArray& bytes) {
-    Decompressor d;
+QImage DecodeJpegDcScans(const QByteArray& bytes, const DecodeBudget& budget) {
+    Decompressor d(&budget);
     d.readHeader(bytes);
     jpeg_decompress_struct& cinfo = d.cinfo;
     if (!cinfo.progressive_mode || StoredAsInks(cinfo))
@@ -65,6 +77,8 @@ QImage DecodeJpegDcScans(const QByteArray& bytes) {
             if (got == JPEG_REACHED_EOI || got == JPEG_SUSPENDED ||
                 (got == JPEG_SCAN_COMPLETED && DcKnown(cinfo)))
                 break;
+            // Each call reads one row of blocks of a scan.
+            CheckLimits(&cinfo);
         }
         jpeg_start_output(&cinfo, cinfo.input_scan_number);
     });
@@ -74,6 +88,7 @@ QImage DecodeJpegDcScans(const QByteArray& bytes) {
         while (cinfo.output_scanline < cinfo.output_height) {
             JSAMPROW row = image.scanLine(static_cast<int>(cinfo.output_scanline));
             jpeg_read_scanlines(&cinfo, &row, 1);
+            CheckLimits(&cinfo);
         }
     });
     return image;

@@ -2,6 +2,7 @@
 
 #include <jerror.h>
 
+#include "picture/JpegCodec.h"
 #include "picture/PixelLimits.h"
 
 namespace jpeglib {
@@ -12,24 +13,6 @@ QString WorkMemoryText(const jpeg_decompress_struct& cinfo) {
     return QStringLiteral("%1太大（%2 像素）：解码要用的内存超过 %3 MiB 的上限")
         .arg(PictureName(), PixelSizeText(cinfo.image_width, cinfo.image_height))
         .arg(MaxJpegWorkBytes >> 20);
-}
-
-// What libjpeg's coefficient arrays take for a file of several scans (rounded
-// up to whole MCUs, as libjpeg allocates them); 0 for a single scan.
-qint64 CoefficientBytes(const jpeg_decompress_struct& cinfo) {
-    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo))) {
-        return 0;
-    }
-    qint64 bytes = 0;
-    for (int i = 0; i < cinfo.num_components; ++i) {
-        const jpeg_component_info& c = cinfo.comp_info[i];
-        const auto roundUp = [](qint64 value, qint64 step) {
-            return (value + step - 1) / step * step;
-        };
-        bytes += roundUp(c.width_in_blocks, c.h_samp_factor) *
-                 roundUp(c.height_in_blocks, c.v_samp_factor) * qint64{sizeof(JBLOCK)};
-    }
-    return bytes;
 }
 
 void JumpOnError(j_common_ptr cinfo) {
@@ -62,19 +45,31 @@ void NoteWarning(j_common_ptr cinfo, int level) {
     }
 }
 
-// Called by libjpeg as it goes; ends a decode whose file holds too many scans
-// (each one is a further pass over the whole picture).
-void LimitScans(j_common_ptr cinfo) {
-    if (!cinfo->is_decompressor ||
-        reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number <= MaxJpegScans) {
-        return;
+void LimitsMonitor(j_common_ptr cinfo) {
+    if (cinfo->is_decompressor) {
+        CheckLimits(reinterpret_cast<j_decompress_ptr>(cinfo));
     }
-    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-    err->text = QStringLiteral("JPEG 图片的扫描超过 %1 遍，数据不正常，没有解码").arg(MaxJpegScans);
-    std::longjmp(err->jump, 1);
 }
 
 } // namespace
+
+// What libjpeg's coefficient arrays take for a file of several scans (rounded
+// up to whole MCUs, as libjpeg allocates them); 0 for a single scan.
+qint64 CoefficientBytes(const jpeg_decompress_struct& cinfo) {
+    if (!jpeg_has_multiple_scans(const_cast<j_decompress_ptr>(&cinfo))) {
+        return 0;
+    }
+    qint64 bytes = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info& c = cinfo.comp_info[i];
+        const auto roundUp = [](qint64 value, qint64 step) {
+            return (value + step - 1) / step * step;
+        };
+        bytes += roundUp(c.width_in_blocks, c.h_samp_factor) *
+                 roundUp(c.height_in_blocks, c.v_samp_factor) * qint64{sizeof(JBLOCK)};
+    }
+    return bytes;
+}
 
 QString PictureName() {
     return QStringLiteral("JPEG 图片");
@@ -88,12 +83,33 @@ jpeg_error_mgr* Install(ErrorManager& err) {
     return &err.pub;
 }
 
-PictureError Failure(const ErrorManager& err) {
-    if (!err.text.isEmpty()) {
-        return PictureError(err.text);
+void ThrowFailure(const ErrorManager& err) {
+    if (err.abandoned) {
+        throw DecodeAbandoned();
     }
-    return PictureError(
+    if (err.tooManyScans) {
+        throw TooManyScans(err.text);
+    }
+    if (!err.text.isEmpty()) {
+        throw PictureError(err.text);
+    }
+    throw PictureError(
         QStringLiteral("JPEG error #%1: %2").arg(err.code).arg(QString::fromLatin1(err.message)));
+}
+
+void CheckLimits(j_decompress_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    // Each scan is a further pass over the whole picture.
+    if (cinfo->input_scan_number > MaxJpegScans) {
+        err->text =
+            QStringLiteral("JPEG 图片的扫描超过 %1 遍，数据不正常，没有解码").arg(MaxJpegScans);
+        err->tooManyScans = true;
+        std::longjmp(err->jump, 1);
+    }
+    if (err->budget && err->budget->spent()) {
+        err->abandoned = true;
+        std::longjmp(err->jump, 1);
+    }
 }
 
 void Create(jpeg_decompress_struct* info) {
@@ -103,11 +119,12 @@ void Create(jpeg_compress_struct* info) {
     jpeg_create_compress(info);
 }
 
-Decompressor::Decompressor() {
+Decompressor::Decompressor(const DecodeBudget* budget) {
+    err.budget = budget;
     // Beyond this libjpeg asks for backing store, which it does not have:
     // an error before the large arrays are allocated.
     cinfo.mem->max_memory_to_use = static_cast<long>(MaxJpegWorkBytes);
-    progress_.progress_monitor = LimitScans;
+    progress_.progress_monitor = LimitsMonitor;
     cinfo.progress = &progress_;
 }
 

@@ -12,6 +12,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "picture/DecodeBudget.h"
 #include "picture/PictureError.h"
 
 namespace jpeglib {
@@ -28,10 +29,24 @@ struct ErrorManager {
     char message[JMSG_LENGTH_MAX] = {};
     QString text;           // the program's own words, when it stopped the decode itself
     bool dataEnded = false; // the rest of the scan has no data: libjpeg fills it in flat
+    // The decode's allowance, looked at with the scan count; null for none.
+    const DecodeBudget* budget = nullptr;
+    bool abandoned = false; // the budget ran out
+    bool tooManyScans = false;
 };
 
 jpeg_error_mgr* Install(ErrorManager& err);
-PictureError Failure(const ErrorManager& err);
+// Throws the failure err holds: DecodeAbandoned when the budget ran out,
+// TooManyScans past the scan limit, else a PictureError with libjpeg's or
+// the program's words.
+[[noreturn]] void ThrowFailure(const ErrorManager& err);
+
+// Ends the decode (through the error manager's jump, so only from inside a
+// step that run() guards) when the file has passed the scan limit or the
+// budget has run out. libjpeg calls it as its progress monitor from the loops
+// inside its own calls; every loop of ours calls it once a step as well,
+// since jpeg_consume_input and buffered-image output never call the monitor.
+void CheckLimits(j_decompress_ptr cinfo);
 
 // Runs calls into libjpeg; false when libjpeg reported an error. Only
 // libjpeg's C frames and the step's frames lie between this setjmp and the
@@ -56,7 +71,7 @@ public:
     Codec() {
         cinfo.err = Install(err);
         if (!Guarded(err, [this] { Create(&cinfo); })) {
-            throw Failure(err);
+            ThrowFailure(err);
         }
         created_ = true;
     }
@@ -70,7 +85,7 @@ public:
 
     template <class Step> void run(Step&& step) {
         if (!Guarded(err, step)) {
-            throw Failure(err);
+            ThrowFailure(err);
         }
     }
 
@@ -85,7 +100,8 @@ using Compressor = Codec<jpeg_compress_struct>;
 
 class Decompressor : public Codec<jpeg_decompress_struct> {
 public:
-    Decompressor();
+    // The budget, when given, must outlive the decompressor.
+    explicit Decompressor(const DecodeBudget* budget = nullptr);
 
     // Reads the header; a picture beyond the pixel limits fails here, before
     // anything is allocated or shown at its size.
@@ -94,6 +110,10 @@ public:
 private:
     jpeg_progress_mgr progress_{};
 };
+
+// What libjpeg's coefficient arrays take for a file of several scans (rounded
+// up to whole MCUs, as libjpeg allocates them); 0 for a single scan.
+qint64 CoefficientBytes(const jpeg_decompress_struct& cinfo);
 
 // Whether the picture is stored as inks (CMYK or YCCK), which libjpeg does
 // not turn into RGB itself.

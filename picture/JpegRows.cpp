@@ -23,6 +23,8 @@ void CmykRowToRgb(const JSAMPLE* cmyk, uchar* rgb, JDIMENSION width, bool invert
 } // namespace
 
 struct JpegRows::Impl {
+    explicit Impl(const DecodeBudget* budget) : d(budget) {}
+
     QByteArray bytes; // libjpeg reads from it in place
     Decompressor d;
     bool cmyk = false;
@@ -49,7 +51,8 @@ struct JpegRows::Impl {
     }
 };
 
-JpegRows::JpegRows(const QByteArray& bytes, int reduction) : d(std::make_unique<Impl>()) {
+JpegRows::JpegRows(const QByteArray& bytes, int reduction, const DecodeBudget* budget)
+    : d(std::make_unique<Impl>(budget)) {
     d->bytes = bytes;
     d->d.readHeader(d->bytes);
     jpeg_decompress_struct& cinfo = d->d.cinfo;
@@ -103,7 +106,10 @@ void JpegRows::read(uchar* bits, qsizetype stride, int until, int limit,
         d->scratch.resize(std::size_t{width} * 3);
         return d->scratch.data();
     };
-    const auto goOn = [&] { return !progress || progress(int(cinfo.output_scanline)); };
+    const auto goOn = [&] {
+        CheckLimits(&cinfo);
+        return !progress || progress(int(cinfo.output_scanline));
+    };
     d->d.run([&] {
         if (d->cmyk) {
             JSAMPROW cmyk = d->cmykRow.data();

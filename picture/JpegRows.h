@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QSize>
 
+#include "picture/DecodeBudget.h"
 #include "picture/PictureError.h"
 
 // A JPEG decoded a run of rows at a time into a bitmap the caller owns
@@ -18,8 +19,11 @@ public:
     // Reads the header and gets the decoder going; the pixel limits and
     // libjpeg's memory bound are checked as for DecodeJpeg.
     // A reduction of 2, 4 or 8 decodes the picture that much smaller through
-    // libjpeg's DCT scaling; size() is then the reduced size.
-    explicit JpegRows(const QByteArray& bytes, int reduction = 1);
+    // libjpeg's DCT scaling; size() is then the reduced size. A budget, when
+    // given, must outlive this; once it runs out, the step under way throws
+    // DecodeAbandoned.
+    explicit JpegRows(const QByteArray& bytes, int reduction = 1,
+                      const DecodeBudget* budget = nullptr);
     ~JpegRows();
     JpegRows(const JpegRows&) = delete;
     JpegRows& operator=(const JpegRows&) = delete;

@@ -1,6 +1,8 @@
 // Thumbnails: their size, the DCT-scaled decode they come from, pictures that
 // do not decode, and the table that keeps them in step with their pictures.
+#include "picture/DecodeBudget.h"
 #include "picture/JpegCodec.h"
+#include "picture/PixelLimits.h"
 #include "picture/Thumbnail.h"
 #include "store/ItemRows.h"
 #include "store/PictureBytes.h"
@@ -12,6 +14,9 @@
 #include "support/TestCatalogue.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -33,6 +38,17 @@ double MeanDifference(const QImage& a, const QImage& b) {
         for (int i = 0; i < x.width() * 3; ++i)
             sum += std::abs(int(x.constScanLine(row)[i]) - int(y.constScanLine(row)[i]));
     return double(sum) / (double(x.width()) * x.height() * 3);
+}
+
+// The file with its scan-th scan (from 1) naming a component it does not
+// have: a decode that reads that far fails with libjpeg's error, so one that
+// fails otherwise has stopped before it.
+QByteArray BrokenAtScan(QByteArray jpeg, int scan) {
+    qsizetype sos = -1;
+    for (int i = 0; i < scan; ++i)
+        sos = jpeg.indexOf("\xFF\xDA", sos + 1);
+    jpeg[sos + 5] = '\x09'; // marker, length, count, then the first component's ID
+    return jpeg;
 }
 
 // Keeps the thumbnail of a picture row's bytes as the grid's worker does.
@@ -125,6 +141,87 @@ TEST(Thumbnail, BytesThatDoNotDecodeAreReported) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         EXPECT_THROW(MakeThumbnail(row.bytes, QLatin1String(row.ext)), PictureError);
+    }
+}
+
+// Scans before the colours' DC scan: the eighth-size decode from the first
+// scans reads them as the whole decode does, and stops at the same limit.
+TEST(Thumbnail, ScanLimitHoldsInEveryDecode) {
+    const QByteArray atLimit = ScanBomb(2400, 1600, MaxJpegScans);
+    EXPECT_EQ(DecodeJpegDcScans(atLimit).size(), QSize(300, 200));
+    EXPECT_EQ(MakeThumbnail(atLimit, QStringLiteral(".jpg")).size(), QSize(256, 170));
+
+    const QByteArray bomb = BrokenAtScan(ScanBomb(2400, 1600, 2000), MaxJpegScans + 50);
+    EXPECT_THROW(DecodeJpeg(BrokenAtScan(ScanBomb(64, 64, 20), 10)), PictureError);
+    const std::pair<const char*, std::function<void()>> decodes[] = {
+        {"first scans", [&] { DecodeJpegDcScans(bomb); }},
+        {"whole", [&] { DecodeJpeg(bomb); }},
+        {"eighth", [&] { DecodeJpeg(bomb, 8); }},
+        {"thumbnail", [&] { MakeThumbnail(bomb, QStringLiteral(".jpg")); }},
+    };
+    for (const auto& [what, decode] : decodes) {
+        SCOPED_TRACE(what);
+        EXPECT_THROW(decode(), TooManyScans);
+    }
+}
+
+// A decode stops within a step once its budget is spent, whichever loop it
+// is in: libjpeg's own (a whole progressive decode reads every scan inside
+// one call), the first-scans loop, or the rows.
+TEST(Thumbnail, DecodesStopWhenTheirBudgetIsSpent) {
+    const QByteArray bomb = BrokenAtScan(ScanBomb(6000, 6000, MaxJpegScans), MaxJpegScans - 10);
+    const QByteArray baseline = Pictures::FlatJpeg({6000, 4000}, Qt::gray);
+    const std::pair<const char*, std::function<void(const DecodeBudget&)>> decodes[] = {
+        {"first scans", [&](const DecodeBudget& b) { DecodeJpegDcScans(bomb, b); }},
+        {"whole progressive", [&](const DecodeBudget& b) { DecodeJpeg(bomb, 1, b); }},
+        {"thumbnail",
+         [&](const DecodeBudget& b) { MakeThumbnail(bomb, QStringLiteral(".jpg"), b); }},
+        {"rows", [&](const DecodeBudget& b) { DecodeJpeg(baseline, 1, b); }},
+    };
+    for (const auto& [what, decode] : decodes) {
+        SCOPED_TRACE(what);
+        // Stopped from another thread while it runs.
+        const auto stop = std::make_shared<std::atomic<bool>>(false);
+        const DecodeBudget stoppable(stop, DecodeBudget::Clock::time_point::max());
+        std::thread stopper([stop] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            *stop = true;
+        });
+        EXPECT_THROW(decode(stoppable), DecodeAbandoned);
+        stopper.join();
+        // Past its deadline.
+        EXPECT_THROW(decode(DecodeBudget(nullptr, DecodeBudget::Clock::now())), DecodeAbandoned);
+    }
+}
+
+// What a thumbnail takes is known from the header: a short file claiming a
+// huge BMP is refused before anything is allocated.
+TEST(Thumbnail, WorkFromTheHeaderAndRefusedPastTheBound) {
+    const QByteArray hugeBmp = Pictures::ShortBmp(16383, 16383, 32, 254);
+    ASSERT_EQ(hugeBmp.size(), 254);
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        const char* ext;
+        qint64 work;
+    } rows[] = {
+        // Decoded at 32 bits, and copied again to be shrunk.
+        {"32-bit BMP", hugeBmp, ".bmp", qint64{16383} * 16383 * 8},
+        // Decoded at 32 bits and shrunk as it is.
+        {"24-bit BMP", Pictures::ShortBmp(11000, 11000, 24, 60), ".bmp", qint64{11000} * 11000 * 4},
+        {"8-bit BMP", Pictures::ShortBmp(300, 600, 8, 60), ".BMP", 300 * 600 * 5},
+        // An eighth decoded at 24 bits, and a 32-bit copy to shrink.
+        {"JPEG", Jpeg(2400, 1600), ".jpg", 300 * 200 * 7},
+        // And the coefficients of all its blocks, 128 bytes each.
+        {"progressive JPEG", StripedJpeg(2400, 1600, false, true, 75), ".jpg",
+         300 * 200 * 7 + (300 * 200 + 2 * 150 * 100) * 128},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(ThumbnailWorkBytes(row.bytes, QLatin1String(row.ext)), row.work);
+        if (row.work > MaxThumbnailWorkBytes) {
+            EXPECT_THROW(MakeThumbnail(row.bytes, QLatin1String(row.ext)), ThumbnailRefused);
+        }
     }
 }
 

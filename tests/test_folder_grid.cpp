@@ -2,9 +2,11 @@
 // tile, and the folder changing (deleted, shut) while the grid is on screen.
 #include "catalogue/CatalogueItems.h"
 #include "picture/JpegCodec.h"
+#include "picture/PixelLimits.h"
 #include "store/StoredPassword.h"
 #include "store/ThumbnailRows.h"
 #include "support/Answers.h"
+#include "support/LibjpegWriter.h"
 #include "support/MainWindow.h"
 #include "support/Pictures.h"
 #include "support/TestCatalogue.h"
@@ -57,6 +59,25 @@ class FolderGridTest : public QObject {
             above.setExpanded(true);
         form->select(node);
         QCOMPARE(items().current(), id);
+    }
+    // A folder holding a progressive JPEG of thousands of scans that every
+    // decode must read (at the default side, seconds of work up to the scan
+    // limit), a 254-byte BMP claiming 16383 x 16383 x 32, and a small picture.
+    struct Hostile {
+        qint32 folder = 0, bomb = 0, bmp = 0, small = 0;
+    };
+    Hostile addHostileFolder(int bombSide = 6000) {
+        const QByteArray bomb = ScanBomb(bombSide, bombSide, 3000);
+        Hostile h;
+        h.folder = cat->addFolder(0, QStringLiteral("怪"));
+        h.bomb = cat->addPicture(h.folder, QStringLiteral("扫描"), bomb);
+        h.bmp = cat->addPicture(h.folder, QStringLiteral("大"),
+                                Pictures::ShortBmp(16383, 16383, 32, 254), QStringLiteral(".bmp"));
+        h.small = cat->addPicture(h.folder, QStringLiteral("小"),
+                                  EncodeJpeg(Pictures::Detailed(320, 240), 85));
+        form.reset();
+        form = std::make_unique<MainWindow>(cat->path());
+        return h;
     }
     void pressEnterOn(qint32 id) {
         grid().setFocus();
@@ -169,7 +190,8 @@ private slots:
         QVERIFY(KeepThumbnailFile(cat->db(), picA, length, damaged));
         selectFolder(top);
         QTRY_COMPARE(state(picA), int(FolderGridModel::Shown));
-        QCOMPARE(grid().source().madeFromPictures(), 3);
+        // The other two may still be on their way.
+        QTRY_COMPARE(grid().source().madeFromPictures(), 3);
         const std::optional<QByteArray> kept = ReadThumbnailFile(cat->db(), picA);
         QVERIFY(kept && *kept != damaged && kept->size() > 100);
     }
@@ -296,6 +318,47 @@ private slots:
             if (grid().visualRect(model().index(model().rowOf(id))).intersects(area))
                 QTRY_COMPARE(state(id), int(FolderGridModel::Shown));
         QVERIFY(model().cachedTiles() <= model().cacheTiles());
+    }
+
+    // Neither picture holds up the small one's thumbnail: the BMP is refused
+    // from its header, the JPEG made beside it and stopped at the scan limit.
+    void hostilePicturesHoldUpNoOtherTile() {
+        const Hostile h = addHostileFolder(2400);
+        QVERIFY(form->start());
+        // However loaded the machine, the bomb ends at the scan limit.
+        grid().source().setBudget(std::chrono::minutes(10));
+        selectFolder(h.folder);
+        QTRY_COMPARE(state(h.small), int(FolderGridModel::Shown));
+        QTRY_COMPARE(state(h.bmp), int(FolderGridModel::TooLarge));
+        QTRY_COMPARE_WITH_TIMEOUT(state(h.bomb), int(FolderGridModel::Failed), 120000);
+        // Too large is not kept: another machine may make it. The bomb does
+        // not decode anywhere, and is marked so.
+        QCOMPARE(ReadThumbnailFile(cat->db(), h.bmp), std::nullopt);
+        QCOMPARE(ReadThumbnailFile(cat->db(), h.bomb), QByteArray(""));
+    }
+
+    // A thumbnail past its budget is given up, and its tile says so.
+    void aThumbnailPastItsBudgetIsGivenUp() {
+        const Hostile h = addHostileFolder();
+        QVERIFY(form->start());
+        grid().source().setBudget(std::chrono::milliseconds(200));
+        selectFolder(h.folder);
+        QTRY_COMPARE(state(h.small), int(FolderGridModel::Shown));
+        QTRY_COMPARE(state(h.bomb), int(FolderGridModel::TooLarge));
+        QCOMPARE(ReadThumbnailFile(cat->db(), h.bomb), std::nullopt);
+    }
+
+    // Closing the window stops a thumbnail being made instead of waiting
+    // for it.
+    void closingStopsTheThumbnailsBeingMade() {
+        const Hostile h = addHostileFolder();
+        QVERIFY(form->start());
+        selectFolder(h.folder);
+        QTRY_COMPARE(state(h.small), int(FolderGridModel::Shown));
+        QCOMPARE(state(h.bomb), int(FolderGridModel::Waiting));
+        const int before = ThumbnailSource::StoppedShort();
+        form.reset();
+        QTRY_COMPARE(ThumbnailSource::StoppedShort(), before + 1);
     }
 
     void deletionsWhileShownLeaveTheGridWhole() {

@@ -406,6 +406,7 @@ private slots:
         QTest::newRow("3000 scans") << WithScans(progressive, 3000) << false;
         QTest::newRow("CMYK, 3000 scans")
             << WithScans(EncodeWith(64, 64, true, true), 3000) << false;
+        QTest::newRow("3000 scans before the colours' DC") << ScanBomb(256, 256, 3000) << false;
     }
 
     // Each scan is another pass over the picture: past the limit the decode

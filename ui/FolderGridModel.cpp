@@ -9,6 +9,7 @@ FolderGridModel::FolderGridModel(CatalogueItems& items, ThumbnailSource& source,
     : QAbstractListModel(parent), items_(items), source_(source), pixmaps_(64) {
     setObjectName(QStringLiteral("FolderGridModel"));
     connect(&source, &ThumbnailSource::made, this, &FolderGridModel::thumbnailMade);
+    connect(&source, &ThumbnailSource::tooLarge, this, &FolderGridModel::thumbnailTooLarge);
     const auto again = [this] { refresh(); };
     connect(&items, &CatalogueItems::reloaded, this, again);
     connect(&items, &CatalogueItems::inserted, this, again);
@@ -21,6 +22,7 @@ FolderGridModel::FolderGridModel(CatalogueItems& items, ThumbnailSource& source,
     connect(&items, &CatalogueItems::pictureReplaced, this, [this](qint32 id) {
         pixmaps_.remove(id);
         failed_.remove(id);
+        tooLarge_.remove(id);
         itemChanged(id);
     });
 }
@@ -90,6 +92,7 @@ void FolderGridModel::refresh() {
 void FolderGridModel::forgetThumbnails() {
     pixmaps_.clear();
     failed_.clear();
+    tooLarge_.clear();
     source_.forget();
 }
 
@@ -152,6 +155,8 @@ QVariant FolderGridModel::data(const QModelIndex& index, int role) const {
             return Folder;
         if (failed_.contains(id))
             return Failed;
+        if (tooLarge_.contains(id))
+            return TooLarge;
         return pixmaps_.contains(id) ? Shown : Waiting;
     case ThumbnailRole:
         if (const QPixmap* pixmap = pixmaps_.object(id))
@@ -172,10 +177,19 @@ void FolderGridModel::showRows(int first, int last) {
     QList<qint32> wanted;
     for (int row = first; row <= ahead; ++row) {
         const qint32 id = ids_[size_t(row)];
-        if (!items_.isFolder(id) && !failed_.contains(id) && !pixmaps_.contains(id))
+        if (!items_.isFolder(id) && !failed_.contains(id) && !tooLarge_.contains(id) &&
+            !pixmaps_.contains(id))
             wanted.append(id);
     }
     source_.want(wanted);
+}
+
+void FolderGridModel::thumbnailTooLarge(qint32 id) {
+    const int row = rowOf(id);
+    if (row < 0 || shut_)
+        return;
+    tooLarge_.insert(id);
+    emit dataChanged(index(row), index(row));
 }
 
 void FolderGridModel::thumbnailMade(qint32 id, const QImage& thumbnail) {

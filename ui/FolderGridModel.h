@@ -20,7 +20,7 @@ class FolderGridModel : public QAbstractListModel {
     Q_OBJECT
 public:
     enum Role { KindRole = Qt::UserRole + 1, StateRole, ThumbnailRole, IdRole };
-    enum TileState { Folder, Waiting, Shown, Failed };
+    enum TileState { Folder, Waiting, Shown, Failed, TooLarge };
 
     FolderGridModel(CatalogueItems& items, ThumbnailSource& source, QObject* parent = nullptr);
 
@@ -55,6 +55,7 @@ private:
     void refresh();
     void itemChanged(qint32 id);
     void thumbnailMade(qint32 id, const QImage& thumbnail);
+    void thumbnailTooLarge(qint32 id);
     void forgetThumbnails();
     std::vector<qint32> listing() const;
 
@@ -66,6 +67,9 @@ private:
     int tileSide_ = 128;
     qreal ratio_ = 1.0;
     mutable QCache<qint32, QPixmap> pixmaps_;
-    // Pictures whose bytes did not decode: their tiles say so.
+    // Pictures whose bytes did not decode, and those too large to make
+    // small: their tiles say so, and they are not asked for again while the
+    // folder shows.
     QSet<qint32> failed_;
+    QSet<qint32> tooLarge_;
 };

@@ -6,6 +6,8 @@
 #include <QThread>
 #include <thread>
 
+#include "picture/DecodeBudget.h"
+
 #include "picture/Thumbnail.h"
 #include "store/CatalogueKey.h"
 #include "store/Database.h"
@@ -15,31 +17,57 @@
 namespace {
 
 struct Made {
-    QImage image;    // null when the picture's bytes do not decode
-    QByteArray file; // empty then, so that it is not tried again
+    QImage image;          // null when the picture's bytes do not decode
+    QByteArray file;       // empty then, so that it is not tried again
+    bool tooLarge = false; // nothing made, nothing to keep
 };
 
-Made MakeFrom(const QByteArray& bytes, const QString& ext) {
+std::atomic<int> stoppedShort = 0;
+
+Made MakeFrom(const QByteArray& bytes, const QString& ext, const DecodeBudget& budget,
+              const std::atomic<bool>& stop) {
     try {
-        QImage image = MakeThumbnail(bytes, ext);
+        QImage image = MakeThumbnail(bytes, ext, budget);
         QByteArray file = EncodeThumbnail(image);
         return {std::move(image), std::move(file)};
+    } catch (const ThumbnailRefused&) {
+        return {QImage(), QByteArray(), true};
+    } catch (const DecodeAbandoned&) {
+        if (stop)
+            ++stoppedShort;
+        return {QImage(), QByteArray(), true};
     } catch (const PictureError&) {
         return {QImage(), QByteArray("")};
     }
 }
 
-// Past this, a large BMP (whose decode is as large again) is made alone.
-constexpr qint64 BytesAtOnce = 256 * 1024 * 1024;
+// How long the source, as it goes, waits for the decodes it stopped.
+constexpr std::chrono::milliseconds StopWait{2000};
 
 } // namespace
+
+struct ThumbnailSource::Shared {
+    std::atomic<bool> stop = false; // the source is going
+    // Told each time a thumbnail started by the worker is made.
+    std::mutex madeMutex;
+    std::condition_variable someMade;
+};
+
+// A picture read and waiting to be made.
+struct ThumbnailSource::Read {
+    qint32 id = 0;
+    bool tell = false;
+    StoredPicture picture;
+    qint64 work = 0; // the memory its making takes, its bytes included
+};
 
 struct ThumbnailSource::Making {
     qint32 id = 0;
     bool tell = false;
     qint64 length = 0; // of the picture's bytes it is made from
+    qint64 work = 0;
     std::future<Made> made;
-    std::jthread thread; // the one it is made on, joined before the future goes
+    std::thread thread; // the one it is made on
 };
 
 int ThumbnailSource::MadeAtOnce() {
@@ -47,7 +75,8 @@ int ThumbnailSource::MadeAtOnce() {
 }
 
 ThumbnailSource::ThumbnailSource(const Database& main, QObject* parent)
-    : QObject(parent), main_(main), worker_(QStringLiteral("ThumbnailSource")) {
+    : QObject(parent), main_(main), shared_(std::make_shared<Shared>()),
+      worker_(QStringLiteral("ThumbnailSource")) {
     setObjectName(QStringLiteral("ThumbnailSource"));
 }
 
@@ -58,7 +87,18 @@ ThumbnailSource::~ThumbnailSource() {
         background_.clear();
         stopping_ = true;
     }
+    {
+        // Under the lock, so that the worker, between looking and waiting,
+        // cannot miss it.
+        const std::lock_guard lock(shared_->madeMutex);
+        shared_->stop = true;
+        shared_->someMade.notify_all();
+    }
     worker_.stop();
+}
+
+int ThumbnailSource::StoppedShort() {
+    return stoppedShort;
 }
 
 void ThumbnailSource::want(const QList<qint32>& ids) {
@@ -115,11 +155,35 @@ void ThumbnailSource::forget() {
 void ThumbnailSource::work() {
     // A thumbnail is mostly its picture's decode, which cannot be split: as
     // many are made at once as the machine has processors, within a bound on
-    // the pictures' bytes held meanwhile, and each kept as soon as it is made.
+    // the memory they take together, and each kept as soon as it is made. A
+    // picture that does not fit beside those being made waits, read, while
+    // smaller ones behind it go on.
     std::deque<Making> making;
+    std::deque<Read> waiting;
     qint64 held = 0;
+    const auto fits = [&](qint64 work) {
+        return int(making.size()) < MadeAtOnce() && (making.empty() || held + work <= BytesAtOnce);
+    };
+    const auto launch = [&](Read&& picture) {
+        const qint64 work = picture.work;
+        making.push_back(start(std::move(picture)));
+        held += work;
+    };
     for (;;) {
-        const bool full = int(making.size()) >= MadeAtOnce() || held >= BytesAtOnce;
+        if (!waiting.empty() && fits(waiting.front().work) && !shared_->stop) {
+            Read picture = std::move(waiting.front());
+            waiting.pop_front();
+            const bool tell = picture.tell;
+            try {
+                launch(std::move(picture));
+            } catch (const std::exception&) {
+                // No thread to be had: the tile waits and is asked for again.
+                if (tell)
+                    emit stalled();
+            }
+            continue;
+        }
+        const bool full = int(making.size()) >= MadeAtOnce() || int(waiting.size()) >= MadeAtOnce();
         qint32 id = 0;
         bool tell = false;
         bool next = false;
@@ -128,9 +192,14 @@ void ThumbnailSource::work() {
         quint64 generation = 0;
         {
             const std::lock_guard lock(mutex_);
-            if (stopping_ || (making.empty() && queue_.empty() && background_.empty())) {
+            if (stopping_) {
                 running_ = false;
-                return; // what is still being made is waited for and dropped
+                LetGo(making);
+                return;
+            }
+            if (making.empty() && waiting.empty() && queue_.empty() && background_.empty()) {
+                running_ = false;
+                return;
             }
             next = !full && !(queue_.empty() && background_.empty());
             if (next) {
@@ -146,24 +215,42 @@ void ThumbnailSource::work() {
         }
         try {
             if (next) {
-                const auto same = std::find_if(making.begin(), making.end(),
-                                               [id](const Making& each) { return each.id == id; });
-                if (same != making.end()) {
-                    // Asked again while being made (the grid asks for what it
-                    // shows): told when made if either asking wants it told.
-                    same->tell = same->tell || tell;
+                // Asked again while being made or waiting (the grid asks for
+                // what it shows): told when made if either asking wants it told.
+                const auto same = [id](const auto& each) { return each.id == id; };
+                if (const auto at = std::find_if(making.begin(), making.end(), same);
+                    at != making.end()) {
+                    at->tell = at->tell || tell;
+                    continue;
+                }
+                if (const auto at = std::find_if(waiting.begin(), waiting.end(), same);
+                    at != waiting.end()) {
+                    at->tell = at->tell || tell;
                     continue;
                 }
                 worker_.store(path, *key, generation);
-                if (std::optional<Making> started = start(id, tell)) {
-                    held += started->length;
-                    making.push_back(std::move(*started));
+                std::optional<Read> picture = readPicture(id, tell);
+                if (!picture)
+                    continue;
+                if (picture->work - picture->picture.bytes.size() > MaxThumbnailWorkBytes) {
+                    // Refused from its header: no thread, no memory.
+                    if (tell)
+                        emit tooLarge(id);
+                    continue;
                 }
-            } else {
-                const auto first = making.begin() + std::ptrdiff_t(firstMade(making));
+                if (fits(picture->work))
+                    launch(std::move(*picture));
+                else
+                    waiting.push_back(std::move(*picture));
+            } else if (!making.empty()) {
+                const std::optional<std::size_t> at = firstMade(making);
+                if (!at)
+                    continue; // going: told at the top
+                const auto first = making.begin() + std::ptrdiff_t(*at);
                 Making made = std::move(*first);
                 making.erase(first);
-                held -= made.length;
+                held -= made.work;
+                made.thread.join();
                 finish(made);
             }
         } catch (const std::exception&) {
@@ -175,7 +262,7 @@ void ThumbnailSource::work() {
     }
 }
 
-std::optional<ThumbnailSource::Making> ThumbnailSource::start(qint32 id, bool tell) {
+std::optional<ThumbnailSource::Read> ThumbnailSource::readPicture(qint32 id, bool tell) {
     std::optional<QByteArray> kept;
     try {
         kept = ReadThumbnailFile(worker_.store(), id);
@@ -200,38 +287,69 @@ std::optional<ThumbnailSource::Making> ThumbnailSource::start(qint32 id, bool te
     std::optional<StoredPicture> picture = ReadStoredPicture(worker_.store(), id);
     if (!picture)
         return std::nullopt;
+    Read read;
+    read.id = id;
+    read.tell = tell;
+    read.work = picture->bytes.size();
+    try {
+        read.work += ThumbnailWorkBytes(picture->bytes, picture->ext);
+    } catch (const PictureError&) {
+        // Its header does not read: the making fails as soon as it starts.
+    }
+    read.picture = std::move(*picture);
+    return read;
+}
+
+ThumbnailSource::Making ThumbnailSource::start(Read&& read) {
     Making making;
-    making.id = id;
-    making.tell = tell;
-    making.length = picture->bytes.size();
+    making.id = read.id;
+    making.tell = read.tell;
+    making.length = read.picture.bytes.size();
+    making.work = read.work;
     std::promise<Made> promise;
     making.made = promise.get_future();
-    making.thread =
-        std::jthread([this, promise = std::move(promise), picture = std::move(*picture)]() mutable {
-            try {
-                promise.set_value(MakeFrom(picture.bytes, picture.ext));
-            } catch (...) {
-                promise.set_exception(std::current_exception());
-            }
-            // Told under the lock, so that the worker, between looking and
-            // waiting, cannot miss it.
-            const std::lock_guard lock(madeMutex_);
-            someMade_.notify_one();
-        });
+    const DecodeBudget budget(std::shared_ptr<const std::atomic<bool>>(shared_, &shared_->stop),
+                              DecodeBudget::Clock::now() + std::chrono::milliseconds(budget_));
+    // Holds nothing of this object: it may be left to end after this is gone.
+    making.thread = std::thread([shared = shared_, budget, promise = std::move(promise),
+                                 picture = std::move(read.picture)]() mutable {
+        try {
+            promise.set_value(MakeFrom(picture.bytes, picture.ext, budget, shared->stop));
+        } catch (...) {
+            promise.set_exception(std::current_exception());
+        }
+        const std::lock_guard lock(shared->madeMutex);
+        shared->someMade.notify_all();
+    });
     return making;
 }
 
-std::size_t ThumbnailSource::firstMade(std::deque<Making>& making) {
+std::optional<std::size_t> ThumbnailSource::firstMade(std::deque<Making>& making) {
     const auto isMade = [](const Making& each) {
         return each.made.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
     };
-    std::unique_lock lock(madeMutex_);
+    std::unique_lock lock(shared_->madeMutex);
     auto first = making.end();
-    someMade_.wait(lock, [&] {
+    shared_->someMade.wait(lock, [&] {
         first = std::find_if(making.begin(), making.end(), isMade);
-        return first != making.end();
+        return first != making.end() || shared_->stop;
     });
+    if (first == making.end())
+        return std::nullopt;
     return std::size_t(first - making.begin());
+}
+
+void ThumbnailSource::LetGo(std::deque<Making>& making) {
+    // The stop flag is set: every decode ends at its next step. Qt's BMP
+    // reader and the shrinking have no steps; those are not waited for long.
+    const auto until = std::chrono::steady_clock::now() + StopWait;
+    for (Making& each : making) {
+        if (each.made.wait_until(until) == std::future_status::ready)
+            each.thread.join();
+        else
+            each.thread.detach();
+    }
+    making.clear();
 }
 
 void ThumbnailSource::finish(Making& making) {
@@ -242,6 +360,11 @@ void ThumbnailSource::finish(Making& making) {
         // No memory for this one: its tile waits and is asked for again.
         if (making.tell)
             emit stalled();
+        return;
+    }
+    if (thumbnail.tooLarge) {
+        if (making.tell)
+            emit tooLarge(making.id);
         return;
     }
     ++fromPictures_;

@@ -3,6 +3,7 @@
 #include "catalogue/WorkerThread.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -23,7 +24,9 @@ class ThumbnailSource : public QObject {
     Q_OBJECT
 public:
     explicit ThumbnailSource(const Database& main, QObject* parent = nullptr);
-    // Drops what is asked and waits for the thumbnail being made.
+    // Drops what is asked and stops the thumbnails being made; a decode that
+    // does not stop within moments is left to end on its own thread, which
+    // holds nothing of this object.
     ~ThumbnailSource() override;
 
     // Asks for the thumbnails of ids, the first the most wanted. What was
@@ -40,6 +43,15 @@ public:
 
     // How many thumbnails are made at once: the machine's processors, at most 4.
     static int MadeAtOnce();
+    // The memory the thumbnails made at once may take together (the pictures'
+    // bytes and what they decode to); one alone may take more.
+    static constexpr qint64 BytesAtOnce = qint64{768} * 1024 * 1024;
+    // How long the making of one thumbnail may take before it is given up.
+    static constexpr std::chrono::milliseconds DefaultBudget{10000};
+    void setBudget(std::chrono::milliseconds budget) { budget_ = budget.count(); }
+
+    // Decodes stopped short because this went (tests).
+    static int StoppedShort();
 
     // How many were made from a picture's bytes (tests and benchmarks).
     int madeFromPictures() const { return fromPictures_; }
@@ -48,19 +60,30 @@ signals:
     // Picture id's thumbnail; a null image when its bytes do not decode.
     // Nothing comes for an ID that is no picture (any more).
     void made(qint32 id, const QImage& thumbnail);
+    // Picture id is too large to make a thumbnail of (its header says so, or
+    // its decode ran past the budget). Nothing is kept: asked again, it is
+    // tried again.
+    void tooLarge(qint32 id);
     // A thumbnail could not be had for now (the file busy): asked again later.
     void stalled();
 
 private:
+    struct Shared;
+    struct Read;
     struct Making;
     void work();
-    // The kept thumbnail told at once; else the picture's read and its
-    // thumbnail started on a thread of its own.
-    std::optional<Making> start(qint32 id, bool tell);
-    // Waits until one of those started is made; its place in making.
-    std::size_t firstMade(std::deque<Making>& making);
+    // The kept thumbnail told at once; else the picture read, to be made.
+    std::optional<Read> readPicture(qint32 id, bool tell);
+    // The thumbnail started on a thread of its own.
+    Making start(Read&& read);
+    // Waits until one of those started is made; its place in making, or
+    // none once this is going.
+    std::optional<std::size_t> firstMade(std::deque<Making>& making);
     // Keeps a made thumbnail and tells it.
     void finish(Making& making);
+    // This is going: each decode still running is stopped, waited for a
+    // moment, else left to end on its own.
+    static void LetGo(std::deque<Making>& making);
     // Both under mutex_: the key for the worker's connection (false when the
     // window's is closed), and starting the worker unless it runs.
     bool takeKey();
@@ -80,9 +103,10 @@ private:
     QString path_;
     quint64 generation_ = 0;
     std::atomic<int> fromPictures_ = 0;
-    // Told each time a thumbnail started by the worker is made.
-    std::mutex madeMutex_;
-    std::condition_variable someMade_;
+    std::atomic<qint64> budget_ = DefaultBudget.count();
+    // What the threads making thumbnails share with the worker; they may
+    // outlive this.
+    std::shared_ptr<Shared> shared_;
     // Its thread and connection; stopped first when this goes.
     WorkerThread worker_;
 };

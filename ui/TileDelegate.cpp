@@ -18,6 +18,10 @@ QString TileDelegate::FailedText() {
     return QStringLiteral("无法显示");
 }
 
+QString TileDelegate::TooLargeText() {
+    return QStringLiteral("图片太大");
+}
+
 QSize TileDelegate::tileSize(const QFontMetrics& font) const {
     return QSize(side_ + 2 * Margin, side_ + 2 * Margin + TextGap + font.height());
 }
@@ -53,9 +57,10 @@ void TileDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         painter->setPen(palette.color(QPalette::Mid));
         painter->setBrush(palette.color(QPalette::AlternateBase));
         painter->drawRect(box.adjusted(side_ / 8, side_ / 8, -side_ / 8 - 1, -side_ / 8 - 1));
-        if (state == FolderGridModel::Failed) {
+        if (state == FolderGridModel::Failed || state == FolderGridModel::TooLarge) {
             painter->setPen(palette.color(QPalette::Text));
-            painter->drawText(box, Qt::AlignCenter, FailedText());
+            painter->drawText(box, Qt::AlignCenter,
+                              state == FolderGridModel::Failed ? FailedText() : TooLargeText());
         }
     }
 

@@ -3,8 +3,8 @@
 #include <QStyledItemDelegate>
 
 // Paints one tile of a folder's grid: the thumbnail (or the folder's icon, or
-// a box saying the picture cannot be shown, or an empty frame while it is
-// made) centred over the item's name.
+// a box saying the picture cannot be shown or is too large to make small, or
+// an empty frame while it is made) centred over the item's name.
 class TileDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -21,6 +21,8 @@ public:
 
     // What a tile says for a picture whose bytes do not decode.
     static QString FailedText();
+    // What a tile says for a picture too large to make a thumbnail of.
+    static QString TooLargeText();
 
 private:
     int side_;

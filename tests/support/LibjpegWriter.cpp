@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -82,4 +83,33 @@ QByteArray ProgressiveJpeg(const QImage& picture, int quality) {
             jpeg_set_quality(&c, quality, TRUE);
             jpeg_simple_progression(&c);
         });
+}
+
+QByteArray ScanBomb(int width, int height, int scans) {
+    // Component, first and last coefficient, successive approximation high and low bit.
+    static const jpeg_scan_info script[] = {
+        {1, {0}, 0, 0, 0, 1},    {1, {0}, 1, 63, 0, 1}, {1, {0}, 1, 63, 1, 0}, {1, {0}, 0, 0, 1, 0},
+        {2, {1, 2}, 0, 0, 0, 0}, {1, {1}, 1, 63, 0, 0}, {1, {2}, 1, 63, 0, 0},
+    };
+    const QByteArray file = LibjpegWrite(
+        width, height, JCS_RGB,
+        [&](int, JSAMPLE* row) { std::memset(row, 0x80, size_t(width) * 3); },
+        [](jpeg_compress_struct& c) {
+            c.scan_info = script;
+            c.num_scans = int(std::size(script));
+        });
+    // A scan is its tables (each progressive scan has Huffman tables of its
+    // own), its header and its data, up to the next scan's tables.
+    const auto scanStart = [&](int n) { // n from 0
+        qsizetype sos = -1;
+        for (int i = 0; i <= n; ++i)
+            sos = file.indexOf(QByteArray("\xff\xda", 2), sos + 1);
+        const qsizetype tables = file.lastIndexOf(QByteArray("\xff\xc4", 2), sos);
+        const qsizetype before = file.lastIndexOf(QByteArray("\xff\xda", 2), sos - 1);
+        return tables > before ? tables : sos;
+    };
+    const qsizetype from = scanStart(2);
+    const QByteArray refinement = file.mid(from, scanStart(3) - from);
+    return file.left(from) + refinement.repeated(scans - int(std::size(script)) + 1) +
+           file.mid(scanStart(3));
 }

@@ -39,5 +39,10 @@ inline QByteArray StripedJpeg(int width, int height, bool cmyk, bool progressive
 // quality, as many programs save for the web.
 QByteArray ProgressiveJpeg(const QImage& picture, int quality);
 
+// A flat grey 4:2:0 progressive JPEG of that many scans (at least 7): its
+// luminance's refinement scan repeated, all before the colours' DC scan, so
+// that every decode, an eighth-size one from the first scans too, reads them.
+QByteArray ScanBomb(int width, int height, int scans);
+
 // The same data under a frame header claiming another size.
 QByteArray ClaimingSize(QByteArray jpeg, int width, int height);

@@ -17,4 +17,8 @@ QImage Detailed(int width, int height, int seed = 0);
 QByteArray FlatJpeg(QSize size, const QColor& colour, int quality = 80);
 QByteArray FlatBmp(QSize size, const QColor& colour);
 
+// A BMP whose header claims width x height at bits per pixel but whose file
+// ends after length bytes (at least 54).
+QByteArray ShortBmp(int width, int height, int bits, int length);
+
 } // namespace Pictures
