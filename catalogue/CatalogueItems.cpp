@@ -425,6 +425,8 @@ void CatalogueItems::addBookmark(const ListedItem& entry) {
 }
 
 void CatalogueItems::addBookmark(qint32 id) {
+    // The item's name and kind are known once its folder is read.
+    contains(id);
     addBookmark(ListedItem{id, text(id), kind(id), true});
 }
 

@@ -506,6 +506,8 @@ private slots:
         const qint32 later = cat.addFolder(0, QStringLiteral("later"));
         cat.addPicture(later, QStringLiteral("z"));
         const qint32 picture = cat.addPicture(0, QStringLiteral("holder"));
+        const qint32 shelf = cat.addFolder(0, QStringLiteral("shelf"));
+        const qint32 onShelf = cat.addPicture(shelf, QStringLiteral("on shelf"));
         // A row below a picture (the tree shows it there), an orphan and a loop.
         const qint32 held = cat.addPicture(picture, QStringLiteral("held"), "x", ".jpg", true);
         cat.add({900, 901, QStringLiteral("orphan"), {}, "x", ikPicture, true, {}, {}});
@@ -547,6 +549,14 @@ private slots:
         const qint32 late = cat.addPicture(empty, QStringLiteral("late"));
         items.addWritten(empty, late, QStringLiteral("late"), ikPicture);
         QCOMPARE(Texts(items, empty), QStringList({"late"}));
+        // Bookmarked by ID inside a folder not read yet: listed with its own
+        // name and kind, and marked in its row.
+        QVERIFY(!items.records().isRead(shelf));
+        items.addBookmark(onShelf);
+        const ListedItem& added = items.listed(ListKind::Bookmarks).back();
+        QCOMPARE(added.text, QStringLiteral("on shelf"));
+        QCOMPARE(added.kind, ikPicture);
+        QVERIFY(items.records().isRead(shelf));
         Links hanging = RowLinks(cat.db());
         for (const auto& nowhere : Links{{900, 901}, {902, 903}, {903, 902}})
             hanging.erase(nowhere);
