@@ -63,7 +63,7 @@ ThumbnailSource::~ThumbnailSource() {
 
 void ThumbnailSource::want(const QList<qint32>& ids) {
     const std::lock_guard lock(mutex_);
-    if (!takeKey())
+    if (away_ || !takeKey())
         return;
     queue_.assign(ids.begin(), ids.end());
     wake();
@@ -71,10 +71,26 @@ void ThumbnailSource::want(const QList<qint32>& ids) {
 
 void ThumbnailSource::prepare(const QList<qint32>& ids) {
     const std::lock_guard lock(mutex_);
+    if (away_) {
+        background_.insert(background_.end(), ids.begin(), ids.end());
+        return;
+    }
     if (!takeKey())
         return;
     background_.insert(background_.end(), ids.begin(), ids.end());
     wake();
+}
+
+void ThumbnailSource::setFileAway(bool away) {
+    const std::lock_guard lock(mutex_);
+    away_ = away;
+    if (away) {
+        queue_.clear();
+        return;
+    }
+    // The file may have been replaced meanwhile: the key is taken anew.
+    if (takeKey())
+        wake();
 }
 
 bool ThumbnailSource::prepared() {
@@ -128,11 +144,13 @@ void ThumbnailSource::work() {
         quint64 generation = 0;
         {
             const std::lock_guard lock(mutex_);
-            if (stopping_ || (making.empty() && queue_.empty() && background_.empty())) {
+            // While the file is away the worker stops once what it makes is made.
+            if (stopping_ ||
+                (making.empty() && (away_ || (queue_.empty() && background_.empty())))) {
                 running_ = false;
                 return; // what is still being made is waited for and dropped
             }
-            next = !full && !(queue_.empty() && background_.empty());
+            next = !away_ && !full && !(queue_.empty() && background_.empty());
             if (next) {
                 // What is on screen first.
                 tell = !queue_.empty();
