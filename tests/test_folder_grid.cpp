@@ -169,7 +169,8 @@ private slots:
         QVERIFY(KeepThumbnailFile(cat->db(), picA, length, damaged));
         selectFolder(top);
         QTRY_COMPARE(state(picA), int(FolderGridModel::Shown));
-        QCOMPARE(grid().source().madeFromPictures(), 3);
+        // The other two are made beside it and may end after it.
+        QTRY_COMPARE(grid().source().madeFromPictures(), 3);
         const std::optional<QByteArray> kept = ReadThumbnailFile(cat->db(), picA);
         QVERIFY(kept && *kept != damaged && kept->size() > 100);
     }
