@@ -32,15 +32,17 @@ void TForm1::PassMenuClick() {
             return;
         }
     }
-    // On the worker, with the window's connection: it is the one re-keyed and
-    // opened again, and the window takes no input until the work is done.
+    // On the worker, with its own connection as the only one on the file:
+    // the window's is closed until the work is done, and the window takes
+    // no input meanwhile.
     auto progress = std::make_shared<RekeyProgress>(this);
     auto wait = std::make_shared<WaitCursor>();
     connect(progress.get(), &RekeyProgress::cancelRequested, context_->work, &LongWork::cancel);
     auto change = std::make_shared<CatalogueUnlock::Change>();
     QPointer<RekeyProgress> reporter(progress.get());
-    context_->work->startUnconnected(
-        [this, oldPassword, newPassword, change, reporter](const std::atomic<bool>& cancelled) {
+    context_->work->startAlone(
+        [oldPassword, newPassword, change, reporter](Database& store,
+                                                     const std::atomic<bool>& cancelled) {
             // Only a step the dialog shows goes over to the window.
             int shown = -1;
             const auto report = [&](qint64 written, qint64 total) {
@@ -56,8 +58,8 @@ void TForm1::PassMenuClick() {
                     },
                     Qt::QueuedConnection);
             };
-            *change = unlock_.changePassword(oldPassword->text(), newPassword->text(), report,
-                                             &cancelled);
+            *change = CatalogueUnlock::ChangePassword(store, oldPassword->text(),
+                                                      newPassword->text(), report, &cancelled);
         },
         [this, progress, wait, change](std::exception_ptr failure) mutable {
             progress.reset();

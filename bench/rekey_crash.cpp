@@ -5,6 +5,13 @@
 // one who may not read the catalogue, and goes when the program next opens
 // the catalogue. Run by hand; prints the counts.
 //
+// Each kill is timed from the moment the child's copy starts, which the child
+// tells through a pipe, never from when the child was started: on a busy
+// machine the start-up alone may outlast a whole calibrated re-keying. The
+// child also tells when the new file has replaced the old one, so a kill is
+// known to have landed during the re-keying or after it. Fewer than half of
+// the kills during the re-keying fails the run: it would have proven little.
+//
 //   build/bench/rekey_crash [RUNS] [MB]     (50 runs of a 64 MB catalogue by default)
 
 #include "store/CatalogueKey.h"
@@ -20,10 +27,12 @@
 #include "support/CatalogueGenerator.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <poll.h>
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
@@ -33,6 +42,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -76,18 +86,34 @@ std::optional<QByteArray> OpenedContent(const QString& path, const QString& pass
     }
 }
 
+// What the child tells the parent through the pipe.
+constexpr char CopyStarted = 'S';
+constexpr char Replaced = 'R';
+
+void Tell(int fd, char event) {
+    while (write(fd, &event, 1) < 0 && errno == EINTR) {
+    }
+}
+
 // The child: opens as the program does and re-keys on a worker thread, as the
-// window's command does, writing the new password with the new key.
+// window's command does, writing the new password with the new key. Tells
+// when the copy starts and when the new file has replaced the old one.
 [[noreturn]] void Rekey(const QString& path, const CatalogueKey& from, const CatalogueKey& to,
-                        const QString& stored) {
+                        const QString& stored, int events) {
     int status = 0;
     std::thread worker([&] {
         try {
             Database db;
             db.open(path, from, Database::Opener::Program);
             RekeyHooks hooks;
+            bool started = false;
+            hooks.progress = [&](qint64, qint64) {
+                if (!std::exchange(started, true))
+                    Tell(events, CopyStarted);
+            };
             hooks.finish = [&](Database& copy) { StoreProgramPassword(copy, stored); };
             RekeyCatalogue(db, to, hooks);
+            Tell(events, Replaced);
         } catch (const std::exception& e) {
             std::printf("child failed: %s\n", e.what());
             status = 2;
@@ -111,6 +137,11 @@ int Run(int runs, qint64 megabytes) {
         Database db;
         db.open(path, CatalogueKey::Build());
         expected = Content(db);
+        Statement rows(db, "SELECT count(*) FROM PData");
+        if (!rows.step() || rows.integer(0) == 0) {
+            std::printf("FAILED: the catalogue holds nothing a re-keying could lose\n");
+            return 1;
+        }
     }
     std::printf("catalogue: %lld MB, %d items\n",
                 static_cast<long long>(QFile(path).size() / 1048576), shape.items);
@@ -120,46 +151,79 @@ int Run(int runs, qint64 megabytes) {
         return run % 3 == 2 ? QString() : QStringLiteral("密码%1").arg(run);
     };
     QString current;
+    struct Child {
+        pid_t pid;
+        int events; // the pipe's end the child tells through
+    };
     auto launch = [&](const QString& next) {
         const CatalogueKey from = KeyOf(path, current);
         const CatalogueKey to = next.isEmpty()
                                     ? CatalogueKey::Build()
                                     : CatalogueKey::FromPassword(next, KeyHeader::Fresh());
         const QString stored = MakeStoredPassword(next);
+        int pipeEnds[2];
+        if (pipe(pipeEnds) != 0)
+            throw StoreError(QStringLiteral("no pipe"));
         std::fflush(stdout);
         const pid_t child = fork();
-        if (child == 0)
-            Rekey(path, from, to, stored);
-        return child;
+        if (child == 0) {
+            close(pipeEnds[0]);
+            Rekey(path, from, to, stored, pipeEnds[1]);
+        }
+        close(pipeEnds[1]);
+        return Child{child, pipeEnds[0]};
+    };
+    // The next event the child tells, waiting at most timeoutMs; 0 when it
+    // ended (or was killed) without telling more.
+    const auto nextEvent = [](int events, int timeoutMs) {
+        pollfd ready{events, POLLIN, 0};
+        if (poll(&ready, 1, timeoutMs) <= 0)
+            return '\0';
+        char event = 0;
+        return read(events, &event, 1) == 1 ? event : '\0';
     };
 
-    // Runs to the end tell how long a re-keying lasts; the shortest of three,
-    // so that a slow one on a busy machine does not put most kills after the end.
+    // Runs to the end tell how long a re-keying lasts from its copy's start
+    // to the replacement; the shortest of three, so that a slow one on a busy
+    // machine does not put most kills after the end.
     double full = 0;
     for (int i = 0; i < 3; ++i) {
         const QString next = QStringLiteral("calibration%1").arg(i);
-        const double ms = Milliseconds([&] {
-            const pid_t child = launch(next);
-            int status = 0;
-            waitpid(child, &status, 0);
-        });
+        const Child child = launch(next);
+        double ms = -1;
+        if (nextEvent(child.events, 600000) == CopyStarted)
+            ms = Milliseconds([&] { (void)nextEvent(child.events, 600000); });
+        int status = 0;
+        waitpid(child.pid, &status, 0);
+        close(child.events);
+        if (ms < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            std::printf("FAILED: the calibration's re-keying did not run to its end\n");
+            return 1;
+        }
         full = i == 0 ? ms : std::min(full, ms);
         current = next;
     }
-    std::printf("one re-keying, open included: %.0f ms\n", full);
+    std::printf("one re-keying, from the copy's start to the replacement: %.0f ms\n", full);
 
     std::mt19937 random(20261215);
     std::uniform_real_distribution<double> when(0.0, 1.1 * full);
-    int killed = 0, finished = 0, openedOld = 0, openedNew = 0, neither = 0, lost = 0,
-        mismatched = 0, leftovers = 0, widerCopies = 0, keptLeftovers = 0;
+    int killed = 0, finished = 0, duringRekey = 0, openedOld = 0, openedNew = 0, neither = 0,
+        lost = 0, mismatched = 0, leftovers = 0, widerCopies = 0, keptLeftovers = 0;
     for (int run = 0; run < runs; ++run) {
         const QString next = target(run);
-        const pid_t child = launch(next);
-        usleep(useconds_t(when(random) * 1000));
-        kill(child, SIGKILL);
+        const Child child = launch(next);
+        // Timed from the copy's start, as the child tells it.
+        const bool started = nextEvent(child.events, 600000) == CopyStarted;
+        if (started)
+            usleep(useconds_t(when(random) * 1000));
+        kill(child.pid, SIGKILL);
         int status = 0;
-        waitpid(child, &status, 0);
+        waitpid(child.pid, &status, 0);
+        const bool replaced = nextEvent(child.events, 0) == Replaced;
+        close(child.events);
         (WIFSIGNALED(status) ? killed : finished)++;
+        if (started && !replaced && WIFSIGNALED(status))
+            ++duringRekey;
         const QString copy = RekeyCopyPath(path);
         if (QFile::exists(copy)) {
             ++leftovers;
@@ -208,6 +272,12 @@ int Run(int runs, qint64 megabytes) {
             current = next;
     }
     std::printf("runs %d: killed %d, finished before the kill %d\n", runs, killed, finished);
+    std::printf("kills during the re-keying (after its copy started, before the new file "
+                "replaced the old): %d of %d\n",
+                duringRekey, runs);
+    const bool enoughDuring = 2 * duringRekey >= runs;
+    if (!enoughDuring)
+        std::printf("FAILED: fewer than half of the kills landed during the re-keying\n");
     std::printf("opened with the old password %d, with the new %d, with neither %d\n", openedOld,
                 openedNew, neither);
     std::printf("runs with rows lost or changed %d, stored password not the key's %d\n", lost,
@@ -215,7 +285,8 @@ int Run(int runs, qint64 megabytes) {
     std::printf("runs that left a copy beside the catalogue %d, readable by more than the "
                 "catalogue %d, still there after the program's next open %d\n",
                 leftovers, widerCopies, keptLeftovers);
-    return neither == 0 && lost == 0 && mismatched == 0 && widerCopies == 0 && keptLeftovers == 0
+    return enoughDuring && neither == 0 && lost == 0 && mismatched == 0 && widerCopies == 0 &&
+                   keptLeftovers == 0
                ? 0
                : 1;
 }

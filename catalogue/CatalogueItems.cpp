@@ -111,18 +111,25 @@ void CatalogueItems::load() {
 bool CatalogueItems::contains(qint32 id) const {
     if (records_.contains(id))
         return true;
-    if (withdrawn_.contains(id))
+    if (withdrawn_.contains(id) || storeAway())
         return false;
     // An item whose folder was not read yet: its row and those above it.
     std::vector<CatalogueEntry> chain;
     try {
         chain = CutNames(ReadItemChain(store_, id));
     } catch (const StoreError&) {
-        // No file to ask (closed for re-keying): what is not in memory is not there.
         return false;
     }
     const std::vector<qint32> known = const_cast<ItemRecords&>(records_).addChains(chain);
     return std::find(known.begin(), known.end(), id) != known.end();
+}
+
+void CatalogueItems::setStoreAway(bool away) {
+    if (away == storeAway())
+        return;
+    records_.deferReads(away);
+    if (!away)
+        emit storeBack();
 }
 
 QString CatalogueItems::name(qint32 id) const {

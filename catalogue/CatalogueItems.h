@@ -133,6 +133,13 @@ public:
 
     qint64 bytesHeld() const;
 
+    // --- The store closed for a moment (re-keying works on the file alone)
+    // Until it is back nothing is read from it: a folder not in memory yet
+    // shows empty without being taken for one, and an item not in memory is
+    // not there. Nothing may be changed meanwhile.
+    void setStoreAway(bool away);
+    bool storeAway() const { return records_.readsDeferred(); }
+
 signals:
     void aboutToReload();
     void reloaded();
@@ -159,6 +166,8 @@ signals:
     void listRemoved(ListKind list);
     // A folder's content could not be read: it shows empty until the next load.
     void readFailed(const QString& error);
+    // The store is back after being away: what showed empty meanwhile may not be.
+    void storeBack();
 
 private:
     bool passGate(qint32 folder);

@@ -31,6 +31,12 @@ CatalogueTreeModel::CatalogueTreeModel(CatalogueItems& items, QObject* parent)
         reordering_.clear();
         emit layoutChanged();
     });
+    // Folders asked about while the store was away answered empty: the
+    // views ask again. Nothing in memory moved meanwhile.
+    connect(&items, &CatalogueItems::storeBack, this, [this] {
+        emit layoutAboutToBeChanged();
+        emit layoutChanged();
+    });
     connect(&items, &CatalogueItems::changed, this, [this](qint32 id) {
         const QModelIndex at = indexOf(id);
         emit dataChanged(at, at);

@@ -179,6 +179,8 @@ bool ItemRecords::hasChildren(qint32 parent) const {
         return false;
     // Asked of the store once, when a view first wants to know.
     Record& r = const_cast<Record&>(record(parent));
+    if (r.below == BelowUnknown && deferred_)
+        return false;
     if (r.below == BelowUnknown)
         r.below = probeBelow_ && probeBelow_(parent) ? BelowSome : BelowNone;
     return r.below == BelowSome;
@@ -198,6 +200,10 @@ bool ItemRecords::isOrdered(qint32 parent) const {
 ItemRecords::Children& ItemRecords::listOf(qint32 parent) {
     if (Children* children = childrenOf(parent))
         return *children;
+    if (deferred_ && parent != Root && contains(parent) && record(parent).below != BelowNone) {
+        unread_ = Children();
+        return unread_;
+    }
     auto made = std::make_unique<Children>();
     if (parent != Root && contains(parent)) {
         // Read before anything changes: a failed read leaves the folder unread.
@@ -220,7 +226,7 @@ ItemRecords::Children& ItemRecords::ordered(qint32 parent) {
 }
 
 void ItemRecords::readEverything() {
-    if (everythingRead_ || !readAll_)
+    if (everythingRead_ || !readAll_ || deferred_)
         return;
     // One pass over every row costs far less than a query per folder.
     const std::vector<CatalogueEntry> entries = readAll_();
@@ -467,7 +473,8 @@ const std::vector<quint32>& ItemRecords::picturesInOrder() {
         });
         pictures_ = std::move(pictures);
         // The walk ordered folders on its way; nothing moved since it began.
-        picturesValid_ = true;
+        // A walk that could not read every folder is made again next time.
+        picturesValid_ = !deferred_;
     }
     return pictures_;
 }

@@ -34,6 +34,11 @@ public:
     using BelowProbe = std::function<bool(qint32 parent)>;
 
     void setReaders(ChildReader children, AllReader all, BelowProbe below);
+    // While the store is closed for a moment nothing is read from it: a
+    // folder not in memory shows empty and stays unread, to be read when
+    // first needed once the store is back.
+    void deferReads(bool defer) { deferred_ = defer; }
+    bool readsDeferred() const { return deferred_; }
 
     // The top level alone (entries by ID); what lies below is read when
     // needed. Only what hangs below the top level is ever kept: rows whose
@@ -158,6 +163,9 @@ private:
     AllReader readAll_;
     BelowProbe probeBelow_;
     bool everythingRead_ = false;
+    bool deferred_ = false;
+    // What listOf gives for a folder it may not read now; empty every time.
+    Children unread_;
     std::vector<quint32> pictures_;
     bool picturesValid_ = false;
 };

@@ -2,9 +2,12 @@
 
 #include "platform/ThreadHandOff.h"
 #include "store/CatalogueKey.h"
+#include "store/CatalogueLock.h"
 #include "store/Database.h"
 
-LongWork::LongWork(const Database& main, QObject* parent)
+#include <optional>
+
+LongWork::LongWork(Database& main, QObject* parent)
     : QObject(parent), main_(main), worker_(QStringLiteral("LongWork")) {
     setObjectName(QStringLiteral("LongWork"));
 }
@@ -15,6 +18,7 @@ LongWork::~LongWork() {
 }
 
 void LongWork::start(Job job, Done done) {
+    cancelled_ = false;
     // Taken here, where the window's connection lives; opened there, where
     // its key derivation does not hold up the window.
     auto key = std::make_shared<CatalogueKey>(main_.keyCopy());
@@ -32,13 +36,74 @@ void LongWork::start(Job job, Done done) {
         std::move(done));
 }
 
+void LongWork::startAlone(Job job, Done done) {
+    // What goes over to the job's connection and comes back: the program's
+    // lock, which never lapses, and the key the file has when the job ends.
+    struct Handed {
+        std::optional<CatalogueKey> key;
+        CatalogueLock lock;
+    };
+    // A Cancel from here on counts, also one given while the file goes away.
+    cancelled_ = false;
+    auto handed = std::make_shared<Handed>();
+    handed->key.emplace(main_.keyCopy());
+    const QString path = main_.path();
+    const quint64 generation = main_.generation();
+    const int lengthLimit = main_.lengthLimit();
+    handed->lock = main_.handOverLock();
+    main_.close();
+    emit fileAway();
+    launch(
+        [this, handed, path, generation, lengthLimit, job = std::move(job)] {
+            Database* store = nullptr;
+            // Whatever happens, the lock and the key the file now opens with
+            // go back for the window's connection.
+            const auto giveBack = [&] {
+                if (!store)
+                    return;
+                if (store->holdsLock())
+                    handed->lock = store->handOverLock();
+                if (store->isOpen())
+                    handed->key.emplace(store->keyCopy());
+            };
+            try {
+                store = &worker_.store(path, *handed->key, generation);
+                store->setLengthLimit(lengthLimit);
+                store->takeOverLock(std::move(handed->lock));
+                job(*store, cancelled_);
+            } catch (...) {
+                giveBack();
+                throw;
+            }
+            giveBack();
+        },
+        [this, handed, path, done = std::move(done)](std::exception_ptr failure) {
+            // The window is closing (finish): its connection stays closed.
+            if (!closing_) {
+                try {
+                    if (handed->lock.held())
+                        main_.reopen(*handed->key, std::move(handed->lock));
+                    else
+                        // The job lost the lock with its connection: taken anew.
+                        main_.open(path, *handed->key, Database::Opener::Program);
+                } catch (...) {
+                    if (!failure)
+                        failure = std::current_exception();
+                }
+                if (main_.isOpen())
+                    emit fileBack();
+            }
+            done(failure);
+        });
+}
+
 void LongWork::startUnconnected(std::function<void(const std::atomic<bool>&)> job, Done done) {
+    cancelled_ = false;
     launch([this, job = std::move(job)] { job(cancelled_); }, std::move(done));
 }
 
 void LongWork::launch(std::function<void()> work, Done done) {
     busy_ = true;
-    cancelled_ = false;
     running_ = true;
     HandOver(this);
     QMetaObject::invokeMethod(
@@ -75,6 +140,7 @@ void LongWork::launch(std::function<void()> work, Done done) {
 }
 
 void LongWork::finish() {
+    closing_ = true;
     if (!running_)
         return;
     cancelled_ = true;

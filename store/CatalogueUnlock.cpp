@@ -61,15 +61,22 @@ CatalogueUnlock::Change CatalogueUnlock::changePassword(const QString& oldPasswo
                                                         const QString& newPassword,
                                                         const Progress& progress,
                                                         const std::atomic_bool* cancel) {
-    if (!PasswordMatches(oldPassword, ReadProgramPassword(db_)))
+    return ChangePassword(db_, oldPassword, newPassword, progress, cancel);
+}
+
+CatalogueUnlock::Change CatalogueUnlock::ChangePassword(Database& db, const QString& oldPassword,
+                                                        const QString& newPassword,
+                                                        const Progress& progress,
+                                                        const std::atomic_bool* cancel) {
+    if (!PasswordMatches(oldPassword, ReadProgramPassword(db)))
         return Change::WrongPassword;
     const QString stored = MakeStoredPassword(newPassword);
-    if (newPassword.isEmpty() && !db_.keyedByPassword()) {
+    if (newPassword.isEmpty() && !db.keyedByPassword()) {
         // Already under the build key: only the stored value changes.
-        StoreProgramPassword(db_, stored);
+        StoreProgramPassword(db, stored);
         return Change::Changed;
     }
-    const qint64 total = QFileInfo(db_.path()).size();
+    const qint64 total = QFileInfo(db.path()).size();
     if (progress)
         progress(0, total);
     const CatalogueKey key = newPassword.isEmpty()
@@ -80,7 +87,7 @@ CatalogueUnlock::Change CatalogueUnlock::changePassword(const QString& oldPasswo
     hooks.finish = [&](Database& copy) { StoreProgramPassword(copy, stored); };
     hooks.cancel = cancel;
     try {
-        RekeyCatalogue(db_, key, hooks);
+        RekeyCatalogue(db, key, hooks);
     } catch (const RekeyCancelled&) {
         return Change::Cancelled;
     }

@@ -42,6 +42,11 @@ public:
     // Throws StoreError with the old password and file in place on failure.
     Change changePassword(const QString& oldPassword, const QString& newPassword,
                           const Progress& progress = {}, const std::atomic_bool* cancel = nullptr);
+    // The same on db, another connection to the file (the worker's), which
+    // then holds the program's lock and is the only one open on the file.
+    static Change ChangePassword(Database& db, const QString& oldPassword,
+                                 const QString& newPassword, const Progress& progress = {},
+                                 const std::atomic_bool* cancel = nullptr);
 
 private:
     Database& db_;

@@ -48,6 +48,12 @@ public:
     bool keyedByPassword() const { return keyedByPassword_; }
     // Whether this connection holds the program's lock on the file.
     bool holdsLock() const { return lock_.held(); }
+    // The program's lock moves to another connection of this process to the
+    // same file while that one works on it alone (re-keying on a worker): it
+    // never lapses, so no second copy of the program gets in meanwhile. This
+    // connection goes on without it.
+    [[nodiscard]] CatalogueLock handOverLock() { return std::move(lock_); }
+    void takeOverLock(CatalogueLock lock) { lock_ = std::move(lock); }
     const QString& path() const { return path_; }
     // The key the file is open with, for a second connection (work on another
     // thread), in locked memory of its own. Throws StoreError when not open.

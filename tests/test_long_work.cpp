@@ -4,9 +4,11 @@
 #include "catalogue/LongWork.h"
 #include "store/Database.h"
 #include "store/ItemRows.h"
+#include "store/Rekey.h"
 #include "store/Statement.h"
 #include "support/TestCatalogue.h"
 
+#include <future>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -183,6 +185,76 @@ private slots:
         QVERIFY(QFile::copy(other.path(), path));
         cat.db().open(path, CatalogueKey::Build());
         QCOMPARE(count(), 2);
+    }
+
+    // Work alone on the file (re-keying): the window's connection is closed
+    // from the start until the end, the program's lock goes with the file to
+    // the job's connection and never lapses, and afterwards the window's is
+    // open again with the key the file then has, lock included, also when
+    // the job failed.
+    void worksAloneOnTheFile_data() {
+        QTest::addColumn<bool>("rekeys");
+        QTest::newRow("re-keys the file") << true;
+        QTest::newRow("fails") << false;
+    }
+    void worksAloneOnTheFile() {
+        QFETCH(bool, rekeys);
+        TestCatalogue cat;
+        cat.addFolder(0, QStringLiteral("f"));
+        const QString path = cat.path();
+        Database& main = cat.db();
+        main.open(path, CatalogueKey::Build(), Database::Opener::Program);
+        const quint64 generation = main.generation();
+        const auto anotherProgram = [&] {
+            Database second;
+            second.open(path, CatalogueKey::Build(), Database::Opener::Program);
+        };
+        LongWork work(main);
+        QSignalSpy away(&work, &LongWork::fileAway);
+        QSignalSpy back(&work, &LongWork::fileBack);
+        std::promise<void> go;
+        std::shared_future<void> checked = go.get_future().share();
+        std::atomic<bool> started = false;
+        bool jobHeldLock = false;
+        bool done = false;
+        std::exception_ptr failure;
+        work.startAlone(
+            [&, checked](Database& store, const std::atomic<bool>&) {
+                jobHeldLock = store.holdsLock();
+                started = true;
+                checked.wait();
+                if (!rekeys)
+                    throw StoreError(QStringLiteral("失败"));
+                RekeyCatalogue(store, CatalogueKey::Passphrase("another key"));
+            },
+            [&](std::exception_ptr e) {
+                failure = e;
+                done = true;
+            });
+        QCOMPARE(away.size(), 1);
+        QVERIFY(!main.isOpen());
+        QTRY_VERIFY(started);
+        QVERIFY(!main.isOpen());
+        QVERIFY_THROWS_EXCEPTION(CatalogueInUse, anotherProgram());
+        go.set_value();
+        QTRY_VERIFY(done);
+        QVERIFY(jobHeldLock);
+        QCOMPARE(bool(failure), !rekeys);
+        QCOMPARE(back.size(), 1);
+        QVERIFY(main.isOpen());
+        QVERIFY(main.holdsLock());
+        QVERIFY(main.generation() != generation);
+        QCOMPARE(Rows(main), 1);
+        QVERIFY_THROWS_EXCEPTION(CatalogueInUse, anotherProgram());
+        if (rekeys)
+            QVERIFY_THROWS_EXCEPTION(WrongKey, Database().open(path, CatalogueKey::Build()));
+        // The next work finds the file as it is now.
+        int rows = -1;
+        done = false;
+        work.start([&](Database& store, const std::atomic<bool>&) { rows = Rows(store); },
+                   [&](std::exception_ptr) { done = true; });
+        QTRY_VERIFY(done);
+        QCOMPARE(rows, 1);
     }
 };
 

@@ -1,5 +1,9 @@
 // Start-up with and without a program password, the password command, and
 // start-up on files that are not catalogues.
+#include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueTreeModel.h"
+#include "catalogue/LongWork.h"
+#include "picture/JpegCodec.h"
 #include "store/CatalogueKey.h"
 #include "store/CipherSettings.h"
 #include "store/ItemRows.h"
@@ -10,12 +14,17 @@
 #include "store/StoredPassword.h"
 #include "support/Answers.h"
 #include "support/MainWindow.h"
+#include "support/Pictures.h"
 #include "support/TestCatalogue.h"
+#include "ui/Catalogue.h"
 #include "ui/CommandContext.h"
+#include "ui/FolderGrid.h"
+#include "ui/FolderGridModel.h"
 #include "ui/LogonUnit.h"
 #include "ui/PasswordBox.h"
 #include "ui/RekeyProgress.h"
 #include "ui/SetupPassUnit.h"
+#include "ui/ThumbnailSource.h"
 
 #include <algorithm>
 #include <atomic>
@@ -43,6 +52,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QTreeView>
 
 // How the sign-in dialog is answered: not expected, cancelled, or the typed password given.
@@ -378,6 +388,106 @@ private slots:
         QCOMPARE(TopLevelCount(next.TreeView1()), 1);
     }
 
+    // The password set, changed, removed or the change cancelled while the
+    // window goes on laying out its views and asking for thumbnails: its
+    // connection stays closed from the start of the work to its end, and
+    // what is asked meanwhile reads nothing: no error, no folder taken for
+    // empty, and every thumbnail made once the file is back, under the key
+    // the file then has.
+    void passwordChangeLeavesTheFileToTheWorker_data() {
+        QTest::addColumn<QString>("current");
+        QTest::addColumn<QString>("next");
+        QTest::addColumn<bool>("cancel");
+        QTest::newRow("set") << ""
+                             << "neu" << false;
+        QTest::newRow("change") << "alt"
+                                << "neu" << false;
+        QTest::newRow("remove") << "alt"
+                                << "" << false;
+        QTest::newRow("cancelled") << "alt"
+                                   << "neu" << true;
+    }
+    void passwordChangeLeavesTheFileToTheWorker() {
+        QFETCH(QString, current);
+        QFETCH(QString, next);
+        QFETCH(bool, cancel);
+        TestCatalogue cat;
+        const qint32 album = cat.addFolder(0, QStringLiteral("album"));
+        const QByteArray jpeg = EncodeJpeg(Pictures::Detailed(320, 240), 85);
+        for (int i = 0; i < 3; ++i)
+            cat.addPicture(album, QStringLiteral("p%1").arg(i), jpeg);
+        const qint32 outer = cat.addFolder(0, QStringLiteral("outer"));
+        const qint32 deep =
+            cat.addPicture(cat.addFolder(outer, QStringLiteral("inner")), QStringLiteral("deep"));
+        if (!current.isEmpty())
+            KeyWithPassword(cat.db(), current);
+        cat.db().close();
+        if (!current.isEmpty())
+            Answers::Passwords({current}, {"Edit1"});
+        MainWindow form(cat.path());
+        QVERIFY(form.start());
+        Prompts::TakeShown();
+        form.select(form.node(QStringLiteral("album")));
+        const CommandContext& context = form.context();
+        FolderGridModel& tiles = context.grid->gridModel();
+        const auto allShown = [&] {
+            for (int row = 0; row < tiles.rowCount(); ++row)
+                if (tiles.index(row).data(FolderGridModel::StateRole).toInt() !=
+                    FolderGridModel::Shown)
+                    return false;
+            return tiles.rowCount() == 3;
+        };
+        QTRY_VERIFY(allShown());
+        CatalogueItems& items = form.catalogue().items();
+        auto* tree = static_cast<CatalogueTreeModel*>(form.TreeView1()->model());
+        QVERIFY(!items.records().isRead(outer));
+
+        // While the work runs the window's thread keeps looking, as its
+        // timers and layouts do.
+        bool closedWhileBusy = true;
+        QTimer looking;
+        looking.setInterval(1);
+        connect(&looking, &QTimer::timeout, this, [&] {
+            if (context.work->busy())
+                closedWhileBusy = closedWhileBusy && !context.store->isOpen();
+            tree->rowCount(tree->indexOf(outer));
+            items.contains(deep);
+        });
+        connect(context.work, &LongWork::fileAway, this, [&] {
+            if (cancel)
+                context.work->cancel(); // as the progress dialog's Cancel does
+            QVERIFY(!context.store->isOpen());
+            // A view lays out the folder not read yet; the grid asks for all
+            // its tiles again, as its retry of a busy one does.
+            QCOMPARE(tree->rowCount(tree->indexOf(outer)), 0);
+            QVERIFY(!items.contains(deep));
+            tiles.setFolder(0);
+            tiles.setFolder(album);
+            looking.start();
+        });
+        Answers::Passwords({current, next, next});
+        if (!cancel)
+            Answers::Ok();
+        form.trigger("PassMenu");
+        looking.stop();
+        QVERIFY(closedWhileBusy);
+        const QList<Prompts::Shown> shown = Prompts::TakeShown();
+        QCOMPARE(shown.size(), cancel ? 1 : 2);
+        if (!cancel)
+            QCOMPARE(shown.last().text, QStringLiteral("密码修改成功!"));
+        QVERIFY(context.store->isOpen());
+        QVERIFY(context.store->holdsLock());
+        QVERIFY(!items.storeAway());
+        QCOMPARE(tree->rowCount(tree->indexOf(outer)), 1);
+        QVERIFY(items.contains(deep));
+        QTRY_VERIFY(allShown());
+        const QString now = cancel ? current : next;
+        QVERIFY(PasswordMatches(now, ReadProgramPassword(*context.store)));
+        Database reader;
+        reader.open(cat.path(), KeyFor(cat.path(), now));
+        QCOMPARE(CountItems(reader, CountKind::Folders), 3);
+    }
+
     // A file keyed from the password: the sign-in's password opens it, or the
     // program ends without a message, one attempt only.
     void keyedSignIn_data() {
@@ -506,7 +616,7 @@ private slots:
         QCOMPARE(TopLevelCount(form.TreeView1()), 50);
     }
 
-    // Re-keying runs on the worker with the window's connection: its dialog
+    // Re-keying runs on the worker while the window's connection is closed: its dialog
     // stays away for half a second, then comes up with Cancel; from the start
     // the window takes no input, while the dialog's own is let through.
     void rekeyProgressAppearsAfterHalfASecond() {

@@ -4,6 +4,7 @@
 #include "catalogue/CatalogueItems.h"
 #include "catalogue/CatalogueTreeModel.h"
 #include "catalogue/ListedItemsModel.h"
+#include "catalogue/LongWork.h"
 #include "ui/CatalogueTreeView.h"
 #include "ui/CommandContext.h"
 #include "ui/Prompts.h"
@@ -32,6 +33,9 @@ Catalogue::Catalogue(CommandContext& context, TCatalogueTree* tree, QTreeView* b
                 [this] { Prompts::ErrorBox(context_.window, std::exchange(failureToShow_, {})); },
                 Qt::QueuedConnection);
     });
+    // Re-keying works on the file alone: the window's connection is closed meanwhile.
+    connect(context.work, &LongWork::fileAway, items_, [this] { items_->setStoreAway(true); });
+    connect(context.work, &LongWork::fileBack, items_, [this] { items_->setStoreAway(false); });
     connect(items_, &CatalogueItems::currentChanged, this,
             [this](qint32 id) { RunCommand(context_.window, [&] { TreeView1Change(id); }); });
 }

@@ -1,6 +1,7 @@
 #include "ui/FolderGrid.h"
 
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/LongWork.h"
 #include "ui/Catalogue.h"
 #include "ui/CommandContext.h"
 #include "ui/FolderGridModel.h"
@@ -58,6 +59,13 @@ FolderGrid::FolderGrid(CommandContext& context, QScrollArea* pictures)
     connect(model_, &QAbstractItemModel::modelReset, this, &FolderGrid::ScheduleShowing);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &FolderGrid::ScheduleShowing);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &FolderGrid::ScheduleShowing);
+    // Re-keying works on the file alone: no thumbnail is asked for meanwhile,
+    // and what shows is asked for again once the file is back.
+    connect(context.work, &LongWork::fileAway, this, [this] { source_->setFileAway(true); });
+    connect(context.work, &LongWork::fileBack, this, [this] {
+        source_->setFileAway(false);
+        ScheduleShowing();
+    });
     // A busy file is asked again a moment later.
     connect(source_, &ThumbnailSource::stalled, this,
             [this] { QTimer::singleShot(StalledRetryMs, this, &FolderGrid::ScheduleShowing); });

@@ -6,8 +6,8 @@
 class QProgressDialog;
 class QWidget;
 
-// The progress of re-keying the catalogue, which runs on the worker with the
-// window's own connection: until it ends the window takes no input. The
+// The progress of re-keying the catalogue, which runs on the worker while the
+// window's connection is closed: until it ends the window takes no input. The
 // dialog appears only when the work lasts longer than half a second; its
 // Cancel stops the work before the new file replaces the old, which stays
 // untouched.

@@ -103,7 +103,7 @@ int ThumbnailSource::StoppedShort() {
 
 void ThumbnailSource::want(const QList<qint32>& ids) {
     const std::lock_guard lock(mutex_);
-    if (!takeKey())
+    if (away_ || !takeKey())
         return;
     queue_.assign(ids.begin(), ids.end());
     wake();
@@ -111,10 +111,26 @@ void ThumbnailSource::want(const QList<qint32>& ids) {
 
 void ThumbnailSource::prepare(const QList<qint32>& ids) {
     const std::lock_guard lock(mutex_);
+    if (away_) {
+        background_.insert(background_.end(), ids.begin(), ids.end());
+        return;
+    }
     if (!takeKey())
         return;
     background_.insert(background_.end(), ids.begin(), ids.end());
     wake();
+}
+
+void ThumbnailSource::setFileAway(bool away) {
+    const std::lock_guard lock(mutex_);
+    away_ = away;
+    if (away) {
+        queue_.clear();
+        return;
+    }
+    // The file may have been replaced meanwhile: the key is taken anew.
+    if (takeKey())
+        wake();
 }
 
 bool ThumbnailSource::prepared() {
@@ -197,11 +213,14 @@ void ThumbnailSource::work() {
                 LetGo(making);
                 return;
             }
-            if (making.empty() && waiting.empty() && queue_.empty() && background_.empty()) {
+            // While the file is away the worker stops once what it makes is
+            // made; the grid asks again when the file is back.
+            if (making.empty() &&
+                (away_ || (waiting.empty() && queue_.empty() && background_.empty()))) {
                 running_ = false;
                 return;
             }
-            next = !full && !(queue_.empty() && background_.empty());
+            next = !away_ && !full && !(queue_.empty() && background_.empty());
             if (next) {
                 // What is on screen first.
                 tell = !queue_.empty();

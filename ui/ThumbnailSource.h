@@ -40,6 +40,10 @@ public:
     void prepare(const QList<qint32>& ids);
     // Whether every thumbnail prepare() was given has been made (tests).
     bool prepared();
+    // The window's connection closed for a moment (re-keying works on the
+    // file alone), and back: meanwhile neither it nor the file is asked
+    // anything. What was asked for is dropped; what prepare() was given waits.
+    void setFileAway(bool away);
 
     // How many thumbnails are made at once: the machine's processors, at most 4.
     static int MadeAtOnce();
@@ -97,6 +101,7 @@ private:
     std::deque<qint32> background_;
     bool running_ = false;
     bool stopping_ = false;
+    bool away_ = false;
     // The window's connection as the worker's follows it: a re-keying opens
     // the file anew, and the worker then opens it again.
     std::shared_ptr<CatalogueKey> key_;
