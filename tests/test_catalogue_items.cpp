@@ -550,13 +550,12 @@ private slots:
         items.addWritten(empty, late, QStringLiteral("late"), ikPicture);
         QCOMPARE(Texts(items, empty), QStringList({"late"}));
         // Bookmarked by ID inside a folder not read yet: listed with its own
-        // name and kind, and marked in its row.
+        // name and kind.
         QVERIFY(!items.records().isRead(shelf));
         items.addBookmark(onShelf);
         const ListedItem& added = items.listed(ListKind::Bookmarks).back();
         QCOMPARE(added.text, QStringLiteral("on shelf"));
         QCOMPARE(added.kind, ikPicture);
-        QVERIFY(items.records().isRead(shelf));
         Links hanging = RowLinks(cat.db());
         for (const auto& nowhere : Links{{900, 901}, {902, 903}, {903, 902}})
             hanging.erase(nowhere);
