@@ -63,8 +63,9 @@ void LongWork::startAlone(Job job, Done done) {
                     return;
                 if (store->holdsLock())
                     handed->lock = store->handOverLock();
+                // Derived here, so that the window's reopen waits for nothing.
                 if (store->isOpen())
-                    handed->key.emplace(store->keyCopy());
+                    handed->key.emplace(store->preparedKey());
             };
             try {
                 store = &worker_.store(path, *handed->key, generation);

@@ -1,5 +1,6 @@
 #include "store/CatalogueKey.h"
 
+#include "store/CipherSettings.h"
 #include "store/Database.h"
 #include "store/KeyHeader.h"
 #include "store/Sodium.h"
@@ -7,6 +8,7 @@
 
 #include <cstring>
 #include <new>
+#include <openssl/evp.h>
 #include <sodium.h>
 #include <utility>
 
@@ -71,6 +73,22 @@ CatalogueKey CatalogueKey::Passphrase(const QByteArray& passphrase) {
     CatalogueKey key(int(passphrase.size()), false);
     std::memcpy(key.data_, passphrase.constData(), size_t(passphrase.size()));
     key.data_[key.size_] = '\0';
+    return key;
+}
+
+CatalogueKey CatalogueKey::Derived(const CatalogueKey& passphrase, const QByteArray& salt,
+                                   bool sha1) {
+    QByteArray raw(32, '\0');
+    if (PKCS5_PBKDF2_HMAC(passphrase.data(), passphrase.size(),
+                          reinterpret_cast<const unsigned char*>(salt.constData()),
+                          int(salt.size()), CipherSettings::KdfIterations,
+                          sha1 ? EVP_sha1() : EVP_sha512(), int(raw.size()),
+                          reinterpret_cast<unsigned char*>(raw.data())) != 1)
+        throw StoreError(QStringLiteral("内存不足，无法计算数据库密钥"));
+    QByteArray spec = "x'" + raw.toHex() + salt.toHex() + "'";
+    CatalogueKey key = Passphrase(spec);
+    sodium_memzero(raw.data(), size_t(raw.size()));
+    sodium_memzero(spec.data(), size_t(spec.size()));
     return key;
 }
 

@@ -20,6 +20,11 @@ public:
     // Throws StoreError when the memory for it cannot be had.
     static CatalogueKey FromPassword(const QString& password, const KeyHeader& header);
 
+    // A passphrase's key derived as SQLCipher derives it for a file of this
+    // salt (PBKDF2 with the pinned rounds; HMAC-SHA1 before SQLCipher 4,
+    // SHA-512 since), in SQLCipher's raw form with the salt.
+    static CatalogueKey Derived(const CatalogueKey& passphrase, const QByteArray& salt, bool sha1);
+
     // A second key alike, in its own locked memory (a second connection's).
     CatalogueKey duplicate() const;
 

@@ -2,10 +2,12 @@
 
 #include "BuildSettings.h"
 #include "platform/DurableFile.h"
+#include "platform/FileError.h"
 #include "platform/RegularFile.h"
 #include "store/CatalogueKey.h"
 #include "store/CipherSettings.h"
 #include "store/FileDiagnosis.h"
+#include "store/KeyHeader.h"
 #include "store/KeyShortcut.h"
 #include "store/Rekey.h"
 #include "store/Schema.h"
@@ -14,6 +16,7 @@
 #include "store/StoreError.h"
 
 #include <cerrno>
+#include <QFile>
 #include <QFileInfo>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -83,6 +86,23 @@ CatalogueKey Database::keyCopy() const {
     if (!key_)
         throw StoreError(QStringLiteral("数据库没有打开"));
     return key_->duplicate();
+}
+
+CatalogueKey Database::preparedKey() {
+    CatalogueKey key = keyCopy();
+    if (key.fromPassword())
+        return key; // already raw, with its salt
+    QByteArray salt;
+    try {
+        salt = RegularFile(QFile::encodeName(path_)).read(KeyHeader::Size);
+    } catch (const FileError&) {
+        return key;
+    }
+    if (salt.size() != KeyHeader::Size)
+        return key;
+    Statement version(*this, "PRAGMA cipher_version");
+    const bool sha1 = version.step() && version.text(0).startsWith(QLatin1Char('3'));
+    return CatalogueKey::Derived(key, salt, sha1);
 }
 
 void Database::reopen(const CatalogueKey& key, CatalogueLock lock) {

@@ -58,6 +58,10 @@ public:
     // The key the file is open with, for a second connection (work on another
     // thread), in locked memory of its own. Throws StoreError when not open.
     CatalogueKey keyCopy() const;
+    // The same key in SQLCipher's raw form for this file: a passphrase is
+    // derived here with the file's salt, so that opening the file again with
+    // it costs no derivation (work on another thread hands it back this way).
+    CatalogueKey preparedKey();
     // Changes whenever the connection opens anew (a re-keying reopens it): a
     // second connection made before then has the old file or key.
     quint64 generation() const { return generation_; }

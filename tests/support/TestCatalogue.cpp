@@ -1,6 +1,5 @@
 #include "support/TestCatalogue.h"
 
-#include "support/SqlcipherKey.h"
 
 #include "platform/RegularFile.h"
 #include "store/KeyCost.h"
@@ -12,7 +11,6 @@
 #include "store/StoredPassword.h"
 
 #include <QFile>
-#include <sodium.h>
 
 namespace {
 
@@ -29,18 +27,11 @@ QByteArray Salt(const QString& path) {
     }
 }
 
-// The build passphrase's key for salt, derived as SQLCipher derives it
-// (PBKDF2 with the pinned rounds; HMAC-SHA1 before SQLCipher 4, SHA-512
-// since), in SQLCipher's raw form with the salt.
+// The build passphrase's key for salt, derived as SQLCipher derives it.
 CatalogueKey DeriveBuildKey(Database& db, const QByteArray& salt) {
     Statement version(db, "PRAGMA cipher_version");
     const bool sha1 = version.step() && version.text(0).startsWith(QLatin1Char('3'));
-    QByteArray raw = DeriveSqlcipherKey(DatabasePassword(), salt, sha1);
-    QByteArray spec = "x'" + raw.toHex() + salt.toHex() + "'";
-    CatalogueKey key = CatalogueKey::Passphrase(spec);
-    sodium_memzero(raw.data(), size_t(raw.size()));
-    sodium_memzero(spec.data(), size_t(spec.size()));
-    return key;
+    return CatalogueKey::Derived(CatalogueKey::Build(), salt, sha1);
 }
 
 // One empty catalogue per test program, copied for every test: making one
