@@ -1,6 +1,5 @@
 #include "support/TestCatalogue.h"
 
-
 #include "platform/RegularFile.h"
 #include "store/KeyCost.h"
 #include "store/KeyHeader.h"
