@@ -140,6 +140,17 @@ QStringList PartialFiles(const QString& dir) {
         .filter(QStringLiteral(".part-"));
 }
 
+// Sends the tool the signal once its output has begun (a partial file in dir),
+// or once it ended or 20 s went by without one.
+void SignalOnceWriting(QProcess* process, const QString& dir, int signal) {
+    QElapsedTimer clock;
+    clock.start();
+    while (PartialFiles(dir).isEmpty() && clock.elapsed() < 20000 &&
+           process->state() == QProcess::Running)
+        QThread::usleep(100);
+    ::kill(pid_t(process->processId()), signal);
+}
+
 // The permission bits of the file at path, a link not followed.
 mode_t ModeOf(const QString& path) {
     struct stat info {};
@@ -463,12 +474,7 @@ TEST(CatalogueInterrupt, CtrlCLeavesNoPartialDestination) {
     for (const char* command : {"backup", "export"}) {
         const QString dest = dir + "/" + command;
         QProcess* process = StartTool({command, a.path(), dest});
-        QElapsedTimer clock;
-        clock.start();
-        while (PartialFiles(dir).isEmpty() && clock.elapsed() < 20000 &&
-               process->state() == QProcess::Running)
-            QThread::usleep(200);
-        ::kill(pid_t(process->processId()), SIGINT);
+        SignalOnceWriting(process, dir, SIGINT);
         const ToolRun run = Finish(process);
         EXPECT_TRUE(PartialFiles(dir).isEmpty()) << command;
         if (run.code == 0)
@@ -1081,12 +1087,7 @@ TEST(CatalogueFiles, LeftoversOfKilledRunsGoAtTheNextRun) {
     for (const char* command : {"backup", "export"}) {
         const QString dest = dir + "/k-" + command;
         QProcess* process = StartTool({command, a.path(), dest});
-        QElapsedTimer clock;
-        clock.start();
-        while (PartialFiles(dir).isEmpty() && clock.elapsed() < 20000 &&
-               process->state() == QProcess::Running)
-            QThread::usleep(100);
-        ::kill(pid_t(process->processId()), SIGKILL);
+        SignalOnceWriting(process, dir, SIGKILL);
         Finish(process);
         const QStringList left = PartialFiles(dir);
         if (left.isEmpty())
