@@ -45,23 +45,26 @@ void GreyTextBackground(QWidget* panel) {
 // when it is wider.
 class WholeNames : public QObject {
 public:
-    explicit WholeNames(QTreeView* tree) : QObject(tree), tree_(tree) {
+    explicit WholeNames(QTreeView* tree) : QObject(tree), tree_(tree), viewport_(tree->viewport()) {
         tree->setTextElideMode(Qt::ElideNone);
         tree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         tree->header()->setStretchLastSection(false);
         tree->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-        tree->viewport()->installEventFilter(this);
+        viewport_->installEventFilter(this);
     }
 
 protected:
+    // The viewport's last events come while the tree is half destroyed: only
+    // a resize reaches into it.
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (watched == tree_->viewport() && event->type() == QEvent::Resize)
-            tree_->header()->setMinimumSectionSize(tree_->viewport()->width());
+        if (event->type() == QEvent::Resize && watched == viewport_)
+            tree_->header()->setMinimumSectionSize(viewport_->width());
         return QObject::eventFilter(watched, event);
     }
 
 private:
     QTreeView* tree_;
+    QWidget* viewport_;
 };
 
 template <class Tree = QTreeView>
