@@ -190,10 +190,13 @@ private slots:
         QVERIFY(KeepThumbnailFile(cat->db(), picA, length, damaged));
         selectFolder(top);
         QTRY_COMPARE(state(picA), int(FolderGridModel::Shown));
-        // The other two may still be on their way.
-        QTRY_COMPARE(grid().source().madeFromPictures(), 3);
-        const std::optional<QByteArray> kept = ReadThumbnailFile(cat->db(), picA);
-        QVERIFY(kept && *kept != damaged && kept->size() > 100);
+        // The other two may still be on their way: slow under the sanitizers.
+        QTRY_COMPARE_WITH_TIMEOUT(grid().source().madeFromPictures(), 3, 30000);
+        const auto keptAnew = [&] {
+            const std::optional<QByteArray> kept = ReadThumbnailFile(cat->db(), picA);
+            return kept && *kept != damaged && kept->size() > 100;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(keptAnew(), 30000);
     }
 
     void doubleClickOrEnterSelectsTheItem() {
