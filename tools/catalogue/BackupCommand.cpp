@@ -37,19 +37,6 @@ void CheckDestination(const QString& catalogue, const QString& dest, bool force)
         throw ToolError(QStringLiteral("目标“%1”就是图片库本身").arg(dest), ExitProblems);
 }
 
-// A link as DEST is followed once: the file it names is replaced, in its own
-// directory, and the link stays.
-QString ResolvedDestination(const QString& target) {
-    const QFileInfo info(QFileInfo(target).absoluteFilePath());
-    if (!info.isSymLink())
-        return info.absoluteFilePath();
-    if (!info.exists())
-        throw ToolError(
-            QStringLiteral("目标“%1”是一个符号链接，它指向的文件不存在").arg(info.filePath()),
-            ExitProblems);
-    return info.canonicalFilePath();
-}
-
 // The owner, group and mode the copy gets: the catalogue's, and when an
 // older file is replaced, its owner and group and no more rights than both
 // gave. A backup never opens the pictures to more people than the catalogue.
@@ -71,7 +58,9 @@ struct stat CopyMode(const QString& catalogue, const QString& dest) {
 } // namespace
 
 int RunBackup(const CommandContext& context) {
-    const QString dest = ResolvedDestination(context.target);
+    // A link as DEST is followed once: the file it names is replaced, in its
+    // own directory, and the link stays.
+    const QString dest = FollowedOnce(context.target, QStringLiteral("目标"), ExitProblems);
     RequireRegularFile(context.catalogue);
     CheckDestination(context.catalogue, dest, context.force);
     Database source;

@@ -214,3 +214,14 @@ void RemoveTree(const QString& path) {
     ::close(fd);
     ::rmdir(top.constData());
 }
+
+QString FollowedOnce(const QString& path, const QString& what, ExitCode exit) {
+    const QFileInfo info(QFileInfo(path).absoluteFilePath());
+    if (!info.isSymLink())
+        return info.absoluteFilePath();
+    if (!info.exists())
+        throw ToolError(
+            QStringLiteral("%1“%2”是一个符号链接，它指向的文件不存在").arg(what, info.filePath()),
+            exit);
+    return info.canonicalFilePath();
+}

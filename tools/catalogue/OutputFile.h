@@ -4,6 +4,8 @@
 #include <QString>
 #include <sys/stat.h>
 
+#include "tools/catalogue/ToolError.h"
+
 // A file or directory being written beside its final name. Until it is put
 // in place it is removed when this goes, whatever ends the work (an error,
 // a full disk, Ctrl+C), so no partial output is ever left under either name.
@@ -39,3 +41,9 @@ private:
 // Removes path and everything under it; a file alone too. Links are removed,
 // never followed. A tree of any depth: no path longer than one name is used.
 void RemoveTree(const QString& path);
+
+// path made absolute, a symbolic link followed once: so that the file it names
+// is written in its own directory and the link stays a link. Throws
+// ToolError(exit) naming what the path is ("目标", "图片库") when the link
+// names nothing.
+QString FollowedOnce(const QString& path, const QString& what, ExitCode exit);

@@ -51,24 +51,13 @@ void CopyBytes(const QString& from, int fd, const QString& to) {
     }
 }
 
-// The catalogue's own file: a link is followed once, so that the file it
-// names is restored in its own directory and the link stays a link.
-QString ResolvedCatalogue(const QString& path) {
-    const QFileInfo info(QFileInfo(path).absoluteFilePath());
-    if (!info.isSymLink())
-        return info.absoluteFilePath();
-    if (!info.exists())
-        throw ToolError(
-            QStringLiteral("图片库“%1”是一个符号链接，它指向的文件不存在").arg(info.filePath()),
-            ExitCannotRun);
-    return info.canonicalFilePath();
-}
-
 } // namespace
 
 int RunRestore(const CommandContext& context) {
     const QString backup = QFileInfo(context.target).absoluteFilePath();
-    const QString catalogue = ResolvedCatalogue(context.catalogue);
+    // The file a link names is restored in its own directory; the link stays.
+    const QString catalogue =
+        FollowedOnce(context.catalogue, QStringLiteral("图片库"), ExitCannotRun);
     const QString kept = catalogue + QStringLiteral(".before-restore");
     RequireRegularFile(backup);
     const bool replacing = QFileInfo::exists(catalogue);
