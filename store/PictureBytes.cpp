@@ -55,6 +55,20 @@ bool CopyPictureBytes(Database& db, qint32 id, QIODevice& out) {
     return true;
 }
 
+QByteArray ReadPictureHead(Database& db, qint32 id, qint64 limit) {
+    sqlite3_blob* blob = nullptr;
+    const int rc = sqlite3_blob_open(db.handle(), "main", "PData", "Pic", id, 0, &blob);
+    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> closer(blob, sqlite3_blob_close);
+    if (rc != SQLITE_OK)
+        throw db.failure(QStringLiteral("读取"), rc);
+    QByteArray head(int(std::min<qint64>(sqlite3_blob_bytes(blob), limit)), Qt::Uninitialized);
+    const int readRc = sqlite3_blob_read(blob, head.data(), int(head.size()), 0);
+    if (readRc != SQLITE_OK)
+        throw db.failure(QStringLiteral("读取"), readRc);
+    CheckReadPages(db);
+    return head;
+}
+
 bool StorePictureBytes(Database& db, qint32 id, const QByteArray& bytes, const QString& ext,
                        const QString& file) {
     CheckPictureSize(db, bytes.size(), file);

@@ -18,6 +18,10 @@ std::optional<QString> ReadPictureExt(Database& db, qint32 id);
 // be read.
 bool CopyPictureBytes(Database& db, qint32 id, QIODevice& out);
 
+// The first bytes of the row's Pic, at most limit, through the page check:
+// enough for a header without reading the whole picture. Throws StoreError.
+QByteArray ReadPictureHead(Database& db, qint32 id, qint64 limit);
+
 // Replaces the row's Pic and Ext. False, with nothing written and no row made,
 // when no row has the ID. Throws PictureTooLarge, naming file when the bytes
 // came from one, with the row unchanged when bytes do not fit in a row.

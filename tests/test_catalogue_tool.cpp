@@ -1101,31 +1101,32 @@ TEST(CatalogueFiles, LeftoversOfKilledRunsGoAtTheNextRun) {
 }
 
 // Every password export --unlock needs is asked before the work starts, each
-// on a line of its own, never inside the progress line.
+// on a line of its own, never inside the progress line, in the tree's order
+// (names whose order no locale's collation changes).
 TEST(CataloguePassword, FolderPasswordsAreAskedBeforeTheWork) {
     Album a;
     for (int i = 0; i < 4; ++i)
         a.catalogue.addPicture(a.year, QStringLiteral("图%1").arg(i), Jpeg(60 + i, 300));
-    const qint32 one = a.catalogue.addFolder(a.album, QStringLiteral("锁一"), ikLockedFolder,
+    const qint32 one = a.catalogue.addFolder(a.album, QStringLiteral("锁A"), ikLockedFolder,
                                              MakeStoredPassword(QStringLiteral("p1")));
     a.catalogue.addPicture(one, QStringLiteral("秘一"), Jpeg(70));
-    const qint32 two = a.catalogue.addFolder(a.album, QStringLiteral("锁二"), ikLockedFolder,
+    const qint32 two = a.catalogue.addFolder(a.album, QStringLiteral("锁B"), ikLockedFolder,
                                              MakeStoredPassword(QStringLiteral("p2")));
     a.catalogue.addPicture(two, QStringLiteral("秘二"), Jpeg(71));
     const QString dest = a.catalogue.dirPath() + "/e";
 
     const QString shown =
         QString::fromUtf8(OnTerminal({"export", "--unlock", a.path(), dest}, {"p1", "p2"}));
-    const qsizetype first = shown.indexOf(QStringLiteral("加锁目录“相册/锁一”的密码："));
-    const qsizetype second = shown.indexOf(QStringLiteral("加锁目录“相册/锁二”的密码："));
+    const qsizetype first = shown.indexOf(QStringLiteral("加锁目录“相册/锁A”的密码："));
+    const qsizetype second = shown.indexOf(QStringLiteral("加锁目录“相册/锁B”的密码："));
     ASSERT_GE(first, 0) << shown.toStdString();
     ASSERT_GT(second, first) << shown.toStdString();
     EXPECT_TRUE(first == 0 || shown[first - 1] == QLatin1Char('\n')) << shown.toStdString();
     EXPECT_EQ(shown[second - 1], QLatin1Char('\n')) << shown.toStdString();
     EXPECT_FALSE(shown.left(second).contains(QStringLiteral("导出"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("导出完成"))) << shown.toStdString();
-    EXPECT_EQ(FileBytes(dest + QStringLiteral("/相册/锁一/秘一.jpg")), Jpeg(70));
-    EXPECT_EQ(FileBytes(dest + QStringLiteral("/相册/锁二/秘二.jpg")), Jpeg(71));
+    EXPECT_EQ(FileBytes(dest + QStringLiteral("/相册/锁A/秘一.jpg")), Jpeg(70));
+    EXPECT_EQ(FileBytes(dest + QStringLiteral("/相册/锁B/秘二.jpg")), Jpeg(71));
 }
 
 // duplicates looks into a locked folder only as export does: with --unlock

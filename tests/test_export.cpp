@@ -1,11 +1,13 @@
 // Pictures out and in again: Save as, Replace picture, Copy, Cut and Paste
 // through the real clipboard.
+#include "catalogue/CatalogueItems.h"
 #include "picture/BmpCodec.h"
 #include "picture/JpegCodec.h"
 #include "store/Statement.h"
 #include "support/MainWindow.h"
 #include "support/Quarters.h"
 #include "support/TestCatalogue.h"
+#include "ui/Catalogue.h"
 #include "ui/mainUnit.h"
 #include "ui/PageControl.h"
 #include "ui/PictureView.h"
@@ -17,6 +19,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -497,6 +500,72 @@ private slots:
         QCOMPARE(Inode(target), inode);
         if (secondName)
             QCOMPARE(ReadFile(outPath("second.jpg")), jpegBytes);
+    }
+
+    // The name offered for a picture whose name the file system cannot hold
+    // as it is: escaped as the export escapes it, so that a picture saved
+    // alone and one exported with its folder have the same file name.
+    void saveAsOffersTheExportsName_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("offered");
+        QTest::newRow("slash") << "a/b"
+                               << "a%2Fb.jpg";
+        QTest::newRow("percent") << "100%"
+                                 << "100%25.jpg";
+    }
+    void saveAsOffersTheExportsName() {
+        QFETCH(QString, name);
+        QFETCH(QString, offered);
+        const qint32 id = cat->addPicture(folderId, name, jpegBytes);
+        w = std::make_unique<MainWindow>(cat->path());
+        QVERIFY(w->start());
+        QString seen;
+        Prompts::AnswerNext([&](QDialog& d) {
+            seen = d.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->text();
+            return int(QDialog::Accepted);
+        });
+        w->catalogue().SelectCatalogueNode(id);
+        QCOMPARE(w->catalogue().items().current(), id);
+        trigger("SaveAsMenu");
+        QCOMPARE(seen, offered);
+        QCOMPARE(ReadFile(QDir(cat->dirPath()).filePath(offered)), jpegBytes);
+        QFile::remove(QDir(cat->dirPath()).filePath(offered));
+        Prompts::TakeShown();
+    }
+
+    // Written as every file the program writes: owner-only under a name of its
+    // own, renamed into place; what a killed save left beside it is removed;
+    // a replaced file keeps its mode; a link stays a link and the file it
+    // names is written in its own directory.
+    void saveAsWritesThroughATemporaryFile() {
+        const QString leftover = outPath(".holiday.jpg.part-999999999");
+        WriteFile(leftover, "left by a killed run");
+        const mode_t mask = ::umask(022);
+        select(QStringLiteral("photo"));
+        AnswerFile(out.path(), QStringLiteral("holiday"));
+        trigger("SaveAsMenu");
+        ::umask(mask);
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("holiday.jpg")});
+        QCOMPARE(ReadFile(outPath("holiday.jpg")), jpegBytes);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(outPath("holiday.jpg")).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0600));
+
+        QVERIFY(QDir().mkpath(outPath("real")));
+        WriteFile(outPath("real/plan.bmp"), "old");
+        QCOMPARE(::chmod(QFile::encodeName(outPath("real/plan.bmp")).constData(), 0640), 0);
+        QVERIFY(QFile::link(outPath("real/plan.bmp"), outPath("link.bmp")));
+        select(QStringLiteral("drawing"));
+        AnswerFile(out.path(), QStringLiteral("link"));
+        Prompts::AnswerNext([](QDialog&) { return int(QMessageBox::Yes); });
+        trigger("SaveAsMenu");
+        QVERIFY(QFileInfo(outPath("link.bmp")).isSymLink());
+        QCOMPARE(ReadFile(outPath("real/plan.bmp")), bmpBytes);
+        QCOMPARE(::stat(QFile::encodeName(outPath("real/plan.bmp")).constData(), &info), 0);
+        QCOMPARE(info.st_mode & 0777, mode_t(0640));
+        QCOMPARE(QDir(outPath("real")).entryList(QDir::Files | QDir::Hidden),
+                 QStringList{QStringLiteral("plan.bmp")});
     }
 
     // --- Replace picture ---

@@ -3,6 +3,8 @@
 #include "ui/ExportCommands.h"
 
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/maintenance/ExportNames.h"
+#include "catalogue/maintenance/OutputFile.h"
 #include "picture/JpegCodec.h"
 #include "picture/MimePicture.h"
 #include "picture/PictureFile.h"
@@ -24,7 +26,9 @@
 #include "ui/SavePictureDialog.h"
 #include "ui/ViewerCommands.h"
 
+#include <cerrno>
 #include <memory>
+#include <optional>
 #include <QAction>
 #include <QClipboard>
 #include <QDir>
@@ -33,7 +37,8 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
-#include <QSaveFile>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -150,11 +155,9 @@ void ExportCommands::ExportPicture(qint32 id, const QString& name) {
         // item's name offered as the file's.
         dialog.setDirectory(saveFolder_.isEmpty() ? QFileInfo(context_.store->path()).absolutePath()
                                                   : saveFolder_);
-        if (!name.isEmpty()) {
-            QString fileName = name;
-            fileName.replace(QLatin1Char('/'), QLatin1Char('_'));
-            dialog.selectFile(SaveTargetPath(fileName, *ext));
-        }
+        // Named as the export names the picture's file, "/" and all.
+        if (!name.isEmpty())
+            dialog.selectFile(SaveTargetPath(SingleFileName(name, *ext), *ext));
         if (Prompts::Exec(dialog) != QDialog::Accepted)
             return;
         chosen = dialog.selectedFiles().value(0);
@@ -171,16 +174,56 @@ void ExportCommands::ExportPicture(qint32 id, const QString& name) {
     WritePictureFile(id, target);
 }
 
-// An existing file is replaced through a temporary file renamed over it, so a
-// failed write leaves the old file as it was. Where the directory takes no
-// new file, or other names share the file, it is overwritten where it is, as
-// cp overwrites it. A new file is written in place and removed again when the
-// write fails.
-void ExportCommands::WritePictureFile(qint32 id, const QString& target) {
-    if (!QFileInfo::exists(target))
-        WriteNewFile(id, target);
-    else if (LinkCount(target) > 1 || !ReplaceThroughNewFile(id, target))
+// The file is written as every file the program writes: owner-only under a
+// temporary name beside it, flushed, renamed over the target in one step
+// (an existing one keeps its owner, group and mode), the directory flushed;
+// a failed write leaves no file behind and an existing one as it was. A
+// link is followed once and the file it names written in its own directory.
+// Where the directory takes no new file, or other names share the file, an
+// existing file is overwritten where it is, as cp overwrites it.
+void ExportCommands::WritePictureFile(qint32 id, const QString& chosen) {
+    const QString target =
+        FollowedOnce(chosen, QStringLiteral("文件"), MaintenanceError::Kind::Failed);
+    const bool existing = QFileInfo::exists(target);
+    if (existing && LinkCount(target) > 1) {
         OverwriteInPlace(id, target);
+        return;
+    }
+    std::optional<struct stat> like;
+    if (existing) {
+        struct stat info {};
+        if (::stat(QFile::encodeName(target).constData(), &info) == 0)
+            like = info;
+    }
+    OutputFile output(target);
+    const int fd = CreateOwnerOnlyFile(output.path());
+    if (fd < 0) {
+        const int error = errno;
+        if (existing) {
+            OverwriteInPlace(id, target);
+            return;
+        }
+        throw FileError(
+            QStringLiteral("无法创建文件“%1”：%2").arg(Native(target), SystemErrorText(error)));
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                   QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw FileError(
+            QStringLiteral("无法创建文件“%1”：%2").arg(Native(target), FileErrorText(file)));
+    }
+    // Unbuffered: a failed or short write shows at once, not lost in a final flush.
+    const bool whole = CopyPictureBytes(*context_.store, id, file);
+    QString reason = whole ? QString() : FileErrorText(file);
+    file.close();
+    if (reason.isEmpty() && file.error() != QFileDevice::NoError)
+        reason = FileErrorText(file);
+    if (!reason.isEmpty())
+        throw FileError((existing ? QStringLiteral("无法替换文件“%1”：%2")
+                                  : QStringLiteral("无法写入文件“%1”：%2"))
+                            .arg(Native(target), reason));
+    output.place(existing, like);
 }
 
 namespace {
@@ -190,44 +233,6 @@ FileError ReplaceError(const QString& target, const QString& reason) {
 }
 
 } // namespace
-
-void ExportCommands::WriteNewFile(qint32 id, const QString& target) {
-    QFile file(target);
-    // Unbuffered: a failed or short write shows at once, not lost in a final flush.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered | QIODevice::NewOnly))
-        throw FileError(
-            QStringLiteral("无法创建文件“%1”：%2").arg(Native(target), FileErrorText(file)));
-    bool whole = false;
-    try {
-        whole = CopyPictureBytes(*context_.store, id, file);
-    } catch (...) {
-        file.remove();
-        throw;
-    }
-    QString reason = whole ? QString() : FileErrorText(file);
-    file.close();
-    if (!whole || file.error() != QFileDevice::NoError) {
-        if (reason.isEmpty())
-            reason = FileErrorText(file);
-        file.remove();
-        throw FileError(QStringLiteral("无法写入文件“%1”：%2").arg(Native(target), reason));
-    }
-}
-
-bool ExportCommands::ReplaceThroughNewFile(qint32 id, const QString& target) {
-    QSaveFile file(target);
-    // Unbuffered, as for a new file (QSaveFile of Qt 6.4 commits a file cut
-    // short by a failing flush).
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
-    const bool whole = CopyPictureBytes(*context_.store, id, file);
-    const QString reason = FileErrorText(file); // before a cancel words it otherwise
-    if (!whole)
-        file.cancelWriting();
-    if (!file.commit())
-        throw ReplaceError(target, whole ? FileErrorText(file) : reason);
-    return true;
-}
 
 void ExportCommands::OverwriteInPlace(qint32 id, const QString& target) {
     QFile file;

@@ -56,10 +56,7 @@ private:
     std::optional<qint32> TargetPicture();
     // The catalogue's current picture, with no tab handling.
     std::optional<qint32> CurrentPicture() const;
-    void WritePictureFile(qint32 id, const QString& target);
-    void WriteNewFile(qint32 id, const QString& target);
-    // False when the file cannot be replaced through a new file beside it.
-    bool ReplaceThroughNewFile(qint32 id, const QString& target);
+    void WritePictureFile(qint32 id, const QString& chosen);
     void OverwriteInPlace(qint32 id, const QString& target);
     void StorePicture(qint32 id, const QByteArray& bytes, const QString& ext,
                       const QString& file = QString());

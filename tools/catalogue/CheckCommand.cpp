@@ -1,6 +1,6 @@
 // vorlamo-catalogue check: reads the whole catalogue and names every problem.
+#include "catalogue/maintenance/CatalogueCheck.h"
 #include "store/Database.h"
-#include "tools/catalogue/CatalogueCheck.h"
 #include "tools/catalogue/Commands.h"
 #include "tools/catalogue/OpenCatalogue.h"
 #include "tools/catalogue/Output.h"
@@ -12,8 +12,8 @@ int RunCheck(const CommandContext& context) {
     Database db;
     const CatalogueKey key = OpenCatalogue(db, context.catalogue, context.passwords);
     Output& out = context.out;
-    const CheckSummary summary =
-        CheckCatalogue(db, false, QStringLiteral("检查"), [&](const Problem& problem) {
+    const CheckSummary summary = CheckCatalogue(
+        db, false, QStringLiteral("检查"), TerminalWork(), [&](const Problem& problem) {
             out.result(ProblemText(problem), {{"event", "problem"},
                                               {"id", problem.id},
                                               {"path", problem.path},

@@ -2,20 +2,14 @@
 
 #include "tools/catalogue/ToolError.h"
 
-#include <atomic>
 #include <csignal>
-#include <sqlite3.h>
 
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
-std::atomic<sqlite3*> watched{nullptr};
 
 void OnSignal(int) {
     interrupted = 1;
-    // sqlite3_interrupt only sets a flag on the connection.
-    if (sqlite3* db = watched.load())
-        sqlite3_interrupt(db);
 }
 
 } // namespace
@@ -37,8 +31,4 @@ bool Interrupted() {
 void ThrowIfInterrupted() {
     if (Interrupted())
         throw ToolError(QStringLiteral("已中断"), ExitInterrupted);
-}
-
-void WatchConnection(sqlite3* db) {
-    watched.store(db);
 }

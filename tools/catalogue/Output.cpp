@@ -1,6 +1,9 @@
 #include "tools/catalogue/Output.h"
 
+#include "tools/catalogue/Interrupt.h"
+
 #include <cstdio>
+#include <memory>
 #include <QJsonDocument>
 #include <unistd.h>
 
@@ -25,42 +28,11 @@ void ClearLine() {
     }
 }
 
-bool Disturbs(char32_t c) {
-    return c < 0x20 || (c >= 0x7f && c < 0xa0) || (c >= 0x202a && c <= 0x202e) ||
-           (c >= 0x2066 && c <= 0x2069);
-}
-
-QString Escaped(const QString& text, bool lines) {
-    QString escaped;
-    escaped.reserve(text.size());
-    for (const char32_t c : text.toUcs4()) {
-        if (c == U'\\' && !lines)
-            escaped += QStringLiteral("\\\\");
-        else if (c == U'\n' && lines)
-            escaped += QLatin1Char('\n');
-        else if (c < 0x80 && Disturbs(c))
-            escaped += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
-        else if (Disturbs(c))
-            escaped += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
-        else
-            escaped += QString::fromUcs4(&c, 1);
-    }
-    return escaped;
-}
-
 QString DurationText(qint64 seconds) {
     return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 } // namespace
-
-QString NameText(const QString& name) {
-    return Escaped(name, false);
-}
-
-QString TerminalText(const QString& text) {
-    return Escaped(text, true);
-}
 
 void Output::result(const QString& text, const QJsonObject& object) {
     ClearLine();
@@ -135,4 +107,22 @@ void Progress::draw() {
 void Progress::finish() {
     ClearLine();
     shown_ = false;
+}
+
+WorkControl TerminalWork() {
+    // One line at a time: a new step's line replaces the last one's.
+    auto line = std::make_shared<std::unique_ptr<Progress>>();
+    auto shown = std::make_shared<WorkStep>();
+    WorkControl work;
+    work.stop = [] { return Interrupted(); };
+    work.progress = [line, shown](const WorkStep& step) {
+        if (!*line || step.what != shown->what || step.totalItems != shown->totalItems ||
+            step.totalBytes != shown->totalBytes) {
+            line->reset();
+            *line = std::make_unique<Progress>(step.what, step.totalItems, step.totalBytes);
+            *shown = step;
+        }
+        (*line)->set(step.items, step.bytes);
+    };
+    return work;
 }

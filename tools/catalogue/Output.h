@@ -1,5 +1,9 @@
 #pragma once
 
+// NameText and TerminalText, for names and lines on the terminal.
+#include "catalogue/maintenance/CatalogueTree.h"
+#include "catalogue/maintenance/MaintenanceError.h"
+
 #include <QElapsedTimer>
 #include <QJsonObject>
 #include <QString>
@@ -50,13 +54,6 @@ private:
 // "12.3 MB" for a byte count.
 QString SizeText(qint64 bytes);
 
-// A name from the catalogue (or typed) as it may stand in a line for people:
-// control characters, which a terminal takes as commands (a new title, a
-// cleared screen, a line of its own), the marks that turn the direction of
-// the text after them, and the backslash written as \x1b, \u202e, \\ (as
-// JSON writes them), so that a name can neither act on the terminal nor
-// forge a line.
-QString NameText(const QString& name);
-// The same for a whole line of output, whose line breaks stay; the backslash
-// stays too. What reaches the terminal never holds another control character.
-QString TerminalText(const QString& text);
+// The control a maintenance job is run with here: Ctrl+C stops it, its
+// progress is the terminal's line (drawn anew for each step it names).
+WorkControl TerminalWork();

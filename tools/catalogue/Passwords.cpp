@@ -104,3 +104,15 @@ QString Passwords::ask(const QString& prompt) {
         throw ToolError(QStringLiteral("没有输入%1").arg(prompt), ExitCannotRun);
     return Take(line);
 }
+
+LockedFolders::AskPassword FolderPasswords(Passwords& passwords) {
+    return [&passwords](const QString& prompt) {
+        try {
+            return passwords.ask(prompt);
+        } catch (const ToolError& e) {
+            if (e.code() != ExitCannotRun)
+                throw;
+            throw MaintenanceError(e.text(), MaintenanceError::Kind::CannotOpen);
+        }
+    };
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/maintenance/LockedFolders.h"
+
 #include <QString>
 
 // Where typed passwords come from: the terminal, without echo, or one line
@@ -15,3 +17,7 @@ public:
 private:
     bool fromStdin_;
 };
+
+// Locked folders' passwords asked through passwords; when none can be had
+// (no terminal, input ended) the folder is left out and the rest goes on.
+LockedFolders::AskPassword FolderPasswords(Passwords& passwords);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/maintenance/MaintenanceError.h"
+
 #include <QString>
 #include <stdexcept>
 
@@ -20,3 +22,16 @@ public:
 private:
     int code_;
 };
+
+// The exit code of a maintenance job that ended early.
+inline int ExitCodeOf(const MaintenanceError& error) {
+    switch (error.kind()) {
+    case MaintenanceError::Kind::CannotOpen:
+        return ExitCannotRun;
+    case MaintenanceError::Kind::Cancelled:
+        return ExitInterrupted;
+    case MaintenanceError::Kind::Failed:
+        break;
+    }
+    return ExitProblems;
+}

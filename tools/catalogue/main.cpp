@@ -122,6 +122,9 @@ int main(int argc, char** argv) {
     } catch (const ToolError& e) {
         out.error(e.text(), e.code());
         return e.code();
+    } catch (const MaintenanceError& e) {
+        out.error(e.text(), ExitCodeOf(e));
+        return ExitCodeOf(e);
     } catch (const std::exception& e) {
         out.error(QString::fromUtf8(e.what()), ExitProblems);
         return ExitProblems;

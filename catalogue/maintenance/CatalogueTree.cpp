@@ -1,38 +1,34 @@
-#include "tools/catalogue/CatalogueTree.h"
+#include "catalogue/maintenance/CatalogueTree.h"
 
-#include "store/Statement.h"
-#include "tools/catalogue/Output.h"
+#include "platform/NameCollation.h"
 
 #include <algorithm>
+#include <QCollator>
+#include <QCollatorSortKey>
 #include <QStringList>
 #include <unordered_set>
 
 CatalogueTree CatalogueTree::Read(Database& db) {
     CatalogueTree tree;
-    // typeof() and length() of Pic are answered from the record's header:
-    // no picture's pages are read here.
-    Statement select(db, "SELECT ID, PID, FName, Ext, Folder, Pass, typeof(Pic), length(Pic) "
-                         "FROM PData ORDER BY ID");
-    while (select.step()) {
-        TreeItem& item = tree.items_.emplace_back();
-        item.id = qint32(select.integer(0));
-        item.pid = qint32(select.integer(1));
-        item.name = select.text(2);
-        item.ext = select.text(3);
-        item.kind = int(select.integer(4));
-        item.pass = select.text(5);
-        item.picType = select.text(6);
-        item.picBytes = select.integer(7);
-    }
+    tree.items_ = ReadTreeRows(db);
     for (size_t i = 0; i < tree.items_.size(); ++i)
         tree.byId_.emplace(tree.items_[i].id, i);
     for (const TreeItem& item : tree.items_)
         tree.children_[item.pid].push_back(&item);
+    // Each name's collation key made once, as the window sorts a folder.
+    const QCollator collator = NameCollator();
+    std::vector<QCollatorSortKey> keys;
+    keys.reserve(tree.items_.size());
+    for (const TreeItem& item : tree.items_)
+        keys.push_back(collator.sortKey(item.name));
+    const auto keyOf = [&](const TreeItem* item) -> const QCollatorSortKey& {
+        return keys[size_t(item - tree.items_.data())];
+    };
     for (auto& [pid, list] : tree.children_)
-        std::stable_sort(list.begin(), list.end(), [](const TreeItem* a, const TreeItem* b) {
+        std::stable_sort(list.begin(), list.end(), [&](const TreeItem* a, const TreeItem* b) {
             if (a->isFolder() != b->isFolder())
                 return a->isFolder();
-            const int byName = a->name.compare(b->name, Qt::CaseInsensitive);
+            const int byName = keyOf(a).compare(keyOf(b));
             return byName != 0 ? byName < 0 : a->id < b->id;
         });
     tree.placeItems();
@@ -110,6 +106,41 @@ QString CatalogueTree::path(const TreeItem& item) const {
     return names.join(QLatin1Char('/'));
 }
 
-QString CatalogueTree::label(const TreeItem& item) const {
-    return QStringLiteral("“%1”（ID %2）").arg(NameText(path(item))).arg(item.id);
+namespace {
+
+bool Disturbs(char32_t c) {
+    return c < 0x20 || (c >= 0x7f && c < 0xa0) || (c >= 0x202a && c <= 0x202e) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+QString Escaped(const QString& text, bool lines) {
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const char32_t c : text.toUcs4()) {
+        if (c == U'\\' && !lines)
+            escaped += QStringLiteral("\\\\");
+        else if (c == U'\n' && lines)
+            escaped += QLatin1Char('\n');
+        else if (c < 0x80 && Disturbs(c))
+            escaped += QStringLiteral("\\x%1").arg(uint(c), 2, 16, QLatin1Char('0'));
+        else if (Disturbs(c))
+            escaped += QStringLiteral("\\u%1").arg(uint(c), 4, 16, QLatin1Char('0'));
+        else
+            escaped += QString::fromUcs4(&c, 1);
+    }
+    return escaped;
+}
+
+} // namespace
+
+QString NameText(const QString& name) {
+    return Escaped(name, false);
+}
+
+QString TerminalText(const QString& text) {
+    return Escaped(text, true);
+}
+
+QString ItemLabel(const CatalogueTree& tree, const TreeItem& item) {
+    return QStringLiteral("“%1”（ID %2）").arg(NameText(tree.path(item))).arg(item.id);
 }

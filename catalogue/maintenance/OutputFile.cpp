@@ -1,8 +1,7 @@
-#include "tools/catalogue/OutputFile.h"
+#include "catalogue/maintenance/OutputFile.h"
 
 #include "platform/DurableFile.h"
 #include "platform/SystemError.h"
-#include "tools/catalogue/ToolError.h"
 
 #include <cerrno>
 #include <climits>
@@ -129,27 +128,29 @@ OutputFile::~OutputFile() {
 int OutputFile::createFile() const {
     const int fd = CreateOwnerOnlyFile(path_);
     if (fd < 0)
-        throw ToolError(QStringLiteral("无法写入“%1”（%2）").arg(path_, SystemErrorText(errno)),
-                        ExitProblems);
+        throw MaintenanceError(
+            QStringLiteral("无法写入“%1”（%2）").arg(path_, SystemErrorText(errno)),
+            MaintenanceError::Kind::Failed);
     return fd;
 }
 
 void OutputFile::createDirectory() const {
     if (::mkdir(QFile::encodeName(path_).constData(), S_IRWXU) != 0)
-        throw ToolError(QStringLiteral("无法建立目录“%1”：%2").arg(path_, SystemErrorText(errno)),
-                        ExitProblems);
+        throw MaintenanceError(
+            QStringLiteral("无法建立目录“%1”：%2").arg(path_, SystemErrorText(errno)),
+            MaintenanceError::Kind::Failed);
 }
 
 void OutputFile::place(bool replace, const std::optional<struct stat>& like) {
     const bool directory = QFileInfo(path_).isDir();
     if (like && !directory)
         if (const QString reason = MatchOwnerAndMode(path_, *like); !reason.isEmpty())
-            throw ToolError(QStringLiteral("无法给“%1”设置权限：%2").arg(target_, reason),
-                            ExitProblems);
+            throw MaintenanceError(QStringLiteral("无法给“%1”设置权限：%2").arg(target_, reason),
+                                   MaintenanceError::Kind::Failed);
     const QString synced = directory ? SyncTree(path_) : SyncFile(path_);
     if (!synced.isEmpty())
-        throw ToolError(QStringLiteral("无法把“%1”写到磁盘上：%2").arg(target_, synced),
-                        ExitProblems);
+        throw MaintenanceError(QStringLiteral("无法把“%1”写到磁盘上：%2").arg(target_, synced),
+                               MaintenanceError::Kind::Failed);
     const QByteArray from = QFile::encodeName(path_);
     const QByteArray to = QFile::encodeName(target_);
     int rc;
@@ -160,11 +161,11 @@ void OutputFile::place(bool replace, const std::optional<struct stat>& like) {
     if (rc != 0) {
         const int error = errno;
         if (error == EEXIST)
-            throw ToolError(QStringLiteral("目标“%1”已经存在，没有覆盖它").arg(target_),
-                            ExitProblems);
-        throw ToolError(
+            throw MaintenanceError(QStringLiteral("目标“%1”已经存在，没有覆盖它").arg(target_),
+                                   MaintenanceError::Kind::Failed);
+        throw MaintenanceError(
             QStringLiteral("无法把结果放到“%1”：%2").arg(target_, SystemErrorText(error)),
-            ExitProblems);
+            MaintenanceError::Kind::Failed);
     }
     placed_ = true;
     SyncDirectory(QFileInfo(target_).absolutePath());
@@ -215,13 +216,13 @@ void RemoveTree(const QString& path) {
     ::rmdir(top.constData());
 }
 
-QString FollowedOnce(const QString& path, const QString& what, ExitCode exit) {
+QString FollowedOnce(const QString& path, const QString& what, MaintenanceError::Kind kind) {
     const QFileInfo info(QFileInfo(path).absoluteFilePath());
     if (!info.isSymLink())
         return info.absoluteFilePath();
     if (!info.exists())
-        throw ToolError(
+        throw MaintenanceError(
             QStringLiteral("%1“%2”是一个符号链接，它指向的文件不存在").arg(what, info.filePath()),
-            exit);
+            kind);
     return info.canonicalFilePath();
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/maintenance/CatalogueTree.h"
+
 #include <functional>
 #include <QByteArray>
 #include <QIODevice>
@@ -7,7 +9,7 @@
 #include <QString>
 
 class Database;
-struct TreeItem;
+struct WorkControl;
 
 // Reads a picture's bytes once, piece by piece, through the store's page
 // check, and hands each piece on: to a digest, a file, a count. Keeps the
@@ -29,15 +31,18 @@ protected:
     qint64 writeData(const char* data, qint64 size) override;
 
 private:
+    friend bool ReadPicture(Database&, const TreeItem&, PictureStream&, const WorkControl&);
     Sink sink_;
+    const WorkControl* work_ = nullptr;
     QByteArray head_;
     qint64 total_ = 0;
 };
 
 // Streams the picture's bytes into stream; false when the sink stopped it
 // (stream.failure says why). Throws StoreError when a page fails its check
-// (or the row cannot be read), ToolError on Ctrl+C.
-bool ReadPicture(Database& db, const TreeItem& item, PictureStream& stream);
+// (or the row cannot be read), the Cancelled MaintenanceError when work stops.
+bool ReadPicture(Database& db, const TreeItem& item, PictureStream& stream,
+                 const WorkControl& work);
 
 // The first 64 KiB of the picture, enough for almost every header, through the
 // page check. Throws StoreError as ReadPicture does.

@@ -4,11 +4,14 @@
 #include <QString>
 #include <sys/stat.h>
 
-#include "tools/catalogue/ToolError.h"
+#include "catalogue/maintenance/MaintenanceError.h"
 
-// A file or directory being written beside its final name. Until it is put
-// in place it is removed when this goes, whatever ends the work (an error,
-// a full disk, Ctrl+C), so no partial output is ever left under either name.
+// A file or directory being written beside its final name: what the program
+// writes outside the catalogue (a backup, an export, a picture saved as a
+// file) is made owner-only under a temporary name, flushed, renamed into
+// place in one step and its directory flushed. Until it is put in place it
+// is removed when this goes, whatever ends the work (an error, a full disk,
+// Cancel, Ctrl+C), so no partial output is ever left under either name.
 // What a killed run left beside the same target is removed by the next one.
 class OutputFile {
 public:
@@ -23,13 +26,14 @@ public:
     const QString& path() const { return path_; }
     const QString& target() const { return target_; }
     // Makes path as an owner-only file (its descriptor, to be closed by the
-    // caller) or directory. Throws ToolError naming the path.
+    // caller) or directory. Throws MaintenanceError naming the path.
     int createFile() const;
     void createDirectory() const;
     // Flushes the file (or every file under the directory) to the disk and
     // renames it to target in one step, replacing target only when allowed;
     // then flushes the directory. A file is first given like's owner, group
-    // and mode. Throws ToolError naming target.
+    // and mode. Throws MaintenanceError naming
+    // target.
     void place(bool replace, const std::optional<struct stat>& like = std::nullopt);
 
 private:
@@ -44,6 +48,6 @@ void RemoveTree(const QString& path);
 
 // path made absolute, a symbolic link followed once: so that the file it names
 // is written in its own directory and the link stays a link. Throws
-// ToolError(exit) naming what the path is ("目标", "图片库") when the link
-// names nothing.
-QString FollowedOnce(const QString& path, const QString& what, ExitCode exit);
+// MaintenanceError(kind) naming what the path is ("目标", "图片库") when the
+// link names nothing.
+QString FollowedOnce(const QString& path, const QString& what, MaintenanceError::Kind kind);

@@ -1,29 +1,17 @@
 #pragma once
 
+#include "store/TreeRows.h"
+
 #include <QString>
 #include <unordered_map>
 #include <vector>
 
 class Database;
 
-// One row as the tool needs it: the tree's columns and the picture's size,
-// never its bytes or the note.
-struct TreeItem {
-    qint32 id = 0;
-    qint32 pid = 0;
-    QString name;
-    QString ext;
-    int kind = 0;
-    QString pass;
-    QString picType; // SQLite's type of Pic: "blob", "null", ...
-    qint64 picBytes = 0;
+using TreeItem = TreeRow;
 
-    bool isFolder() const { return kind != 0; }
-    bool isLocked() const { return kind == 2; }
-};
-
-// The whole tree by its names: what every command walks. Memory is the
-// names' and nothing of the pictures.
+// The whole tree by its names: what every maintenance job walks. Memory is
+// the names' and nothing of the pictures.
 class CatalogueTree {
 public:
     static CatalogueTree Read(Database& db);
@@ -31,13 +19,11 @@ public:
     const std::vector<TreeItem>& items() const { return items_; }
     const TreeItem* find(qint32 id) const;
     // The children of a folder (0 for the top level), folders first, then by
-    // name without regard to letter case, then by ID.
+    // name in the program's collation (as the window orders them), then by ID.
     const std::vector<const TreeItem*>& children(qint32 id) const;
     // "相册/2019/海边.jpg": the names from the top down, a picture with its
     // extension. A missing parent shows as "?", a cycle ends the walk.
     QString path(const TreeItem& item) const;
-    // The path (escaped for the terminal) and the ID, as every message names an item.
-    QString label(const TreeItem& item) const;
     // Whether the chain of parents ends at the top level; the tree cannot
     // show an item whose chain ends at a missing parent or in a cycle.
     bool reachable(const TreeItem& item) const { return placeOf(item) == Place::Shown; }
@@ -56,3 +42,14 @@ private:
     std::unordered_map<qint32, size_t> byId_;
     std::unordered_map<qint32, std::vector<const TreeItem*>> children_;
 };
+
+// A name from the catalogue as it may stand in a line of text: control
+// characters, which a terminal takes as commands, the marks that turn the
+// direction of the text after them, and the backslash written as \x1b,
+// \u202e, \\ (as JSON writes them), so that a name can neither act on a
+// terminal nor forge a line.
+QString NameText(const QString& name);
+// The same for a whole text, whose line breaks and backslashes stay.
+QString TerminalText(const QString& text);
+// The path (escaped) and the ID, as every message names an item.
+QString ItemLabel(const CatalogueTree& tree, const TreeItem& item);

@@ -1,6 +1,6 @@
-#include "tools/catalogue/ExportNames.h"
+#include "catalogue/maintenance/ExportNames.h"
 
-#include "tools/catalogue/CatalogueTree.h"
+#include "catalogue/maintenance/CatalogueTree.h"
 
 #include <algorithm>
 #include <numeric>
@@ -100,4 +100,11 @@ std::vector<ExportName> ExportNames(const std::vector<const TreeItem*>& children
         names[i] = {name, true};
     }
     return names;
+}
+
+QString SingleFileName(const QString& name, const QString& ext) {
+    constexpr qsizetype Room = LongestFileName;
+    const QByteArray escaped = Escape(name.toUtf8());
+    const QByteArray extension = Escape(ext.toUtf8());
+    return QString::fromUtf8(Cut(escaped, std::max<qsizetype>(Room - extension.size(), 0)));
 }

@@ -1,44 +1,44 @@
-#include "tools/catalogue/LockedFolders.h"
+#include "catalogue/maintenance/LockedFolders.h"
 
+#include "catalogue/maintenance/MaintenanceError.h"
 #include "store/StoredPassword.h"
-#include "tools/catalogue/CatalogueTree.h"
-#include "tools/catalogue/Output.h"
-#include "tools/catalogue/Passwords.h"
-#include "tools/catalogue/ToolError.h"
 
 #include <algorithm>
 #include <utility>
 
-LockedFolders::LockedFolders(const CatalogueTree& tree, bool unlock, Passwords& passwords,
-                             QString skippedWords)
-    : tree_(tree), unlock_(unlock), passwords_(passwords), skippedWords_(std::move(skippedWords)) {}
+LockedFolders::LockedFolders(const CatalogueTree& tree, Gate gate)
+    : tree_(tree), gate_(std::move(gate)) {}
+
+LockedFolders::Gate LockedFolders::AskingPasswords(const CatalogueTree& tree, bool unlock,
+                                                   AskPassword ask, const QString& skippedWords) {
+    return [&tree, unlock, ask = std::move(ask),
+            skippedWords](const TreeItem& folder) -> std::optional<QString> {
+        if (!unlock)
+            return QStringLiteral("已加锁，没有%1（要%1请加 --unlock）").arg(skippedWords);
+        QString typed;
+        try {
+            typed = ask(QStringLiteral("加锁目录“%1”的密码").arg(NameText(tree.path(folder))));
+        } catch (const MaintenanceError& e) {
+            // No password to be had (input ended): this folder stays out, the rest goes on.
+            if (e.kind() != MaintenanceError::Kind::CannotOpen)
+                throw;
+            return QStringLiteral("没有输入密码，没有%1：%2").arg(skippedWords, e.text());
+        }
+        const bool matches = PasswordMatches(typed, folder.pass);
+        typed.fill(QChar(0));
+        if (!matches)
+            return QStringLiteral("密码不正确，没有%1").arg(skippedWords);
+        return std::nullopt;
+    };
+}
 
 bool LockedFolders::admit(const TreeItem& folder) {
     if (!folder.isLocked() || admitted_.count(&folder))
         return true;
     if (!asked_.insert(&folder).second)
         return false;
-    if (!unlock_) {
-        refused_.push_back(
-            {&folder, QStringLiteral("已加锁，没有%1（要%1请加 --unlock）").arg(skippedWords_)});
-        return false;
-    }
-    QString typed;
-    try {
-        typed =
-            passwords_.ask(QStringLiteral("加锁目录“%1”的密码").arg(NameText(tree_.path(folder))));
-    } catch (const ToolError& e) {
-        // No password to be had (input ended): this folder stays out, the rest goes on.
-        if (e.code() != ExitCannotRun)
-            throw;
-        refused_.push_back(
-            {&folder, QStringLiteral("没有输入密码，没有%1：%2").arg(skippedWords_, e.text())});
-        return false;
-    }
-    const bool matches = PasswordMatches(typed, folder.pass);
-    typed.fill(QChar(0));
-    if (!matches) {
-        refused_.push_back({&folder, QStringLiteral("密码不正确，没有%1").arg(skippedWords_)});
+    if (const std::optional<QString> reason = gate_(folder)) {
+        refused_.push_back({&folder, *reason});
         return false;
     }
     admitted_.insert(&folder);

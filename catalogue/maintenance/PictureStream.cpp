@@ -1,16 +1,12 @@
-#include "tools/catalogue/PictureStream.h"
+#include "catalogue/maintenance/PictureStream.h"
 
+#include "catalogue/maintenance/MaintenanceError.h"
 #include "picture/BmpCodec.h"
 #include "picture/JpegCodec.h"
-#include "store/Database.h"
+#include "picture/PictureError.h"
 #include "store/PictureBytes.h"
-#include "store/Statement.h"
-#include "tools/catalogue/CatalogueTree.h"
-#include "tools/catalogue/Interrupt.h"
 
 #include <algorithm>
-#include <memory>
-#include <sqlite3.h>
 
 namespace {
 
@@ -28,7 +24,7 @@ PictureStream::PictureStream(Sink sink) : sink_(std::move(sink)) {
 }
 
 qint64 PictureStream::writeData(const char* data, qint64 size) {
-    if (Interrupted())
+    if (work_ && work_->stopped())
         return -1;
     if (head_.size() < HeadBytes)
         head_.append(data, std::min(size, HeadBytes - head_.size()));
@@ -38,25 +34,17 @@ qint64 PictureStream::writeData(const char* data, qint64 size) {
     return size;
 }
 
-bool ReadPicture(Database& db, const TreeItem& item, PictureStream& stream) {
+bool ReadPicture(Database& db, const TreeItem& item, PictureStream& stream,
+                 const WorkControl& work) {
+    stream.work_ = &work;
     const bool whole = CopyPictureBytes(db, item.id, stream);
-    ThrowIfInterrupted();
+    stream.work_ = nullptr;
+    work.throwIfStopped();
     return whole;
 }
 
 QByteArray ReadPictureHead(Database& db, const TreeItem& item) {
-    sqlite3_blob* blob = nullptr;
-    const int rc = sqlite3_blob_open(db.handle(), "main", "PData", "Pic", item.id, 0, &blob);
-    const std::unique_ptr<sqlite3_blob, int (*)(sqlite3_blob*)> closer(blob, sqlite3_blob_close);
-    if (rc != SQLITE_OK)
-        throw db.failure(QStringLiteral("读取"), rc);
-    QByteArray head(int(std::min<qint64>(sqlite3_blob_bytes(blob), ShortHeadBytes)),
-                    Qt::Uninitialized);
-    const int readRc = sqlite3_blob_read(blob, head.data(), int(head.size()), 0);
-    if (readRc != SQLITE_OK)
-        throw db.failure(QStringLiteral("读取"), readRc);
-    CheckReadPages(db);
-    return head;
+    return ReadPictureHead(db, item.id, ShortHeadBytes);
 }
 
 PictureHeader ParsePictureHeader(const QByteArray& head, const QString& ext) {

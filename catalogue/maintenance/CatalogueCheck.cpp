@@ -1,51 +1,36 @@
-#include "tools/catalogue/CatalogueCheck.h"
+#include "catalogue/maintenance/CatalogueCheck.h"
 
+#include "catalogue/maintenance/CatalogueTree.h"
+#include "catalogue/maintenance/MaintenanceError.h"
+#include "catalogue/maintenance/PictureStream.h"
 #include "picture/PictureError.h"
 #include "platform/GbkText.h"
-#include "store/Database.h"
+#include "store/FileUpkeep.h"
 #include "store/Sodium.h"
-#include "store/Statement.h"
 #include "store/StoredPassword.h"
-#include "tools/catalogue/CatalogueTree.h"
-#include "tools/catalogue/Interrupt.h"
-#include "tools/catalogue/Output.h"
-#include "tools/catalogue/PictureStream.h"
+#include "store/StoreError.h"
 
 #include <cstring>
 #include <sodium.h>
-#include <sqlite3.h>
 
 namespace {
 
 // The file's own check, which reads every page in use (every picture's
-// included) through the cipher's page check, in one read transaction so that
-// a page that failed is still marked when CheckReadPages asks. False when it
-// found anything.
-bool CheckIntegrity(Database& db, const std::function<void(const QString&)>& report) {
-    bool whole = true;
-    WatchConnection(db.handle());
+// included) through the cipher's page check. False when it found anything.
+bool CheckIntegrity(Database& db, const WorkControl& work,
+                    const std::function<void(const QString&)>& report) {
+    QStringList lines;
     try {
-        Execute(db, "BEGIN");
-        Statement check(db, "PRAGMA integrity_check(100)");
-        while (check.step()) {
-            const QString line = check.text(0);
-            if (line != QLatin1String("ok")) {
-                report(QStringLiteral("数据库文件的完整性检查：%1").arg(line));
-                whole = false;
-            }
-        }
-        CheckReadPages(db);
+        lines = IntegrityProblems(db, 100, [&] { return work.stopped(); });
     } catch (const StoreError& e) {
-        WatchConnection(nullptr);
-        sqlite3_exec(db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        ThrowIfInterrupted();
+        work.throwIfStopped();
         report(QStringLiteral("数据库文件的完整性检查没有完成：%1").arg(e.text()));
         return false;
     }
-    WatchConnection(nullptr);
-    sqlite3_exec(db.handle(), "COMMIT", nullptr, nullptr, nullptr);
-    ThrowIfInterrupted();
-    return whole;
+    work.throwIfStopped();
+    for (const QString& line : lines)
+        report(QStringLiteral("数据库文件的完整性检查：%1").arg(line));
+    return lines.isEmpty();
 }
 
 // The dialogs take at most this many bytes (GBK), so an older catalogue's
@@ -118,13 +103,14 @@ QString ProblemText(const Problem& problem) {
 }
 
 CheckSummary CheckCatalogue(Database& db, bool quick, const QString& progressText,
+                            const WorkControl& work,
                             const std::function<void(const Problem&)>& onProblem) {
     CheckSummary summary;
     const auto report = [&](const Problem& problem) {
         ++summary.problems;
         onProblem(problem);
     };
-    const bool whole = CheckIntegrity(db, [&](const QString& what) {
+    const bool whole = CheckIntegrity(db, work, [&](const QString& what) {
         report({0, {}, what, false});
     });
 
@@ -147,9 +133,9 @@ CheckSummary CheckCatalogue(Database& db, bool quick, const QString& progressTex
         summary.bytes = totalBytes;
         return summary;
     }
-    Progress progress(progressText, totalPictures, readWhole ? totalBytes : 0);
+    StepCounter progress(work, progressText, totalPictures, readWhole ? totalBytes : 0);
     for (const TreeItem& item : tree.items()) {
-        ThrowIfInterrupted();
+        work.throwIfStopped();
         if (item.isFolder())
             ++summary.folders;
         else
@@ -163,7 +149,7 @@ CheckSummary CheckCatalogue(Database& db, bool quick, const QString& progressTex
         try {
             if (readWhole) {
                 PictureStream stream;
-                ReadPicture(db, item, stream);
+                ReadPicture(db, item, stream, work);
                 head = stream.head();
             } else {
                 head = ReadPictureHead(db, item);
@@ -185,7 +171,7 @@ CheckSummary CheckCatalogue(Database& db, bool quick, const QString& progressTex
                 if (head.size() >= item.picBytes)
                     throw;
                 PictureStream stream;
-                ReadPicture(db, item, stream);
+                ReadPicture(db, item, stream, work);
                 ParsePictureHeader(stream.head(), item.ext);
             }
         } catch (const StoreError& e) {
