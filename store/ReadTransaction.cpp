@@ -21,10 +21,14 @@ ReadTransaction::ReadTransaction(Database& db) : db_(db) {
         Statement version(db_, "PRAGMA data_version");
         version.step();
         version_ = version.integer(0);
-    } catch (...) {
+    } catch (const StoreError& e) {
         open_ = false;
-        if (db_.isOpen() && !sqlite3_get_autocommit(db_.handle()))
+        // Read before the rollback, which sets the connection's code anew.
+        const int code = sqlite3_errcode(db_.handle()) & 0xff;
+        if (!sqlite3_get_autocommit(db_.handle()))
             sqlite3_exec(db_.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            throw Busy(e.text());
         throw;
     }
 }
@@ -55,10 +59,7 @@ std::unique_ptr<ReadTransaction> ReadTransaction::Wait(Database& db,
             stop();
         try {
             return std::make_unique<ReadTransaction>(db);
-        } catch (const StoreError&) {
-            const int code = sqlite3_errcode(db.handle()) & 0xff;
-            if (code != SQLITE_BUSY && code != SQLITE_LOCKED)
-                throw;
+        } catch (const Busy&) {
             QThread::msleep(BusyWaitMs);
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "store/StoreError.h"
+
 #include <functional>
 #include <memory>
 #include <QtGlobal>
@@ -11,7 +13,13 @@ class Database;
 // writer has been rolled back. Ended when it goes; end() reports a failure.
 class ReadTransaction {
 public:
-    // Begins it and takes SQLite's read lock at once. Throws StoreError, also
+    // A writer elsewhere holds the file longer than the busy timeout.
+    class Busy : public StoreError {
+    public:
+        using StoreError::StoreError;
+    };
+
+    // Begins it and takes SQLite's read lock at once. Throws StoreError, Busy
     // when a writer holds the file (see Wait).
     explicit ReadTransaction(Database& db);
     // Never throws: a failure half-way ends here with the read given up; a

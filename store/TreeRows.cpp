@@ -21,3 +21,11 @@ std::vector<TreeRow> ReadTreeRows(Database& db) {
     }
     return rows;
 }
+
+std::vector<qint32> ReadLockedFolderIds(Database& db) {
+    std::vector<qint32> ids;
+    Statement select(db, "SELECT ID FROM PData WHERE Folder = 2");
+    while (select.step())
+        ids.push_back(qint32(select.integer(0)));
+    return ids;
+}

@@ -23,3 +23,7 @@ struct TreeRow {
 
 // Every row of PData by ID, without reading a picture's pages. Throws StoreError.
 std::vector<TreeRow> ReadTreeRows(Database& db);
+
+// The IDs of the folders stored as locked (Folder 2), through the index on
+// Folder: no other row is read.
+std::vector<qint32> ReadLockedFolderIds(Database& db);

@@ -94,6 +94,10 @@ void TForm1::BuildMenus() {
                    Separator("N1"),
                    {"AddPicMenu"},
                    {"InFolderMenu"},
+                   Separator("N40"),
+                   {"BackupMenu"},
+                   {"CheckMenu"},
+                   {"ExportTreeMenu"},
                    Separator("N7"),
                    {"ExitMenu"}});
     PlaceCommands(*this, TopMenu(*this, "E2", "编辑(&E)", "编辑"),

@@ -16,6 +16,7 @@
 #include "ui/ImportCommands.h"
 #include "ui/LockCommands.h"
 #include "ui/MainControls.h"
+#include "ui/MaintenanceCommands.h"
 #include "ui/NoteCommands.h"
 #include "ui/PageControl.h"
 #include "ui/PictureSteps.h"
@@ -95,6 +96,7 @@ void TForm1::BuildSubsystems() {
     steps_->TakePageKeys({ui_->TreeView1, ui_->ScrollBox1});
     fullScreen_ = new FullScreen(*context_, this, *ui_, *steps_);
     context_->grid = new FolderGrid(*context_, ui_->ScrollBox1);
+    new MaintenanceCommands(*context_);
 }
 
 void TForm1::ConnectHandlers() {

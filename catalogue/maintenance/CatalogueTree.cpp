@@ -144,3 +144,13 @@ QString TerminalText(const QString& text) {
 QString ItemLabel(const CatalogueTree& tree, const TreeItem& item) {
     return QStringLiteral("“%1”（ID %2）").arg(NameText(tree.path(item))).arg(item.id);
 }
+
+QString SizeText(qint64 bytes) {
+    if (bytes < 1024)
+        return QStringLiteral("%1 B").arg(bytes);
+    if (bytes < 1024 * 1024)
+        return QStringLiteral("%1 KB").arg(double(bytes) / 1024, 0, 'f', 1);
+    if (bytes < qint64(1024) * 1024 * 1024)
+        return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+    return QStringLiteral("%1 GB").arg(double(bytes) / (1024.0 * 1024 * 1024), 0, 'f', 2);
+}

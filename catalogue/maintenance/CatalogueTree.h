@@ -53,3 +53,5 @@ QString NameText(const QString& name);
 QString TerminalText(const QString& text);
 // The path (escaped) and the ID, as every message names an item.
 QString ItemLabel(const CatalogueTree& tree, const TreeItem& item);
+// "12.3 MB" for a byte count.
+QString SizeText(qint64 bytes);

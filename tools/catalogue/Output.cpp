@@ -51,16 +51,6 @@ void Output::error(const QString& text, int code) {
                   .toJson(QJsonDocument::Compact));
 }
 
-QString SizeText(qint64 bytes) {
-    if (bytes < 1024)
-        return QStringLiteral("%1 B").arg(bytes);
-    if (bytes < 1024 * 1024)
-        return QStringLiteral("%1 KB").arg(double(bytes) / 1024, 0, 'f', 1);
-    if (bytes < qint64(1024) * 1024 * 1024)
-        return QStringLiteral("%1 MB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
-    return QStringLiteral("%1 GB").arg(double(bytes) / (1024.0 * 1024 * 1024), 0, 'f', 2);
-}
-
 Progress::Progress(const QString& what, qint64 totalItems, qint64 totalBytes)
     : what_(what), totalItems_(totalItems), totalBytes_(totalBytes),
       shown_(isatty(STDERR_FILENO) == 1) {

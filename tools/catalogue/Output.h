@@ -51,9 +51,6 @@ private:
     qint64 lastDraw_ = -1000;
 };
 
-// "12.3 MB" for a byte count.
-QString SizeText(qint64 bytes);
-
 // The control a maintenance job is run with here: Ctrl+C stops it, its
 // progress is the terminal's line (drawn anew for each step it names).
 WorkControl TerminalWork();
