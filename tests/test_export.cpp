@@ -263,6 +263,9 @@ private slots:
         QTest::newRow("bmp, name outside GBK") << "drawing"
                                                << "plan 😀"
                                                << "plan 😀.bmp";
+        // As long as a name can be: the file written beside it has a shorter one.
+        QTest::newRow("jpeg, longest name")
+            << "photo" << QString(251, QLatin1Char('x')) << QString(251, QLatin1Char('x')) + ".jpg";
     }
 
     // The stored bytes, exactly, under the name with one extension.

@@ -31,8 +31,24 @@ QString SyncTree(const QString& path) {
     return rc == 0 ? QString() : SystemErrorText(error);
 }
 
+// What of the target's name its temporary name keeps: all of it, unless the
+// temporary name, with a process ID and SQLite's "-journal" after it, would
+// be longer than a directory takes; then its first bytes, cut at a character.
+QByteArray NameKept(const QString& name) {
+    constexpr qsizetype Longest = 255 - qsizetype(sizeof(".") - 1) -
+                                  qsizetype(sizeof(".part-") - 1) - 10 -
+                                  qsizetype(sizeof("-journal") - 1);
+    const QByteArray bytes = QFile::encodeName(name);
+    if (bytes.size() <= Longest)
+        return bytes;
+    qsizetype end = Longest;
+    while (end > 0 && (uchar(bytes[end]) & 0xC0) == 0x80)
+        --end;
+    return bytes.left(end);
+}
+
 QByteArray PartPrefix(const QString& name) {
-    return "." + QFile::encodeName(name) + ".part-";
+    return "." + NameKept(name) + ".part-";
 }
 
 // The process ID a partial output's name carries (".NAME.part-PID", or its
@@ -114,8 +130,8 @@ bool EmptyOfFiles(int fd, QByteArray& subdirectory) {
 OutputFile::OutputFile(const QString& target) : target_(QFileInfo(target).absoluteFilePath()) {
     const QFileInfo info(target_);
     RemoveLeftovers(info.absolutePath(), info.fileName());
-    path_ = info.absoluteDir().filePath(
-        QStringLiteral(".%1.part-%2").arg(info.fileName()).arg(QCoreApplication::applicationPid()));
+    path_ = info.absoluteDir().filePath(QFile::decodeName(
+        PartPrefix(info.fileName()) + QByteArray::number(QCoreApplication::applicationPid())));
 }
 
 OutputFile::~OutputFile() {

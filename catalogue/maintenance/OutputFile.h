@@ -15,7 +15,8 @@
 // What a killed run left beside the same target is removed by the next one.
 class OutputFile {
 public:
-    // A new name beside target: ".NAME.part-PID" in target's directory.
+    // A new name beside target: ".NAME.part-PID" in target's directory (of a
+    // name too long for that, its first bytes).
     // Leftovers ".NAME.part-OTHERPID" of this user's processes that no longer
     // run are removed first.
     explicit OutputFile(const QString& target);
