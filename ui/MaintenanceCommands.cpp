@@ -161,8 +161,8 @@ void MaintenanceCommands::BackupMenuClick() {
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
+        // The name as typed, as the tool takes it: no extension is added.
         dialog.setNameFilter(QStringLiteral("*.mdb"));
-        dialog.setDefaultSuffix(QStringLiteral("mdb"));
         dialog.setDirectory(QFileInfo(catalogue).absolutePath());
         dialog.selectFile(QFileInfo(catalogue).completeBaseName() + QStringLiteral("-备份.mdb"));
         if (Prompts::Exec(dialog) != QDialog::Accepted)
