@@ -11,6 +11,7 @@
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
 #include "ui/SavePictureDialog.h"
+#include "ui/WindowCommands.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -287,8 +288,8 @@ private slots:
         int n = 0;
         for (const char* name : {"SaveAsMenu", "SaveASPMenu", "N20"}) {
             AnswerFile(out.path(), QStringLiteral("via%1").arg(++n));
-            w->form().TreePopupMenuPopup();
-            w->form().ImagePopupMenuPopup();
+            w->windowCommands().TreePopupMenuPopup();
+            w->windowCommands().ImagePopupMenuPopup();
             trigger(name);
         }
         AnswerFile(out.path(), QStringLiteral("via%1").arg(++n));
