@@ -196,6 +196,35 @@ TEST(Database, CreateRefusesAnExistingFile) {
     EXPECT_EQ(FileDigest(cat.path()), before);
 }
 
+// The build key's derivation is kept for each salt, not for each path: a file
+// replaced by another at the same path opens with its own salt's key.
+TEST(Database, AReplacedFileOpensWithItsOwnKey) {
+    TestCatalogue first;
+    const qint32 firstId = first.addFolder(0, QStringLiteral("first"));
+    QTemporaryDir dir;
+    const QString second = dir.filePath(QStringLiteral("second.mdb"));
+    qint32 secondId = 0;
+    {
+        Database made;
+        made.create(second, DatabasePassword());
+        secondId = NextItemId(made);
+        InsertItemRow(made, ItemRow{secondId, 0, QStringLiteral("second"), QString(), QByteArray(),
+                                    ikFolder, false, QString(), QString()});
+    }
+    const QString path = dir.filePath(QStringLiteral("show.mdb"));
+    const auto nameAfterCopying = [&](const QString& from, qint32 id) {
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(from, path));
+        Database db;
+        db.open(path, DatabasePassword());
+        const std::optional<ItemRow> row = ReadItemRow(db, id);
+        return row ? row->fname : QString();
+    };
+    EXPECT_EQ(nameAfterCopying(first.path(), firstId), QStringLiteral("first"));
+    EXPECT_EQ(nameAfterCopying(second, secondId), QStringLiteral("second"));
+    EXPECT_EQ(nameAfterCopying(first.path(), firstId), QStringLiteral("first"));
+}
+
 // Every file that is not a catalogue fails the open with a message naming the
 // file and the reason, and is left byte for byte as it was.
 TEST(Database, BadFilesFailWithTheirReason) {
