@@ -11,8 +11,8 @@
 // and test programs open copies of one file many times, and every copy of a
 // file has its salt. So the build key's derivation is kept for the process,
 // per salt, and paid once. Only the build key's: it is no secret (README,
-// Security); a key from the program password or another passphrase is never
-// kept.
+// Security), and the program carries the build key itself; a key from the
+// program password or another passphrase is never kept.
 //
 // The build key in SQLCipher's raw form for a file whose first bytes are salt;
 // nothing when key is not the build key, salt is not a whole salt, or it is the
