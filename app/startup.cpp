@@ -2,6 +2,7 @@
 #include "catalogue/LongWork.h"
 #include "store/CatalogueUnlock.h"
 #include "store/StoreError.h"
+#include "ui/Catalogue.h"
 #include "ui/CommandContext.h"
 #include "ui/ExportCommands.h"
 #include "ui/LogonUnit.h"
@@ -9,6 +10,7 @@
 #include "ui/mainUnit.h"
 #include "ui/PasswordBox.h"
 #include "ui/RunCommand.h"
+#include "ui/StatusPanels.h"
 #include "ui/ViewerCommands.h"
 
 #include <optional>
@@ -19,7 +21,7 @@ bool TForm1::FormCreate() {
     viewer_->SetZoomFactor(1.0f);
     ui_->Label3->setText(QStringLiteral("备\n注"));
     ui_->Label3->adjustSize();
-    LayoutStatusPanels();
+    status_->LayoutStatusPanels();
     try {
         OpenDatabase();
     } catch (const CatalogueInUse& e) {
@@ -48,8 +50,8 @@ bool TForm1::FormCreate() {
         return false;
     }
     RunCommand(this, [this] {
-        ReloadTrees();
-        ShowItemCounts();
+        catalogue_->ReloadTrees();
+        context_->ShowItemCounts();
     });
     setAcceptDrops(true);
     return true;

@@ -161,13 +161,14 @@ int Run(const QString& workDir) {
         saveCommand, codecEncode, commit, cpSync;
     SetCurrent(Tree(form), photoNodes[0]);
     QCoreApplication::processEvents();
+    ExportCommands& commands = *form.findChild<ExportCommands*>();
     for (int round = 0; round < Rounds + 1; ++round) {
         QFile::remove(saved);
         QFile::remove(copied);
         SetCurrent(Tree(form), photoNodes[0]);
         std::chrono::steady_clock::time_point answered;
         AnswerSaveAs(saved, &answered);
-        const double commandMs = Milliseconds([&] { form.SaveAsMenuClick(); });
+        const double commandMs = Milliseconds([&] { commands.SaveAsMenuClick(); });
         const double saveMs =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - answered)
                 .count();
@@ -210,7 +211,7 @@ int Run(const QString& workDir) {
 
         // Copy: the picture just selected is not decoded yet.
         SetCurrent(Tree(form), photoNodes[round % 2]);
-        copy.push_back(Milliseconds([&] { form.CopyMenuClick(); }));
+        copy.push_back(Milliseconds([&] { commands.CopyMenuClick(); }));
         if (QApplication::clipboard()->image().size() != QSize(4000, 3000))
             Fail(QStringLiteral("Copy did not put the picture on the clipboard"));
         decode.push_back(Milliseconds([&] { BareJpegDecode(photo); }));
@@ -219,7 +220,7 @@ int Run(const QString& workDir) {
         SetCurrent(Tree(form), NodeOf(form, Target));
         QApplication::clipboard()->setImage(screenshot);
         AnswerYes();
-        paste.push_back(Milliseconds([&] { form.PasteMenuClick(); }));
+        paste.push_back(Milliseconds([&] { commands.PasteMenuClick(); }));
         encode.push_back(Milliseconds([&] { BareJpegEncode(screenshot, 70); }));
         codecEncode.push_back(Milliseconds([&] { EncodeJpeg(screenshot, 70); }));
         // What any committed write costs in this store (a rollback journal with

@@ -9,6 +9,7 @@
 #include "support/Offscreen.h"
 #include "support/Window.h"
 #include "support/WorkLoop.h"
+#include "ui/FolderCommands.h"
 #include "ui/mainUnit.h"
 #include "ui/Prompts.h"
 
@@ -85,7 +86,7 @@ int main(int argc, char** argv) {
     // Thousands of items: the delete runs on the worker, the command ends with it.
     double deleteStallMs = 0;
     const double deleting = 0.001 * Milliseconds([&] {
-                                form.DelMenuClick();
+                                form.findChild<FolderCommands*>()->DelMenuClick();
                                 deleteStallMs = RunUntilWorkEnds(form);
                             });
 
@@ -93,7 +94,8 @@ int main(int argc, char** argv) {
     Node target = Find(form, QStringLiteral("target"));
     const QPoint onTarget = ItemRect(ControlOf(form), target).center();
     const int changesBefore = sqlite3_total_changes(StoreOf(form).handle());
-    const double moving = 0.001 * Milliseconds([&] { form.TreeView1DragDrop(onTarget); });
+    FolderCommands& folders = *form.findChild<FolderCommands*>();
+    const double moving = 0.001 * Milliseconds([&] { folders.TreeView1DragDrop(onTarget); });
     const int rowsWritten = sqlite3_total_changes(StoreOf(form).handle()) - changesBefore;
 
     std::printf("insert %d pictures of 2 KB, one commit each: %.3f s\n", Pictures, insertEach);

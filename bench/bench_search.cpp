@@ -15,10 +15,13 @@
 #include "support/CatalogueGenerator.h"
 #include "support/Offscreen.h"
 #include "support/Window.h"
+#include "ui/BookmarkCommands.h"
+#include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
 #include "ui/mainUnit.h"
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
+#include "ui/SearchCommands.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -110,23 +113,26 @@ int main(int argc, char** argv) {
 
     const QString foldedKey = SearchText.toLower();
     searchBox->setText(SearchText);
+    SearchCommands& searching = *form.findChild<SearchCommands*>();
+    BookmarkCommands& bookmarking = *form.findChild<BookmarkCommands*>();
+    Catalogue& catalogue = *form.findChild<Catalogue*>();
     std::vector<double> search, afterChange, bare;
     int bareFound = 0;
     for (int round = 0; round < Rounds; ++round) {
-        search.push_back(Milliseconds([&] { form.Button1Click(); }));
+        search.push_back(Milliseconds([&] { searching.Button1Click(); }));
         bare.push_back(Milliseconds([&] { bareFound = BareSearch(texts, pictures, foldedKey); }));
         // An item added and withdrawn again: the next search walks the catalogue anew.
         const qint32 passing = NextItemId(StoreOf(form));
         items.addWritten(CatalogueItems::Root, passing, QStringLiteral("passing"), ikFolder);
         items.withdraw({passing});
-        afterChange.push_back(Milliseconds([&] { form.Button1Click(); }));
+        afterChange.push_back(Milliseconds([&] { searching.Button1Click(); }));
     }
     const int found = TopLevelCount(results);
     if (found != bareFound || found == 0)
         Fail("the search and the reference disagree");
 
     // --- showing a listed item ---
-    form.AppendBookmark(ListedItem{lastPicture, items.text(lastPicture), ikPicture});
+    bookmarking.AppendBookmark(ListedItem{lastPicture, items.text(lastPicture), ikPicture});
     if (TopLevel(bookmarks, TopLevelCount(bookmarks) - 1)->id() != lastPicture)
         Fail("the bookmark was not listed");
     const ListedItem entry = items.listed(ListKind::Bookmarks).back();
@@ -147,11 +153,11 @@ int main(int argc, char** argv) {
     std::vector<double> listed, fromTree;
     for (int round = 0; round < Rounds; ++round) {
         listed.push_back(Milliseconds([&] {
-            form.ShowListedItem(entry);
+            bookmarking.ShowListedItem(entry);
             Painted(picture);
         }));
         fromTree.push_back(Milliseconds([&] {
-            form.TreeView1Change(lastPicture);
+            catalogue.TreeView1Change(lastPicture);
             Painted(picture);
         }));
     }

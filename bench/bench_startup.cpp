@@ -18,6 +18,7 @@
 #include "support/Offscreen.h"
 #include "support/ResidentSet.h"
 #include "support/Window.h"
+#include "ui/Catalogue.h"
 #include "ui/mainUnit.h"
 
 #include <algorithm>
@@ -71,7 +72,7 @@ QString Kb(qsizetype bytes) {
     return QStringLiteral("%1 KB").arg(bytes / 1024);
 }
 
-struct Catalogue {
+struct GeneratedCatalogue {
     QString path;
     CatalogueShape shape;
     CatalogueSummary made;
@@ -87,7 +88,7 @@ qint64 EstimatedBytes(const CatalogueShape& shape) {
     return pictures * perPicture + qint64(shape.items) * 512;
 }
 
-bool Make(Catalogue& cat) {
+bool Make(GeneratedCatalogue& cat) {
     const qint64 needed = EstimatedBytes(cat.shape);
     const qint64 free = QStorageInfo(QFileInfo(cat.path).absolutePath()).bytesAvailable();
     if (free < needed + (qint64(1) << 30)) {
@@ -147,7 +148,7 @@ struct StartupFigures {
 };
 
 // A fresh main window, as at start-up: OpenDatabase, then ReloadTrees.
-StartupFigures LoadOnce(const Catalogue& cat, bool check) {
+StartupFigures LoadOnce(const GeneratedCatalogue& cat, bool check) {
     TForm1 form(cat.path);
     StartupFigures f;
     const double cpu = ThreadCpuMs();
@@ -155,7 +156,7 @@ StartupFigures LoadOnce(const Catalogue& cat, bool check) {
     form.OpenDatabase();
     f.openMs = MsSince(start);
     start = Clock::now();
-    form.ReloadTrees();
+    form.findChild<Catalogue*>()->ReloadTrees();
     f.treesMs = MsSince(start);
     f.loadCpuMs = ThreadCpuMs() - cpu;
     f.loadMs = f.openMs + f.treesMs;
@@ -174,7 +175,7 @@ StartupFigures LoadOnce(const Catalogue& cat, bool check) {
 }
 
 // The tree's columns, stepped to the end on a fresh connection (opened untimed).
-double BareQueryMs(const Catalogue& cat) {
+double BareQueryMs(const GeneratedCatalogue& cat) {
     Database db;
     db.open(cat.path, DatabasePassword());
     const auto start = Clock::now();
@@ -188,7 +189,7 @@ double BareQueryMs(const Catalogue& cat) {
     return ms;
 }
 
-void Report(const Catalogue& cat, const StartupFigures& f) {
+void Report(const GeneratedCatalogue& cat, const StartupFigures& f) {
     std::printf("startup %d items (%s pictures): load %.1f ms (OpenDatabase %.1f + ReloadTrees "
                 "%.1f; CPU %.1f), bare query %.1f ms, ratio %.2f (ReloadTrees alone %.2f)\n",
                 cat.shape.items, qUtf8Printable(Kb(cat.shape.pictureBytes)), f.loadMs, f.openMs,
@@ -198,8 +199,9 @@ void Report(const Catalogue& cat, const StartupFigures& f) {
 
 // Medians of runs of every catalogue given, their runs interleaved so that a
 // slow moment of the machine does not fall on one catalogue alone.
-std::vector<StartupFigures> MeasureStartup(const std::vector<const Catalogue*>& cats, int runs) {
-    for (const Catalogue* cat : cats)
+std::vector<StartupFigures> MeasureStartup(const std::vector<const GeneratedCatalogue*>& cats,
+                                           int runs) {
+    for (const GeneratedCatalogue* cat : cats)
         WarmFileCache(cat->path);
     std::vector<std::vector<StartupFigures>> samples(cats.size());
     for (int run = 0; run < runs; ++run) {
@@ -235,7 +237,7 @@ int TreeMemoryChild(const QString& path) {
     form.OpenDatabase();
     const qint64 heapBefore = heap();
     const qint64 rssBefore = rss();
-    form.ReloadTrees();
+    form.findChild<Catalogue*>()->ReloadTrees();
     const qint64 heapLoaded = heap() - heapBefore;
     const qint64 rssLoaded = rss() - rssBefore;
     // Every folder read, as after the first search.
@@ -247,7 +249,7 @@ int TreeMemoryChild(const QString& path) {
     return 0;
 }
 
-void MeasureTreeMemory(const Catalogue& cat) {
+void MeasureTreeMemory(const GeneratedCatalogue& cat) {
     QProcess child;
     child.start(QCoreApplication::applicationFilePath(),
                 {QStringLiteral("--tree-memory"), cat.path});
@@ -289,7 +291,7 @@ protected:
 // From the window's making until its catalogue tree is painted: what a
 // person waits for at start-up (the window made, the file opened and keyed,
 // the catalogue read, the window shown).
-double WindowOnScreenMs(const Catalogue& cat) {
+double WindowOnScreenMs(const GeneratedCatalogue& cat) {
     const auto start = Clock::now();
     TForm1 form(cat.path);
     if (!form.FormCreate()) {
@@ -308,9 +310,10 @@ double WindowOnScreenMs(const Catalogue& cat) {
 
 // The window with each catalogue against the window with an empty one,
 // runs interleaved; medians.
-void MeasureWindows(const Catalogue& empty, const std::vector<const Catalogue*>& cats) {
+void MeasureWindows(const GeneratedCatalogue& empty,
+                    const std::vector<const GeneratedCatalogue*>& cats) {
     WarmFileCache(empty.path);
-    for (const Catalogue* cat : cats)
+    for (const GeneratedCatalogue* cat : cats)
         WarmFileCache(cat->path);
     WindowOnScreenMs(empty); // fonts, icons, the collator: once per process
     std::vector<double> emptyMs;
@@ -348,7 +351,7 @@ void ReportQuery(const char* what, int rows, double queryMs, const char* scan, d
 }
 
 // NextItemId and CountItems against the full scans that give the same answers.
-void MeasureIdAndCounts(const Catalogue& cat) {
+void MeasureIdAndCounts(const GeneratedCatalogue& cat) {
     Database db;
     db.open(cat.path, DatabasePassword());
     qint64 largest = 0;
@@ -397,8 +400,8 @@ void MeasureIdAndCounts(const Catalogue& cat) {
     ReportQuery("CountItems(folders)", rows, foldersMs, "full scan counting kinds", countScanMs);
 }
 
-Catalogue Planned(const QTemporaryDir& dir, int items, double share, qsizetype bytes) {
-    Catalogue cat;
+GeneratedCatalogue Planned(const QTemporaryDir& dir, int items, double share, qsizetype bytes) {
+    GeneratedCatalogue cat;
     cat.path = dir.filePath(
         QStringLiteral("show-%1-%2-%3.mdb").arg(items).arg(int(share * 100)).arg(bytes / 1024));
     cat.shape.items = items;
@@ -432,7 +435,7 @@ int RunAll(bool quick, const QString& command) {
 
     bool warmedUp = false;
     for (const int items : sizes) {
-        Catalogue cat = Planned(dir, items, ScaleShare, SmallPicture);
+        GeneratedCatalogue cat = Planned(dir, items, ScaleShare, SmallPicture);
         if (!Make(cat))
             continue;
         if (!warmedUp) {
@@ -451,27 +454,27 @@ int RunAll(bool quick, const QString& command) {
     {
         // The window: an empty catalogue against 100,000 and 1,000,000 items
         // (10,000 and 100,000 folders in three levels) of 1 KB pictures.
-        Catalogue empty = Planned(dir, 0, ScaleShare, WindowPicture);
-        std::vector<Catalogue> planned;
+        GeneratedCatalogue empty = Planned(dir, 0, ScaleShare, WindowPicture);
+        std::vector<GeneratedCatalogue> planned;
         for (const int items : quick ? std::vector{10000} : std::vector{100000, 1000000})
             planned.push_back(Planned(dir, items, ScaleShare, WindowPicture));
-        std::vector<const Catalogue*> made;
+        std::vector<const GeneratedCatalogue*> made;
         if (Make(empty)) {
-            for (Catalogue& cat : planned)
+            for (GeneratedCatalogue& cat : planned)
                 if (Make(cat))
                     made.push_back(&cat);
             MeasureWindows(empty, made);
-            for (const Catalogue* cat : made)
+            for (const GeneratedCatalogue* cat : made)
                 if (cat->shape.items >= 1000000)
                     MeasureTreeMemory(*cat);
         }
-        for (const Catalogue& cat : planned)
+        for (const GeneratedCatalogue& cat : planned)
             QFile::remove(cat.path);
         QFile::remove(empty.path);
     }
 
-    Catalogue small = Planned(dir, largest, PairShare, SmallPicture);
-    Catalogue large = Planned(dir, largest, PairShare, LargePicture);
+    GeneratedCatalogue small = Planned(dir, largest, PairShare, SmallPicture);
+    GeneratedCatalogue large = Planned(dir, largest, PairShare, LargePicture);
     if (Make(small) && Make(large)) {
         const std::vector<StartupFigures> f = MeasureStartup({&small, &large}, PairRuns);
         std::printf("picture bytes %d items: load with 200 KB pictures / load with 10 KB "

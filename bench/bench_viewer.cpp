@@ -282,16 +282,17 @@ int Run() {
     ShowAndPaint(form, photoNodes[0]);
     const float factor = StepZoom(1.0f, +1);
     std::vector<double> zoom;
+    ViewerCommands& viewer = *form.findChild<ViewerCommands*>();
     for (int round = 0; round < Rounds; ++round) {
         zoom.push_back(Milliseconds([&] {
-            form.ZoomOutMenuClick();
+            viewer.ZoomOutMenuClick();
             ControlOf<PictureView>(form, "Image2")->repaint();
             QCoreApplication::processEvents();
         }));
         if (ControlOf<PictureView>(form, "Image2")->isHidden() ||
             form.findChild<ViewerCommands*>()->ZoomFactor() != factor)
             Fail("the zoom step did not show a rendering");
-        form.OldSizeMenuClick();
+        viewer.OldSizeMenuClick();
         QCoreApplication::processEvents();
     }
     const double zoomMs = Median(zoom);

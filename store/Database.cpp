@@ -6,9 +6,9 @@
 #include "platform/RegularFile.h"
 #include "store/CatalogueKey.h"
 #include "store/CipherSettings.h"
+#include "store/DerivedBuildKey.h"
 #include "store/FileDiagnosis.h"
 #include "store/KeyHeader.h"
-#include "store/KeyShortcut.h"
 #include "store/Rekey.h"
 #include "store/Schema.h"
 #include "store/SqliteError.h"
@@ -100,6 +100,8 @@ CatalogueKey Database::preparedKey() {
     }
     if (salt.size() != KeyHeader::Size)
         return key;
+    if (std::optional<CatalogueKey> derived = DerivedBuildKey(key, salt))
+        return std::move(*derived);
     Statement version(*this, "PRAGMA cipher_version");
     const bool sha1 = version.step() && version.text(0).startsWith(QLatin1Char('3'));
     return CatalogueKey::Derived(key, salt, sha1);
@@ -146,32 +148,58 @@ void Database::create(const QString& path, const QByteArray& passphrase) {
     }
 }
 
+namespace {
+
+// A catalogue file's first bytes: the salt of its key; empty when it has none.
+QByteArray SaltOf(const QString& path) {
+    try {
+        return RegularFile(QFile::encodeName(path)).read(KeyHeader::Size);
+    } catch (const FileError&) {
+        return {};
+    }
+}
+
+} // namespace
+
 void Database::connect(const QString& path, const CatalogueKey& key, int flags) {
     path_ = path;
     keyedByPassword_ = key.fromPassword();
     key_ = std::make_unique<CatalogueKey>(key.duplicate());
     ++generation_;
-    const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db_, flags, nullptr);
-    if (rc != SQLITE_OK) {
-        const StoreError error = failure(QStringLiteral("打开"), rc);
-        close();
-        throw error;
-    }
-    // Before the first statement: a writer elsewhere (a tool, a backup) holding
-    // the file for a moment must make the open wait, not fail.
-    sqlite3_busy_timeout(db_, BusyTimeoutMs);
+    const QByteArray salt = SaltOf(path);
+    const std::optional<CatalogueKey> derived = DerivedBuildKey(key, salt);
     try {
-        applyCipherSettings(key);
+        try {
+            connectKeyed(flags, derived ? *derived : key);
+        } catch (const WrongKey&) {
+            // Another file moved in between reading the salt and opening it (a
+            // re-keying or a restore): SQLCipher derives from the salt it reads.
+            if (!derived || SaltOf(path) == salt)
+                throw;
+            connectKeyed(flags, key);
+        }
     } catch (...) {
         close();
         throw;
     }
 }
 
+void Database::connectKeyed(int flags, const CatalogueKey& key) {
+    if (db_) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+    }
+    const int rc = sqlite3_open_v2(path_.toUtf8().constData(), &db_, flags, nullptr);
+    if (rc != SQLITE_OK)
+        throw failure(QStringLiteral("打开"), rc);
+    // Before the first statement: a writer elsewhere (a tool, a backup) holding
+    // the file for a moment must make the open wait, not fail.
+    sqlite3_busy_timeout(db_, BusyTimeoutMs);
+    applyCipherSettings(key);
+}
+
 void Database::applyCipherSettings(const CatalogueKey& key) {
-    const std::optional<CatalogueKey> derived = KeyShortcutFor(path_, key);
-    const CatalogueKey& given = derived ? *derived : key;
-    if (sqlite3_key(db_, given.data(), given.size()) != SQLITE_OK)
+    if (sqlite3_key(db_, key.data(), key.size()) != SQLITE_OK)
         throw StoreError(QStringLiteral("无法给数据库文件“%1”设置密钥").arg(path_));
     Execute(*this, "PRAGMA cipher_page_size = " + QByteArray::number(CipherSettings::PageSize));
     Execute(*this, "PRAGMA kdf_iter = " + QByteArray::number(CipherSettings::KdfIterations));

@@ -76,6 +76,8 @@ public:
 
 private:
     void connect(const QString& path, const CatalogueKey& key, int flags);
+    // Opens path_ afresh and keys it with key (the given key, or its raw form).
+    void connectKeyed(int flags, const CatalogueKey& key);
     void applyCipherSettings(const CatalogueKey& key);
     void verify();
 

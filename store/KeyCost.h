@@ -9,9 +9,7 @@ struct KeyCost {
 
 // What new headers and digests are made with, and the least a header read
 // from a file may ask for: libsodium's interactive limits (2 passes, 64 MiB).
+// It is alone in its source file so that a program that makes hundreds of keys
+// for its own files (the test programs) can link a cheaper definition in its
+// place; the program and its tools link this one and nothing can change it.
 KeyCost CurrentKeyCost();
-
-// Test programs make hundreds of keys and digests; they lower the work to
-// libsodium's least for this process (true) or restore it (false). The
-// program never calls it, so what it writes and accepts stays as above.
-void LowerKeyCostForTests(bool lower);

@@ -3,11 +3,14 @@
 #include "platform/GbkText.h"
 #include "platform/SystemError.h"
 #include "store/Database.h"
+#include "store/DerivedBuildKey.h"
 #include "store/ItemRows.h"
+#include "store/KeyHeader.h"
 #include "store/ProgramPassword.h"
 #include "store/SqliteError.h"
 #include "store/Statement.h"
 #include "store/StoredPassword.h"
+#include "support/SqlcipherKey.h"
 #include "support/TestCatalogue.h"
 
 #include <cerrno>
@@ -194,6 +197,61 @@ TEST(Database, CreateRefusesAnExistingFile) {
     Database other;
     EXPECT_THROW(other.create(cat.path(), DatabasePassword()), StoreError);
     EXPECT_EQ(FileDigest(cat.path()), before);
+}
+
+// The build key alone is kept derived, in SQLCipher's raw form for the salt;
+// another passphrase, a password's key and a password-keyed file's header get
+// nothing, and SQLCipher derives for them as before.
+TEST(Database, OnlyTheBuildKeyIsKeptDerived) {
+    QByteArray salt(KeyHeader::Size, '\0');
+    for (char& c : salt)
+        c = char(QRandomGenerator::global()->bounded(256));
+    salt[0] = 'x'; // never a password-keyed file's header
+    const std::optional<CatalogueKey> derived = DerivedBuildKey(CatalogueKey::Build(), salt);
+    ASSERT_TRUE(derived);
+    QByteArray raw = DeriveSqlcipherKey(DatabasePassword(), salt, true);
+    EXPECT_EQ(QByteArray(derived->data(), derived->size()),
+              "x'" + raw.toHex() + salt.toHex() + "'");
+    const std::optional<CatalogueKey> again = DerivedBuildKey(CatalogueKey::Build(), salt);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(QByteArray(again->data(), again->size()),
+              QByteArray(derived->data(), derived->size()));
+
+    const KeyHeader header = KeyHeader::Fresh();
+    const QByteArray headerSalt(reinterpret_cast<const char*>(header.salt.data()), KeyHeader::Size);
+    EXPECT_FALSE(DerivedBuildKey(CatalogueKey::Passphrase("another passphrase"), salt));
+    EXPECT_FALSE(DerivedBuildKey(CatalogueKey::FromPassword(QStringLiteral("pw"), header), salt));
+    EXPECT_FALSE(DerivedBuildKey(CatalogueKey::Build(), headerSalt));
+    EXPECT_FALSE(DerivedBuildKey(CatalogueKey::Build(), salt.left(8)));
+}
+
+// The build key's derivation is kept for each salt, not for each path: a file
+// replaced by another at the same path opens with its own salt's key.
+TEST(Database, AReplacedFileOpensWithItsOwnKey) {
+    TestCatalogue first;
+    const qint32 firstId = first.addFolder(0, QStringLiteral("first"));
+    QTemporaryDir dir;
+    const QString second = dir.filePath(QStringLiteral("second.mdb"));
+    qint32 secondId = 0;
+    {
+        Database made;
+        made.create(second, DatabasePassword());
+        secondId = NextItemId(made);
+        InsertItemRow(made, ItemRow{secondId, 0, QStringLiteral("second"), QString(), QByteArray(),
+                                    ikFolder, false, QString(), QString()});
+    }
+    const QString path = dir.filePath(QStringLiteral("show.mdb"));
+    const auto nameAfterCopying = [&](const QString& from, qint32 id) {
+        QFile::remove(path);
+        EXPECT_TRUE(QFile::copy(from, path));
+        Database db;
+        db.open(path, DatabasePassword());
+        const std::optional<ItemRow> row = ReadItemRow(db, id);
+        return row ? row->fname : QString();
+    };
+    EXPECT_EQ(nameAfterCopying(first.path(), firstId), QStringLiteral("first"));
+    EXPECT_EQ(nameAfterCopying(second, secondId), QStringLiteral("second"));
+    EXPECT_EQ(nameAfterCopying(first.path(), firstId), QStringLiteral("first"));
 }
 
 // Every file that is not a catalogue fails the open with a message naming the

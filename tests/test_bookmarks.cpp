@@ -5,10 +5,13 @@
 #include "support/Answers.h"
 #include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
+#include "ui/BookmarkCommands.h"
 #include "ui/Catalogue.h"
+#include "ui/FolderCommands.h"
 #include "ui/mainUnit.h"
 #include "ui/PageControl.h"
 #include "ui/ViewerCommands.h"
+#include "ui/WindowCommands.h"
 
 #include <QAction>
 #include <QMenu>
@@ -101,7 +104,7 @@ private slots:
         QVERIFY(!selectedEntry());
         QVERIFY(row(idOf(QStringLiteral("o2"))).bmark);
         // Again through the tree's menu: a second entry for the same record.
-        form->form().TreePopupMenuPopup();
+        form->windowCommands().TreePopupMenuPopup();
         QVERIFY(form->Item("BMPMenu")->isEnabled());
         form->Item("BMPMenu")->trigger();
         QCOMPARE(Texts(form->TreeView2()).count(QStringLiteral("o2")), 2);
@@ -116,7 +119,7 @@ private slots:
         // Removing either entry clears the flag; the other stays listed.
         SetCurrent(form->TreeView2(), entry(3));
         Answers::Yes();
-        form->form().DelPMenuClick();
+        form->commands<BookmarkCommands>().DelPMenuClick();
         QVERIFY(!row(idOf(QStringLiteral("o2"))).bmark);
         QCOMPARE(Texts(form->TreeView2()).count(QStringLiteral("o2")), 1);
         QCOMPARE(shown(), (QStringList{"确认删除书签吗?"}));
@@ -139,7 +142,7 @@ private slots:
                 form->Item("DelPMenu")->trigger();
                 break;
             case Removal::Menu:
-                form->form().DelPMenuClick();
+                form->commands<BookmarkCommands>().DelPMenuClick();
                 break;
             case Removal::DeleteKey:
                 QTest::keyClick(form->TreeView2(), Qt::Key_Delete);
@@ -152,7 +155,7 @@ private slots:
                 break;
             }
         };
-        form->form().BMarkMenuClick();
+        form->windowCommands().BMarkMenuClick();
         form->TreeView2()->setFocus();
         SetCurrent(form->TreeView2(), entry(0));
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("o1.x"));
@@ -205,7 +208,7 @@ private slots:
         QCOMPARE(marked.integer(0), 0);
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("top.x")); // the pane keeps it
         // An empty list asks nothing.
-        form->form().AllDelPMenuClick();
+        form->commands<BookmarkCommands>().AllDelPMenuClick();
         QCOMPARE(shown(), QStringList{});
     }
 
@@ -225,7 +228,7 @@ private slots:
     }
 
     void locateThroughCollapsedAndLockedFolders() {
-        form->form().BMarkMenuClick();
+        form->windowCommands().BMarkMenuClick();
         SetCurrent(form->TreeView2(), entry(0));
         // Double-click anywhere, empty space included, locates the selected entry.
         QTest::mouseDClick(form->TreeView2()->viewport(), Qt::LeftButton, {},
@@ -244,18 +247,18 @@ private slots:
         QVERIFY(!node(QStringLiteral("Locked"))->isExpanded());
         // Given: opened and selected.
         Answers::Passwords({password}, {"Edit1"});
-        form->form().ToTreeTabPMenuClick();
+        form->commands<BookmarkCommands>().ToTreeTabPMenuClick();
         QCOMPARE(form->selected(), node(QStringLiteral("l1")));
         // Already open: nothing is asked.
         form->select(node(QStringLiteral("top")));
         Prompts::TakeShown();
-        form->form().TreeView2DblClick();
+        form->commands<BookmarkCommands>().TreeView2DblClick();
         QCOMPARE(form->selected(), node(QStringLiteral("l1")));
         QCOMPARE(shown(), QStringList{});
     }
 
     void rightClickEnablesTheMenu() {
-        form->form().BMarkMenuClick();
+        form->windowCommands().BMarkMenuClick();
         QTreeView* list = form->TreeView2();
         rightClick(list, ItemRect(list, entry(2)).center());
         QCOMPARE(selectedEntry(), entry(2));
@@ -276,12 +279,12 @@ private slots:
         const qint32 id = idOf(QStringLiteral("top"));
         form->select(top);
         Answers::Yes();
-        form->form().DelMenuClick();
+        form->commands<FolderCommands>().DelMenuClick();
         QVERIFY(!node(QStringLiteral("top")));
         // The next new item receives the deleted one's ID.
         form->select(node(QStringLiteral("Open")));
         Answers::Text(QStringLiteral("newcomer"));
-        form->form().SFolderMenuClick();
+        form->commands<FolderCommands>().SFolderMenuClick();
         QCOMPARE(idOf(QStringLiteral("newcomer")), id);
         Node newcomer = node(QStringLiteral("newcomer"));
         Prompts::TakeShown();
@@ -291,16 +294,16 @@ private slots:
         QCOMPARE(shown(), QStringList{"没有图片可显示!"});
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("newcomer")); // not shown anew
         form->select(node(QStringLiteral("o2")));
-        form->form().TreeView2DblClick();
+        form->commands<BookmarkCommands>().TreeView2DblClick();
         QCOMPARE(form->selected(), node(QStringLiteral("o2")));
         // Removing it writes nothing: the new item's own flag stays.
         form->select(newcomer);
-        form->form().AddBookMarkMenuClick(); // a folder: nothing
+        form->commands<BookmarkCommands>().AddBookMarkMenuClick(); // a folder: nothing
         Statement(cat->db(), "UPDATE PData SET BMark = 1 WHERE ID = ?").bind(1, id).run();
         SetCurrent(form->TreeView2(), entry(2));
         Prompts::TakeShown();
         Answers::Yes();
-        form->form().DelPMenuClick();
+        form->commands<BookmarkCommands>().DelPMenuClick();
         QCOMPARE(Texts(form->TreeView2()), (QStringList{"o1", "l1"}));
         QVERIFY(row(id).bmark);
     }
@@ -310,9 +313,9 @@ private slots:
     void entryOfADeletedItemEndsTheZoom() {
         form->select(node(QStringLiteral("top")));
         Answers::Yes();
-        form->form().DelMenuClick();
+        form->commands<FolderCommands>().DelMenuClick();
         form->select(node(QStringLiteral("o2")));
-        form->form().ZoomOutMenuClick();
+        form->viewer().ZoomOutMenuClick();
         QVERIFY(form->Image2()->isVisible());
         Prompts::TakeShown();
         SetCurrent(form->TreeView2(), entry(2));
@@ -326,17 +329,17 @@ private slots:
         SetCurrent(form->TreeView2(), entry(2));
         QCOMPARE(shown(), QStringList{"没有图片可显示!"});
         Answers::Yes();
-        form->form().DelPMenuClick();
+        form->commands<BookmarkCommands>().DelPMenuClick();
         QCOMPARE(Texts(form->TreeView2()), (QStringList{"o1", "l1"}));
     }
 
     void reloadedFromTheFlags() {
         form->select(node(QStringLiteral("o2")));
-        form->form().AddBookMarkMenuClick();
-        form->form().AddBookMarkMenuClick();
+        form->commands<BookmarkCommands>().AddBookMarkMenuClick();
+        form->commands<BookmarkCommands>().AddBookMarkMenuClick();
         SetCurrent(form->TreeView2(), entry(3));
         Answers::Yes();
-        form->form().DelPMenuClick();
+        form->commands<BookmarkCommands>().DelPMenuClick();
         Prompts::TakeShown();
         form.reset();
         start();

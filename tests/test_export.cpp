@@ -13,6 +13,7 @@
 #include "ui/PictureView.h"
 #include "ui/Prompts.h"
 #include "ui/SavePictureDialog.h"
+#include "ui/WindowCommands.h"
 
 #include <QAction>
 #include <QBuffer>
@@ -293,8 +294,8 @@ private slots:
         int n = 0;
         for (const char* name : {"SaveAsMenu", "SaveASPMenu", "N20"}) {
             AnswerFile(out.path(), QStringLiteral("via%1").arg(++n));
-            w->form().TreePopupMenuPopup();
-            w->form().ImagePopupMenuPopup();
+            w->windowCommands().TreePopupMenuPopup();
+            w->windowCommands().ImagePopupMenuPopup();
             trigger(name);
         }
         AnswerFile(out.path(), QStringLiteral("via%1").arg(++n));

@@ -6,10 +6,14 @@
 #include "support/MainWindow.h"
 #include "support/Quarters.h"
 #include "support/TestCatalogue.h"
+#include "ui/BookmarkCommands.h"
 #include "ui/Catalogue.h"
 #include "ui/CurrentItem.h"
+#include "ui/FolderCommands.h"
+#include "ui/LockCommands.h"
 #include "ui/mainUnit.h"
 #include "ui/PageControl.h"
+#include "ui/WindowCommands.h"
 
 #include <algorithm>
 #include <memory>
@@ -91,7 +95,7 @@ class FolderLocksTest : public QObject {
     // Answers the lock command's dialog: old, new, confirmation.
     void setPassword(const QString& old, const QString& now, const QString& confirm) {
         Answers::Passwords({old, now, confirm});
-        form->form().SetPassMenuClick();
+        form->commands<LockCommands>().SetPassMenuClick();
     }
     void sendDrag(Node onto, bool drop) {
         QWidget* viewport = form->TreeView1()->viewport();
@@ -245,7 +249,8 @@ private slots:
             QCOMPARE(node(QStringLiteral("loose"))->parent(), folder);
             break;
         case Source::Locate:
-            form->form().LocateInCatalogue(TopLevel(form->TreeView2(), 0).index());
+            form->commands<BookmarkCommands>().LocateInCatalogue(
+                form->catalogue().items().listed(ListKind::Bookmarks).front());
             QCOMPARE(form->PageControl1()->currentIndex(), 0);
             break;
         }
@@ -482,7 +487,7 @@ private slots:
         }
         // Cancel changes nothing.
         Answers::Cancel();
-        form->form().SetPassMenuClick();
+        form->commands<LockCommands>().SetPassMenuClick();
         QCOMPARE(row(id).folder, ikFolder);
     }
 
@@ -493,7 +498,7 @@ private slots:
         start();
         // Nothing selected, then a picture: no dialog; the tree tab comes to the front.
         form->PageControl1()->setCurrentIndex(1);
-        form->form().SetPassMenuClick();
+        form->commands<LockCommands>().SetPassMenuClick();
         QCOMPARE(form->PageControl1()->currentIndex(), 0);
         SetCurrent(form->TreeView1(), node(QStringLiteral("p")));
         form->Item("SetPassMenu")->trigger();
@@ -503,7 +508,7 @@ private slots:
         form->PageControl1()->setCurrentIndex(1);
         Prompts::TakeShown();
         Answers::Passwords({"", "k", "k"});
-        form->form().TreePopupMenuPopup();
+        form->windowCommands().TreePopupMenuPopup();
         QVERIFY(form->Item("MLPassPMenu")->isEnabled());
         form->Item("MLPassPMenu")->trigger();
         QCOMPARE(form->PageControl1()->currentIndex(), 0);
@@ -568,7 +573,7 @@ private slots:
         node(QStringLiteral("PassOnly"))->setExpanded(true);
         QVERIFY(!node(QStringLiteral("PassOnly"))->isExpanded());
         // Passing over it in a drag neither opens it nor asks.
-        form->form().TreeView1DragOver(
+        form->commands<FolderCommands>().TreeView1DragOver(
             ItemRect(form->TreeView1(), node(QStringLiteral("PassOnly"))).center());
         QVERIFY(!node(QStringLiteral("PassOnly"))->isExpanded());
         QCOMPARE(captions(), QStringList{QStringLiteral("访问")});

@@ -6,6 +6,7 @@
 #include "support/TestCatalogue.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
+#include "ui/FolderCommands.h"
 #include "ui/PageControl.h"
 
 #include <QLabel>
@@ -334,16 +335,17 @@ private slots:
     void dragOverOpensOnlyUnlockedFolders() {
         Node a = node(QStringLiteral("A"));
         Node locked = node(QStringLiteral("Locked"));
-        form->form().TreeView1DragOver(ItemRect(form->TreeView1(), locked).center());
+        form->commands<FolderCommands>().TreeView1DragOver(
+            ItemRect(form->TreeView1(), locked).center());
         QVERIFY(!locked->isExpanded());
-        form->form().TreeView1DragOver(ItemRect(form->TreeView1(), a).center());
+        form->commands<FolderCommands>().TreeView1DragOver(ItemRect(form->TreeView1(), a).center());
         QVERIFY(a->isExpanded());
     }
 
     void dragOverScrollsNearTheEdges() {
         QScrollBar* scroll = form->TreeView1()->verticalScrollBar();
         // A tree that cannot scroll does not.
-        form->form().TreeView1DragOver(QPoint(5, 2));
+        form->commands<FolderCommands>().TreeView1DragOver(QPoint(5, 2));
         QCOMPARE(scroll->value(), 0);
         for (int i = 0; i < 60; ++i)
             cat->addFolder(0, QStringLiteral("f%1").arg(i, 2, 10, QLatin1Char('0')));
@@ -358,7 +360,7 @@ private slots:
         } moves[] = {{height - 28, 1}, {height - 28, 1}, {height - 30, 0}, {12, -1}, {13, 0}};
         for (const auto& m : moves) {
             const int before = scroll->value();
-            form->form().TreeView1DragOver(QPoint(5, m.y));
+            form->commands<FolderCommands>().TreeView1DragOver(QPoint(5, m.y));
             QCOMPARE(scroll->value() - before, m.change);
         }
     }

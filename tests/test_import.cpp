@@ -406,7 +406,7 @@ private slots:
         checkPicture(node, folderId, fname, ext, Native(file(fileName)), file(fileName));
         // After the next load the node shows the name the row keeps.
         const qint32 id = node->id();
-        form->form().ReloadTrees();
+        form->catalogue().ReloadTrees();
         QVERIFY(Child(folderNode(), fname));
         QCOMPARE(Child(folderNode(), fname)->id(), id);
     }
@@ -620,7 +620,7 @@ private slots:
             break;
         case Way::AddUnderTopLevelPicture:
             cat->addPicture(0, QStringLiteral("top"));
-            form->form().ReloadTrees();
+            form->catalogue().ReloadTrees();
             select(Child(root(), "top"));
             Prompts::TakeShown();
             addPictures();

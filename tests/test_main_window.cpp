@@ -237,7 +237,7 @@ private slots:
         QCOMPARE(form->selected(), folderNode());
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("folder"));
         // The commands still find their item.
-        form->form().TreePopupMenuPopup();
+        form->windowCommands().TreePopupMenuPopup();
         QVERIFY(enabled("DelPopupMenu"));
     }
 
@@ -304,7 +304,7 @@ private slots:
 
         form->trigger("VFmenu");
         form->Splitter1()->setSizes({185, 571});
-        form->form().Splitter1Moved();
+        form->windowCommands().Splitter1Moved();
         clickTab(1);
         clickTab(2);
         QCoreApplication::processEvents();
@@ -314,12 +314,12 @@ private slots:
 
     void splitterLimits() {
         form->Splitter1()->setSizes({700, 56});
-        form->form().Splitter1Moved();
+        form->windowCommands().Splitter1Moved();
         QCOMPARE(form->Splitter1()->sizes().value(1), 200);
         QCOMPARE(form->Edit1()->width(), form->Panel4()->width() - 5);
         for (const int narrow : {50, 30, 5}) {
             form->Splitter1()->setSizes({narrow, 800});
-            form->form().Splitter1Moved();
+            form->windowCommands().Splitter1Moved();
             QCOMPARE(form->windowCommands().LeftColumnWidth(), 20);
         }
     }
@@ -334,10 +334,10 @@ private slots:
         QVERIFY(form->Memo1()->toPlainText().isEmpty());
         QVERIFY(form->Item("SearchMenu")->isChecked());
         form->trigger("SearchMenu");
-        form->form().ActivateCatalogueTab(); // as copy does it: the selection is shown
+        form->current().ActivateCatalogueTab(); // as copy does it: the selection is shown
         QCOMPARE(form->Memo1()->toPlainText(), QStringLiteral("folder"));
         form->Memo1()->clear();
-        form->form().ActivateCatalogueTab(); // already in front: nothing happens
+        form->current().ActivateCatalogueTab(); // already in front: nothing happens
         QVERIFY(form->Memo1()->toPlainText().isEmpty());
     }
 
@@ -353,7 +353,7 @@ private slots:
         QFETCH(QList<bool>, expected);
         if (selection)
             form->select(selection == 1 ? pictureNode() : folderNode());
-        form->form().TreePopupMenuPopup();
+        form->windowCommands().TreePopupMenuPopup();
         const char* const items[] = {
             "NewMLPopupMenu", "NewSpMenu", "MLPassPMenu",  "AddPicPMenu", "ImportPMenu",
             "SaveASPMenu",    "BMPMenu",   "DelPopupMenu", "ReNPMenu",    "NotePopupMenu"};
@@ -371,29 +371,30 @@ private slots:
                     return false;
             return true;
         };
-        form->form().ImagePopupMenuPopup();
+        form->windowCommands().ImagePopupMenuPopup();
         QVERIFY(all(false)); // nothing selected anywhere, paste included
         form->select(folderNode());
-        form->form().ImagePopupMenuPopup();
+        form->windowCommands().ImagePopupMenuPopup();
         QVERIFY(all(false));
         // A selected bookmark enables it even with a folder selected in front.
         SetCurrent(form->TreeView2(), bookmarkNode());
-        form->form().ImagePopupMenuPopup();
+        form->windowCommands().ImagePopupMenuPopup();
         QVERIFY(all(true));
         SetCurrent(form->TreeView2(), {});
         form->select(pictureNode());
-        form->form().ImagePopupMenuPopup();
+        form->windowCommands().ImagePopupMenuPopup();
         QVERIFY(all(true));
     }
 
     void treeKeysNeedASelection() {
         QVERIFY(!form->selected());
-        QVERIFY(!form->form().TreeView1KeyDown(Qt::Key_F2));
-        QVERIFY(!form->form().TreeView1KeyDown(Qt::Key_Delete));
+        QVERIFY(!form->windowCommands().TreeView1KeyDown(Qt::Key_F2));
+        QVERIFY(!form->windowCommands().TreeView1KeyDown(Qt::Key_Delete));
         form->select(folderNode());
-        QVERIFY(form->form().TreeView1KeyDown(Qt::Key_F2));
-        QVERIFY(form->form().TreeView1KeyDown(Qt::Key_Delete));
-        QVERIFY(!form->form().TreeView1KeyDown(Qt::Key_Down)); // the tree's own keys stay its own
+        QVERIFY(form->windowCommands().TreeView1KeyDown(Qt::Key_F2));
+        QVERIFY(form->windowCommands().TreeView1KeyDown(Qt::Key_Delete));
+        QVERIFY(!form->windowCommands().TreeView1KeyDown(
+            Qt::Key_Down)); // the tree's own keys stay its own
     }
 
     void rightClickSelectsTheNode() {

@@ -6,8 +6,11 @@
 #include "support/MainWindow.h"
 #include "support/TestCatalogue.h"
 #include "ui/Catalogue.h"
+#include "ui/FolderCommands.h"
 #include "ui/mainUnit.h"
 #include "ui/PageControl.h"
+#include "ui/SearchCommands.h"
+#include "ui/WindowCommands.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -36,7 +39,7 @@ class SearchTest : public QObject {
     }
     QStringList search(const QString& text) {
         form->Edit1()->setText(text);
-        form->form().Button1Click();
+        form->commands<SearchCommands>().Button1Click();
         return Texts(form->TreeView3());
     }
     Node result(int i) { return TopLevel(form->TreeView3(), i); }
@@ -120,7 +123,7 @@ private slots:
 
     void enterStartsIt() {
         QApplication::setActiveWindow(&form->form());
-        form->form().SearchMenuClick();
+        form->windowCommands().SearchMenuClick();
         QVERIFY(form->Edit1()->hasFocus());
         QTest::keyClicks(form->Edit1(), QStringLiteral("nap"));
         QTest::keyClick(form->Edit1(), Qt::Key_Return);
@@ -130,13 +133,13 @@ private slots:
         form->TreeView3()->setFocus();
         QTest::keyClick(form->TreeView3(), Qt::Key_Enter);
         QCOMPARE(Texts(form->TreeView3()), QStringList{"black cat"});
-        form->form().VFmenuClick();
+        form->windowCommands().VFmenuClick();
         form->Edit1()->setText(QStringLiteral("smile"));
         form->TreeView1()->setFocus();
         QTest::keyClick(form->TreeView1(), Qt::Key_Return);
         QCOMPARE(Texts(form->TreeView3()), QStringList{"black cat"});
         // And the button.
-        form->form().SearchMenuClick();
+        form->windowCommands().SearchMenuClick();
         form->Edit1()->setText(QStringLiteral("dog"));
         QTest::mouseClick(form->control<QPushButton>("Button1"), Qt::LeftButton);
         QCOMPARE(Texts(form->TreeView3()), QStringList{"dog "});
@@ -144,7 +147,7 @@ private slots:
 
     void resultsInsideLockedFoldersAsk() {
         search(QStringLiteral("cat"));
-        form->form().SearchMenuClick();
+        form->windowCommands().SearchMenuClick();
         Answers::Cancel();
         SetCurrent(form->TreeView3(), result(2)); // Secret Cat
         QCOMPARE(shown(), QStringList{"访问"});
@@ -164,10 +167,10 @@ private slots:
 
     void toBookmarksTwice() {
         search(QStringLiteral("nap"));
-        form->form().SearchMenuClick();
+        form->windowCommands().SearchMenuClick();
         SetCurrent(form->TreeView3(), result(0));
         form->Item("SearchToBMpmenu")->trigger();
-        form->form().SearchToBMpmenuClick();
+        form->commands<SearchCommands>().SearchToBMpmenuClick();
         QCOMPARE(form->PageControl1()->currentIndex(), 2);
         QCOMPARE(Texts(form->TreeView2()), (QStringList{"CAT nap", "CAT nap"}));
         QVERIFY(ReadItemRow(cat->db(), result(0)->id())->bmark);
@@ -175,7 +178,7 @@ private slots:
 
     void rightClickEnablesTheMenu() {
         search(QStringLiteral("cat"));
-        form->form().SearchMenuClick();
+        form->windowCommands().SearchMenuClick();
         QTreeView* list = form->TreeView3();
         QTest::mouseClick(list->viewport(), Qt::RightButton, {},
                           ItemRect(list, result(1)).center());
@@ -194,7 +197,7 @@ private slots:
         QVERIFY(!form->Item("SearchToBMpmenu")->isEnabled());
         // The Delete key and the delete command do nothing here.
         QTest::keyClick(list, Qt::Key_Delete);
-        form->form().DelMenuClick();
+        form->commands<FolderCommands>().DelMenuClick();
         QCOMPARE(TopLevelCount(list), 4);
         QCOMPARE(shown(), QStringList{});
     }
@@ -205,20 +208,20 @@ private slots:
         const qint32 id = smile->id();
         form->select(smile);
         Answers::Yes();
-        form->form().DelMenuClick();
+        form->commands<FolderCommands>().DelMenuClick();
         // A new item takes the ID.
         form->select(node(QStringLiteral("Cats")));
         Answers::Text(QStringLiteral("newcomer"));
-        form->form().SFolderMenuClick();
+        form->commands<FolderCommands>().SFolderMenuClick();
         QCOMPARE(node(QStringLiteral("newcomer"))->id(), id);
         Prompts::TakeShown();
-        form->form().SearchMenuClick();
+        form->windowCommands().SearchMenuClick();
         SetCurrent(form->TreeView3(), result(0));
         QCOMPARE(shown(), QStringList{"没有图片可显示!"});
-        form->form().TreeView3DblClick();
+        form->commands<SearchCommands>().TreeView3DblClick();
         QCOMPARE(form->PageControl1()->currentIndex(), 2); // locating does nothing
         // Bookmarking it lists it but writes nothing.
-        form->form().SearchToBMpmenuClick();
+        form->commands<SearchCommands>().SearchToBMpmenuClick();
         QCOMPARE(Texts(form->TreeView2()), QStringList{"smile " + Emoji});
         QVERIFY(!ReadItemRow(cat->db(), id)->bmark);
     }

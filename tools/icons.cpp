@@ -3,7 +3,7 @@
 // and OUTDIR/scalable/apps/NAME.svg. Run by the build.
 //
 //   vorlamo-icons OUTDIR NAME
-#include "ui/WindowIcon.h"
+#include "picture/ProgramIcon.h"
 
 #include <cstdio>
 #include <QDir>

@@ -99,9 +99,9 @@ ExportCommands::ExportCommands(CommandContext& context, PictureView* natural)
     const auto paste = [this] { PasteMenuClick(); };
     AddCommand(w, {"SaveAsMenu", "图片另存(&O)...", "提取图片", 24}, saveAs);
     AddCommand(w, {"ModifyPicMenu", "更改图片...", "更改当前图片", 8}, change);
-    AddCommand(w, {"CutMenu", "剪贴", "把当前图片剪到剪贴板", 28, "Ctrl+X"}, cut);
-    AddCommand(w, {"CopyMenu", "复制", "复制当前图片到剪贴板", 27, "Ctrl+C"}, copy);
-    AddCommand(w, {"PasteMenu", "粘贴", "从剪贴板粘贴", 30, "Ctrl+V"}, paste);
+    cut_ = AddCommand(w, {"CutMenu", "剪贴", "把当前图片剪到剪贴板", 28, "Ctrl+X"}, cut);
+    copy_ = AddCommand(w, {"CopyMenu", "复制", "复制当前图片到剪贴板", 27, "Ctrl+C"}, copy);
+    paste_ = AddCommand(w, {"PasteMenu", "粘贴", "从剪贴板粘贴", 30, "Ctrl+V"}, paste);
     QAction* savePopup = AddCommand(w, {"SaveASPMenu", "图片另存...", "图片另存", 24}, saveAs);
     // The picture's context menu.
     AddCommand(w, {"N20", "图片另存...", "图片另存", 24}, saveAs);
@@ -115,9 +115,8 @@ ExportCommands::ExportCommands(CommandContext& context, PictureView* natural)
     });
 }
 
-void ExportCommands::GiveKeysToCommands(const QList<QAction*>& commands,
-                                        const QList<QWidget*>& controls) {
-    auto* filter = new KeysToCommands(this, commands);
+void ExportCommands::TakeClipboardKeys(const QList<QWidget*>& controls) {
+    auto* filter = new KeysToCommands(this, {cut_, copy_, paste_});
     for (QWidget* control : controls)
         control->installEventFilter(filter);
 }

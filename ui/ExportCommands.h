@@ -49,7 +49,7 @@ public:
     // those keys are the picture commands wherever the focus is, also when
     // the window's shortcuts missed the key (the window not active, as after
     // an error box without a window manager).
-    void GiveKeysToCommands(const QList<QAction*>& commands, const QList<QWidget*>& controls);
+    void TakeClipboardKeys(const QList<QWidget*>& controls);
 
 private:
     // The catalogue's selected node after ActivateCatalogueTab, when it is a picture.
@@ -70,4 +70,8 @@ private:
     QString saveFolder_;
     // The clipboard's data that Cut left there when it stored the white picture.
     QPointer<const QMimeData> cutPicture_;
+    // The commands the clipboard keys run.
+    QAction* cut_;
+    QAction* copy_;
+    QAction* paste_;
 };

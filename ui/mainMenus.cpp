@@ -1,26 +1,18 @@
-// The menu bar, the tool bar and the context menus of the main window.
-#include "ui/CommandIcons.h"
-#include "ui/MainControls.h"
-#include "ui/mainUnit.h"
-#include "ui/RunCommand.h"
-#include "ui/WindowStyle.h"
-
-#include <QAction>
-#include <QActionGroup>
-#include <QMenu>
-#include <QMenuBar>
-#include <QToolBar>
-#include <QToolButton>
-
 // The menu bar, the tool bar and the context menus of the main window. The
 // subsystems make their commands; the window places them by name.
 #include "ui/CommandActions.h"
 #include "ui/CommandIcons.h"
+#include "ui/ExportCommands.h"
+#include "ui/FolderCommands.h"
+#include "ui/ImportCommands.h"
 #include "ui/MainControls.h"
 #include "ui/mainUnit.h"
+#include "ui/NoteCommands.h"
 #include "ui/RunCommand.h"
+#include "ui/ViewerCommands.h"
 #include "ui/WindowStyle.h"
 
+#include <functional>
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
@@ -29,22 +21,19 @@
 
 namespace {
 
-using Handler = void (*)(TForm1&);
-
 // One tool button, or a gap of 8 pixels when it has only a name.
 struct ToolButton {
     ToolButton(const char* name) : name(name) {}
-    ToolButton(const char* name, const char* caption, const char* hint, int icon, Handler handler)
-        : name(name), caption(caption), hint(hint), icon(icon), handler(handler) {}
+    ToolButton(const char* name, const char* caption, const char* hint, int icon,
+               std::function<void()> handler)
+        : name(name), caption(caption), hint(hint), icon(icon), handler(std::move(handler)) {}
 
     const char* name;
     const char* caption = nullptr;
     const char* hint = "";
     int icon = -1;
-    Handler handler = nullptr;
+    std::function<void()> handler;
 };
-
-#define COMMAND(call) [](TForm1& f) { f.call; }
 
 // A place in a menu: a command or submenu by its name, or a separator.
 struct Place {
@@ -140,21 +129,21 @@ void TForm1::BuildToolBar() {
     ToolBar1->setIconSize(QSize(16, 16));
     HugToolButtons(ToolBar1);
     const ToolButton buttons[] = {
-        {"ToolButton1", "添加", "添加图片", 20, COMMAND(AddPicMenuClick())},
-        {"ToolButton7", "另存", "图片另存", 24, COMMAND(SaveAsMenuClick())},
-        {"ToolButton4", "删除", "删除图片或目录", 14, COMMAND(DelMenuClick())},
+        {"ToolButton1", "添加", "添加图片", 20, [this] { import_->AddPicMenuClick(); }},
+        {"ToolButton7", "另存", "图片另存", 24, [this] { export_->SaveAsMenuClick(); }},
+        {"ToolButton4", "删除", "删除图片或目录", 14, [this] { folders_->DelMenuClick(); }},
         {"ToolButton17"},
-        {"ToolButton5", "放大", "放大", 10, COMMAND(ZoomOutMenuClick())},
-        {"ToolButton2", "缩小", "缩小", 12, COMMAND(ZoomInMenuClick())},
-        {"ToolButton3", "等大", "实际大小", 13, COMMAND(OldSizeMenuClick())},
+        {"ToolButton5", "放大", "放大", 10, [this] { viewer_->ZoomOutMenuClick(); }},
+        {"ToolButton2", "缩小", "缩小", 12, [this] { viewer_->ZoomInMenuClick(); }},
+        {"ToolButton3", "等大", "实际大小", 13, [this] { viewer_->OldSizeMenuClick(); }},
         {"ToolButton13"},
-        {"ToolButton21", "剪贴", "把当前图片剪到剪贴板", 28, COMMAND(CutMenuClick())},
-        {"ToolButton15", "复制", "复制当前图片到剪贴板", 27, COMMAND(CopyMenuClick())},
-        {"ToolButton16", "粘贴", "从剪贴板粘贴", 30, COMMAND(PasteMenuClick())},
+        {"ToolButton21", "剪贴", "把当前图片剪到剪贴板", 28, [this] { export_->CutMenuClick(); }},
+        {"ToolButton15", "复制", "复制当前图片到剪贴板", 27, [this] { export_->CopyMenuClick(); }},
+        {"ToolButton16", "粘贴", "从剪贴板粘贴", 30, [this] { export_->PasteMenuClick(); }},
         {"ToolButton12"},
-        {"ToolButton14", "新目录", "新建子目录", 16, COMMAND(SFolderMenuClick())},
-        {"ToolButton11", "重命名", "重命名", 21, COMMAND(RenameMenuClick())},
-        {"ToolButton8", "备注", "更改注释", 15, COMMAND(NoteMenuClick())},
+        {"ToolButton14", "新目录", "新建子目录", 16, [this] { folders_->SFolderMenuClick(); }},
+        {"ToolButton11", "重命名", "重命名", 21, [this] { folders_->RenameMenuClick(); }},
+        {"ToolButton8", "备注", "更改注释", 15, [this] { notes_->NoteMenuClick(); }},
         {"ToolButton10"},
     };
     for (const auto& b : buttons) {
@@ -177,7 +166,7 @@ void TForm1::BuildToolBar() {
         if (qstrcmp(b.name, "ToolButton1") != 0)
             button->setToolTip(QString::fromUtf8(b.hint));
         connect(button, &QToolButton::clicked, this,
-                [this, h = b.handler] { RunCommand(this, [&] { h(*this); }); });
+                [this, h = b.handler] { RunCommand(this, h); });
         ToolBar1->addWidget(button);
     }
 }

@@ -1,6 +1,5 @@
 #include "ui/mainUnit.h"
 
-#include "catalogue/ListedItemsModel.h"
 #include "catalogue/LongWork.h"
 #include "ui/BookmarkCommands.h"
 #include "ui/Catalogue.h"
@@ -103,258 +102,54 @@ void TForm1::ConnectHandlers() {
     TCatalogueTree* tree = ui_->TreeView1;
     connect(ui_->PageControl1, &QTabWidget::currentChanged, this, [this](int tab) {
         if (!current_->settingTab())
-            RunCommand(this, [&] { PageControl1Change(tab); });
+            RunCommand(this, [&] { windowCommands_->PageControl1Change(tab); });
     });
     connect(ui_->PageControl1, &TPageControl::pressed, this,
-            [this] { RunCommand(this, [&] { PageControl1MouseDown(); }); });
+            [this] { RunCommand(this, [&] { windowCommands_->PageControl1MouseDown(); }); });
     connect(ui_->Splitter1, &QSplitter::splitterMoved, this,
-            [this] { RunCommand(this, [&] { Splitter1Moved(); }); });
+            [this] { RunCommand(this, [&] { windowCommands_->Splitter1Moved(); }); });
     connect(ui_->Splitter2, &QSplitter::splitterMoved, this,
-            [this] { RunCommand(this, [&] { Splitter2Moved(); }); });
+            [this] { RunCommand(this, [&] { notes_->Splitter2Moved(); }); });
     connect(notes_, &NoteCommands::noteDoubleClicked, this,
-            [this] { RunCommand(this, [&] { NoteMenuClick(); }); });
-    export_->GiveKeysToCommands(
-        {Item("CutMenu"), Item("CopyMenu"), Item("PasteMenu")},
+            [this] { RunCommand(this, [&] { notes_->NoteMenuClick(); }); });
+    export_->TakeClipboardKeys(
         {ui_->Edit1, ui_->Memo1, ui_->TreeView1, ui_->TreeView2, ui_->TreeView3});
     tree->onDragOver = [this](const QPoint& pos) {
-        RunCommand(this, [&] { TreeView1DragOver(pos); });
+        RunCommand(this, [&] { folders_->TreeView1DragOver(pos); });
     };
-    tree->onDrop = [this](const QPoint& pos) { RunCommand(this, [&] { TreeView1DragDrop(pos); }); };
+    tree->onDrop = [this](const QPoint& pos) {
+        RunCommand(this, [&] { folders_->TreeView1DragDrop(pos); });
+    };
     tree->installEventFilter(this);
     tree->viewport()->installEventFilter(this);
     tree->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tree, &QWidget::customContextMenuRequested, this, [this, tree](const QPoint& pos) {
-        TreePopupMenuPopup();
+        windowCommands_->TreePopupMenuPopup();
         ui_->TreePopupMenu->popup(tree->viewport()->mapToGlobal(pos));
     });
     PictureView* image = ui_->Image1;
     image->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(image, &QWidget::customContextMenuRequested, this, [this, image](const QPoint& pos) {
-        ImagePopupMenuPopup();
+        windowCommands_->ImagePopupMenuPopup();
         ui_->ImagePopupMenu->popup(image->mapToGlobal(pos));
     });
     connect(image, &PictureView::doubleClicked, this,
-            [this] { RunCommand(this, [&] { Image1DblClick(); }); });
+            [this] { RunCommand(this, [&] { export_->Image1DblClick(); }); });
     // Hints of the control under the pointer, for the status bar.
     qApp->installEventFilter(this);
-}
-
-// --- Handlers: each hands the work to its subsystem ---
-
-void TForm1::ReloadTrees() {
-    catalogue_->ReloadTrees();
-}
-void TForm1::TreeView1Change(qint32 id) {
-    catalogue_->TreeView1Change(id);
-}
-
-void TForm1::PFolderMenuClick() {
-    folders_->PFolderMenuClick();
-}
-void TForm1::SFolderMenuClick() {
-    folders_->SFolderMenuClick();
-}
-void TForm1::RenameMenuClick() {
-    folders_->RenameMenuClick();
-}
-void TForm1::DelMenuClick() {
-    folders_->DelMenuClick();
-}
-void TForm1::TreeView1DragOver(const QPoint& pos) {
-    folders_->TreeView1DragOver(pos);
-}
-void TForm1::TreeView1DragDrop(const QPoint& pos) {
-    folders_->TreeView1DragDrop(pos);
-}
-
-void TForm1::SetPassMenuClick() {
-    locks_->SetPassMenuClick();
-}
-bool TForm1::CheckFolderAccess(qint32 folder) {
-    return locks_->CheckFolderAccess(folder);
-}
-bool TForm1::TreeView1Expanding(qint32 folder) {
-    return locks_->TreeView1Expanding(folder);
-}
-
-void TForm1::ShowItem(qint32 id) {
-    viewer_->ShowItem(id);
-}
-void TForm1::ZoomOutMenuClick() {
-    viewer_->ZoomOutMenuClick();
-}
-void TForm1::ZoomInMenuClick() {
-    viewer_->ZoomInMenuClick();
-}
-void TForm1::OldSizeMenuClick() {
-    viewer_->OldSizeMenuClick();
-}
-
-void TForm1::AddPicMenuClick() {
-    import_->AddPicMenuClick();
-}
-void TForm1::InFolderMenuClick() {
-    import_->InFolderMenuClick();
-}
-void TForm1::WMDropFiles(const QList<QByteArray>& paths) {
-    import_->WMDropFiles(paths);
-}
-
-void TForm1::SaveAsMenuClick() {
-    export_->SaveAsMenuClick();
-}
-void TForm1::FitWindowMenuClick() {
-    viewer_->FitWindowMenuClick();
-}
-void TForm1::FullScreenMenuClick() {
-    fullScreen_->FullScreenMenuClick();
-}
-
-void TForm1::Image1DblClick() {
-    export_->Image1DblClick();
-}
-void TForm1::CutMenuClick() {
-    export_->CutMenuClick();
-}
-void TForm1::CopyMenuClick() {
-    export_->CopyMenuClick();
-}
-void TForm1::PasteMenuClick() {
-    export_->PasteMenuClick();
-}
-
-void TForm1::N19Click(int tag) {
-    wallpaper_->N19Click(tag);
-}
-void TForm1::PrintMenuClick() {
-    wallpaper_->PrintMenuClick();
-}
-
-void TForm1::NoteMenuClick() {
-    notes_->NoteMenuClick();
-}
-void TForm1::ShowNoteMenuClick() {
-    notes_->ShowNoteMenuClick();
-}
-void TForm1::Splitter2Moved() {
-    notes_->Splitter2Moved();
-}
-
-void TForm1::AppendBookmark(const ListedItem& entry) {
-    bookmarks_->AppendBookmark(entry);
-}
-void TForm1::ShowListedItem(const ListedItem& entry) {
-    bookmarks_->ShowListedItem(entry);
-}
-void TForm1::LocateInCatalogue(const QModelIndex& entry) {
-    const auto* list = qobject_cast<const ListedItemsModel*>(entry.model());
-    if (const ListedItem* listed = list ? list->entry(entry.row()) : nullptr)
-        bookmarks_->LocateInCatalogue(ListedItem(*listed));
-}
-void TForm1::AddBookMarkMenuClick() {
-    bookmarks_->AddBookMarkMenuClick();
-}
-void TForm1::DelPMenuClick() {
-    bookmarks_->DelPMenuClick();
-}
-void TForm1::AllDelPMenuClick() {
-    bookmarks_->AllDelPMenuClick();
-}
-void TForm1::ToTreeTabPMenuClick() {
-    bookmarks_->ToTreeTabPMenuClick();
-}
-void TForm1::TreeView2DblClick() {
-    bookmarks_->TreeView2DblClick();
-}
-void TForm1::TreeView2Change(int row) {
-    bookmarks_->TreeView2Change(row);
-}
-void TForm1::TreeView2MouseDown(const QPoint& pos) {
-    bookmarks_->TreeView2MouseDown(pos);
-}
-bool TForm1::TreeView2KeyDown(int key) {
-    return bookmarks_->TreeView2KeyDown(key);
-}
-
-void TForm1::Button1Click() {
-    search_->Button1Click();
-}
-void TForm1::TreeView3Change(int row) {
-    search_->TreeView3Change(row);
-}
-void TForm1::TreeView3DblClick() {
-    search_->TreeView3DblClick();
-}
-void TForm1::TreeView3MouseDown(const QPoint& pos) {
-    search_->TreeView3MouseDown(pos);
-}
-void TForm1::SearchToTreeTabPMenuClick() {
-    search_->SearchToTreeTabPMenuClick();
-}
-void TForm1::SearchToBMpmenuClick() {
-    search_->SearchToBMpmenuClick();
-}
-
-void TForm1::LayoutStatusPanels() {
-    status_->LayoutStatusPanels();
-}
-void TForm1::ShowItemCounts() {
-    context_->ShowItemCounts();
-}
-void TForm1::ShowStatusHint(const QString& hint) {
-    status_->ShowStatusHint(hint);
-}
-void TForm1::ActivateCatalogueTab() {
-    current_->ActivateCatalogueTab();
-}
-void TForm1::PageControl1Change(int tab) {
-    windowCommands_->PageControl1Change(tab);
-}
-void TForm1::PageControl1MouseDown() {
-    windowCommands_->PageControl1MouseDown();
-}
-void TForm1::VFmenuClick() {
-    windowCommands_->VFmenuClick();
-}
-void TForm1::BMarkMenuClick() {
-    windowCommands_->BMarkMenuClick();
-}
-void TForm1::SearchMenuClick() {
-    windowCommands_->SearchMenuClick();
-}
-void TForm1::Splitter1Moved() {
-    windowCommands_->Splitter1Moved();
-}
-bool TForm1::TreeView1KeyDown(int key) {
-    return windowCommands_->TreeView1KeyDown(key);
-}
-void TForm1::TreeView1MouseDown(Qt::MouseButton button, const QPoint& pos) {
-    windowCommands_->TreeView1MouseDown(button, pos);
-}
-void TForm1::TreePopupMenuPopup() {
-    windowCommands_->TreePopupMenuPopup();
-}
-void TForm1::ImagePopupMenuPopup() {
-    windowCommands_->ImagePopupMenuPopup();
-}
-void TForm1::ExitMenuClick() {
-    windowCommands_->ExitMenuClick();
-}
-void TForm1::AboutMenuClick() {
-    windowCommands_->AboutMenuClick();
 }
 
 // --- Events of the window ---
 
 void TForm1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
-    LayoutStatusPanels();
+    status_->LayoutStatusPanels();
 }
 
 bool TForm1::event(QEvent* event) {
     // Hints of highlighted menu items and of controls go to status panel 0.
     if (event->type() == QEvent::StatusTip) {
-        ShowStatusHint(static_cast<QStatusTipEvent*>(event)->tip());
+        status_->ShowStatusHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
     }
     return QMainWindow::event(event);
@@ -373,17 +168,20 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     QTreeView* tree = ui_->TreeView1;
     if (watched == tree && event->type() == QEvent::KeyPress) {
         bool handled = false;
-        RunCommand(this,
-                   [&] { handled = TreeView1KeyDown(static_cast<QKeyEvent*>(event)->key()); });
+        RunCommand(this, [&] {
+            handled = windowCommands_->TreeView1KeyDown(static_cast<QKeyEvent*>(event)->key());
+        });
         return handled;
     }
     if (event->type() == QEvent::MouseButtonPress && windowCommands_->InCollapsedStrip(watched)) {
-        RunCommand(this, [&] { PageControl1MouseDown(); });
+        RunCommand(this, [&] { windowCommands_->PageControl1MouseDown(); });
         return true;
     }
     if (watched == tree->viewport() && event->type() == QEvent::MouseButtonPress) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
-        RunCommand(this, [&] { TreeView1MouseDown(mouse->button(), mouse->position().toPoint()); });
+        RunCommand(this, [&] {
+            windowCommands_->TreeView1MouseDown(mouse->button(), mouse->position().toPoint());
+        });
         return false;
     }
     if (event->type() == QEvent::Enter && watched->isWidgetType())
@@ -404,7 +202,7 @@ void TForm1::ShowControlHint(QWidget* widget) {
         return;
     for (; widget; widget = widget->parentWidget()) {
         if (!widget->statusTip().isEmpty() || widget == this) {
-            ShowStatusHint(widget->statusTip());
+            status_->ShowStatusHint(widget->statusTip());
             return;
         }
     }
@@ -436,7 +234,7 @@ void TForm1::dropEvent(QDropEvent* event) {
         this,
         [this, paths = ImportCommands::DraggedFiles(event)] {
             if (acceptDrops())
-                RunCommand(this, [&] { WMDropFiles(paths); });
+                RunCommand(this, [&] { import_->WMDropFiles(paths); });
         },
         Qt::QueuedConnection);
 }

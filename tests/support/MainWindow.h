@@ -74,6 +74,13 @@ public:
     CurrentItem& current() const;
     ViewerCommands& viewer() const;
     WindowCommands& windowCommands() const;
+    // Any subsystem of commands, to run a handler as its control's event runs it.
+    template <class Commands> Commands& commands() const {
+        auto* found = form_->findChild<Commands*>();
+        if (!found)
+            qFatal("the main window has no %s", Commands::staticMetaObject.className());
+        return *found;
+    }
 
     // The catalogue node with this text, anywhere in the tree; null when none.
     Node node(const QString& text) const;

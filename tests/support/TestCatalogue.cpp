@@ -1,42 +1,18 @@
 #include "support/TestCatalogue.h"
 
-#include "platform/RegularFile.h"
-#include "store/KeyCost.h"
 #include "store/KeyHeader.h"
-#include "store/KeyShortcut.h"
 #include "store/ProgramPassword.h"
 #include "store/Rekey.h"
-#include "store/Statement.h"
 #include "store/StoredPassword.h"
 
 #include <QFile>
 
 namespace {
 
-// Test programs make hundreds of password digests and key headers; the few
-// tests of the real work say so with RealKeyCost.
-[[maybe_unused]] const bool LowCost = (LowerKeyCostForTests(true), true);
-
-QByteArray Salt(const QString& path) {
-    try {
-        RegularFile file(QFile::encodeName(path));
-        return file.read(KeyHeader::Size);
-    } catch (const FileError&) {
-        return {};
-    }
-}
-
-// The build passphrase's key for salt, derived as SQLCipher derives it.
-CatalogueKey DeriveBuildKey(Database& db, const QByteArray& salt) {
-    Statement version(db, "PRAGMA cipher_version");
-    const bool sha1 = version.step() && version.text(0).startsWith(QLatin1Char('3'));
-    return CatalogueKey::Derived(CatalogueKey::Build(), salt, sha1);
-}
-
 // One empty catalogue per test program, copied for every test: making one
-// afresh costs a key derivation and a schema written with full syncs. Its key
-// is derived once; every open of a copy under the build key takes it from
-// here instead of deriving it again (files with another salt still derive).
+// afresh costs a key derivation and a schema written with full syncs. Every
+// copy has the template's salt, so the build key is derived for them once
+// (store/DerivedBuildKey.h).
 class Template {
 public:
     Template() {
@@ -44,38 +20,13 @@ public:
             qFatal("no temporary directory for the template catalogue");
         Database db;
         db.create(path(), DatabasePassword());
-        salt_ = Salt(path());
-        key_.emplace(DeriveBuildKey(db, salt_));
         db.close();
-        // The derived key must open the file as the passphrase does.
-        try {
-            db.open(path(), *key_);
-        } catch (const StoreError& error) {
-            qFatal("the template's derived key does not open it: %s", qPrintable(error.text()));
-        }
-        db.close();
-        SetKeyShortcutForTests(
-            [this](const QString& file, const CatalogueKey& key) { return shortcut(file, key); });
     }
-
-    ~Template() { SetKeyShortcutForTests({}); }
-    Template(const Template&) = delete;
-    Template& operator=(const Template&) = delete;
 
     QString path() const { return dir_.filePath(QStringLiteral("template.mdb")); }
 
 private:
-    std::optional<CatalogueKey> shortcut(const QString& file, const CatalogueKey& key) const {
-        const QByteArray build = DatabasePassword();
-        if (key.fromPassword() || QByteArray(key.data(), key.size()) != build ||
-            Salt(file) != salt_)
-            return std::nullopt;
-        return CatalogueKey::Passphrase(QByteArray(key_->data(), key_->size()));
-    }
-
     QTemporaryDir dir_;
-    QByteArray salt_;
-    std::optional<CatalogueKey> key_;
 };
 
 const Template& TheTemplate() {
@@ -120,14 +71,6 @@ qint32 TestCatalogue::addPicture(qint32 pid, const QString& name, const QByteArr
     row.note = name + ext;
     add(row);
     return row.id;
-}
-
-RealKeyCost::RealKeyCost() {
-    LowerKeyCostForTests(false);
-}
-
-RealKeyCost::~RealKeyCost() {
-    LowerKeyCostForTests(true);
 }
 
 CatalogueKey KeyFor(const QString& path, const QString& password) {
