@@ -108,7 +108,7 @@ void CatalogueItems::load() {
     emit reloaded();
 }
 
-bool CatalogueItems::contains(qint32 id) const {
+bool CatalogueItems::contains(qint32 id) {
     if (records_.contains(id))
         return true;
     if (withdrawn_.contains(id) || storeAway())
@@ -120,7 +120,7 @@ bool CatalogueItems::contains(qint32 id) const {
     } catch (const StoreError&) {
         return false;
     }
-    const std::vector<qint32> known = const_cast<ItemRecords&>(records_).addChains(chain);
+    const std::vector<qint32> known = records_.addChains(chain);
     return std::find(known.begin(), known.end(), id) != known.end();
 }
 
@@ -153,7 +153,7 @@ std::vector<qint32> CatalogueItems::picturesOf(qint32 folder) {
     return pictures;
 }
 
-bool CatalogueItems::isShown(qint32 id) const {
+bool CatalogueItems::isShown(qint32 id) {
     if (!contains(id))
         return false;
     for (qint32 above = parentOf(id); above != Root && contains(above); above = parentOf(above))
@@ -241,15 +241,20 @@ bool CatalogueItems::setCurrent(qint32 id) {
     return true;
 }
 
-qint32 CatalogueItems::newFolder(qint32 parent, const QString& text) {
-    const qint32 id = NextItemId(store_);
+CatalogueItems::WrittenFolder CatalogueItems::writeFolderRow(Database& store, qint32 parent,
+                                                             const QString& text) {
     ItemRow row;
-    row.id = id;
+    row.id = NextItemId(store);
     row.pid = parent;
     row.fname = CutToGbkBytes(text, NameBytes);
     row.folder = ikFolder;
     row.note = row.fname;
-    InsertItemRow(store_, row);
+    InsertItemRow(store, row);
+    return {row.id, row.fname};
+}
+
+qint32 CatalogueItems::newFolder(qint32 parent, const QString& text) {
+    const qint32 id = writeFolderRow(store_, parent, text).id;
     addWritten(parent, id, text, ikFolder);
     return id;
 }
@@ -355,7 +360,7 @@ void CatalogueItems::forgetItems(const std::vector<qint32>& ids) {
                 entry.alive = false;
 }
 
-bool CatalogueItems::canMove(qint32 id, qint32 target) const {
+bool CatalogueItems::canMove(qint32 id, qint32 target) {
     if (!contains(id) || !contains(target) || target == Root || !isFolder(target))
         return false;
     return parentOf(id) != target && !records_.isAbove(id, target);
@@ -485,7 +490,8 @@ void CatalogueItems::search(const QString& text) {
 }
 
 qint32 CatalogueItems::lockAbove(qint32 id) const {
-    for (qint32 at = parentOf(id); at != Root && contains(at); at = parentOf(at))
+    // An item in memory has every folder above it in memory too.
+    for (qint32 at = parentOf(id); at != Root && records_.contains(at); at = parentOf(at))
         if (isLocked(at))
             return at;
     return 0;

@@ -36,8 +36,8 @@ public:
     ItemRecords& records() { return records_; }
     const ItemRecords& records() const { return records_; }
     // Also an item whose folder was not read yet, read then with the folders
-    // above it when it hangs below the top level.
-    bool contains(qint32 id) const;
+    // above it when it hangs below the top level: not const, as it may read.
+    bool contains(qint32 id);
     // What the tree shows: the stored name as loaded, the whole typed name after a rename.
     QString text(qint32 id) const { return records_.text(id); }
     // The item's name cut to NameBytes.
@@ -60,7 +60,7 @@ public:
     std::function<bool(qint32 folder)> askPassword;
     bool isOpen(qint32 folder) const { return open_.contains(folder); }
     // Whether every folder above id is open, so that id can be seen.
-    bool isShown(qint32 id) const;
+    bool isShown(qint32 id);
     // Opens a folder, a locked one only when its password is given. True when
     // it is open afterwards.
     bool openFolder(qint32 folder);
@@ -84,6 +84,14 @@ public:
     // A new folder as the last child of parent (Root: the top level); ID from
     // the store, the name cut to NameBytes, which is also its note.
     qint32 newFolder(qint32 parent, const QString& text);
+    // The row of a new folder, the one way every folder row is made (the
+    // import's too, on its own connection): the ID from the store, the name
+    // cut to NameBytes, which is also its note. Nothing is recorded.
+    struct WrittenFolder {
+        qint32 id = 0;
+        QString name; // as stored
+    };
+    static WrittenFolder writeFolderRow(Database& store, qint32 parent, const QString& text);
     // False when nothing changes (empty, or the item's own name).
     bool rename(qint32 id, const QString& text);
     // Deletes the item and everything below it in one transaction.
@@ -95,7 +103,7 @@ public:
     void forgetDeleted(qint32 id);
     // Whether dragging id onto target would move it: target is a folder that
     // is not id, not its parent, and not below it.
-    bool canMove(qint32 id, qint32 target) const;
+    bool canMove(qint32 id, qint32 target);
     // Moves id to the end of target, then opens target through the gate; a
     // refused password leaves it shut and, with the current item inside, makes
     // target current. False when canMove says no.

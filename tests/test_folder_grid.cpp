@@ -1,6 +1,7 @@
 // A folder's grid in the picture pane: its order, the lock gate, choosing a
 // tile, and the folder changing (deleted, shut) while the grid is on screen.
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/ThumbnailSource.h"
 #include "picture/JpegCodec.h"
 #include "picture/PixelLimits.h"
 #include "store/StoredPassword.h"
@@ -14,7 +15,6 @@
 #include "ui/CommandContext.h"
 #include "ui/FolderGrid.h"
 #include "ui/FolderGridModel.h"
-#include "ui/ThumbnailSource.h"
 
 #include <memory>
 #include <QAction>

@@ -2,9 +2,9 @@
 #include "ui/Catalogue.h"
 
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/CatalogueTreeModel.h"
 #include "catalogue/ListedItemsModel.h"
-#include "catalogue/LongWork.h"
 #include "ui/CatalogueTreeView.h"
 #include "ui/CommandContext.h"
 #include "ui/Prompts.h"
@@ -16,7 +16,7 @@
 
 Catalogue::Catalogue(CommandContext& context, TCatalogueTree* tree, QTreeView* bookmarks,
                      QTreeView* results)
-    : QObject(&context), context_(context), items_(new CatalogueItems(*context.store, this)),
+    : QObject(&context), context_(context), items_(&context.session->items()),
       treeModel_(new CatalogueTreeModel(*items_, this)),
       lists_{new ListedItemsModel(*items_, ListKind::Bookmarks, this),
              new ListedItemsModel(*items_, ListKind::SearchResults, this)},
@@ -33,9 +33,6 @@ Catalogue::Catalogue(CommandContext& context, TCatalogueTree* tree, QTreeView* b
                 [this] { Prompts::ErrorBox(context_.window, std::exchange(failureToShow_, {})); },
                 Qt::QueuedConnection);
     });
-    // Re-keying works on the file alone: the window's connection is closed meanwhile.
-    connect(context.work, &LongWork::fileAway, items_, [this] { items_->setStoreAway(true); });
-    connect(context.work, &LongWork::fileBack, items_, [this] { items_->setStoreAway(false); });
     connect(items_, &CatalogueItems::currentChanged, this,
             [this](qint32 id) { RunCommand(context_.window, [&] { TreeView1Change(id); }); });
 }

@@ -1,7 +1,7 @@
 #include "ui/FolderGridModel.h"
 
 #include "catalogue/CatalogueItems.h"
-#include "ui/ThumbnailSource.h"
+#include "catalogue/ThumbnailSource.h"
 
 #include <algorithm>
 

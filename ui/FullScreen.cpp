@@ -1,12 +1,12 @@
 #include "ui/FullScreen.h"
 
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/FolderPictures.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
 #include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
-#include "ui/FolderPictures.h"
 #include "ui/MainControls.h"
 #include "ui/PictureSteps.h"
 #include "ui/PictureView.h"
@@ -83,7 +83,7 @@ void FullScreen::EnterOnFolder(qint32 folder) {
     CatalogueItems& items = catalogue.items();
     // A locked folder's pictures show once it is open; nothing asks here.
     std::vector<qint32> pictures;
-    if ((!items.isLocked(folder) || items.isOpen(folder)) && OpenToView(catalogue, folder))
+    if ((!items.isLocked(folder) || items.isOpen(folder)) && OpenToView(items, folder))
         pictures = items.picturesOf(folder);
     if (pictures.empty()) {
         if (context_.status)

@@ -6,7 +6,7 @@
 #include <optional>
 #include <QtGlobal>
 
-class Catalogue;
+class CatalogueItems;
 
 // The picture step places after a picture (before it for a negative step)
 // among the pictures of the same folder, in the catalogue's order; folders,
@@ -24,9 +24,8 @@ using ListedNeighbour = std::function<std::optional<int>(ListKind list, int row,
 // Selects a row of a list, which shows its item; never asks for a password.
 using SelectListed = std::function<void(ListKind list, int row)>;
 
-// Over the catalogue's items.
-PictureNeighbour TreePictureNeighbour(const Catalogue& catalogue);
-SelectItem TreeSelectItem(Catalogue& catalogue);
-ListedNeighbour ListedPictureNeighbour(const Catalogue& catalogue);
+// Over the catalogue's items, which must outlive what is returned.
+PictureNeighbour TreePictureNeighbour(CatalogueItems& items);
+ListedNeighbour ListedPictureNeighbour(CatalogueItems& items);
 // Whether every locked folder above id is open, so that id shows unasked.
-bool OpenToView(const Catalogue& catalogue, qint32 id);
+bool OpenToView(const CatalogueItems& items, qint32 id);
