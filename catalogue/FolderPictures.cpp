@@ -1,6 +1,7 @@
 #include "catalogue/FolderPictures.h"
 
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueView.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,15 +21,17 @@ PictureNeighbour TreePictureNeighbour(CatalogueItems& items) {
     };
 }
 
-bool OpenToView(const CatalogueItems& items, qint32 id) {
+bool OpenToView(const CatalogueView& shown, qint32 id) {
+    const CatalogueItems& items = shown.items();
     for (qint32 at = items.lockAbove(id); at; at = items.lockAbove(at))
-        if (!items.isOpen(at))
+        if (!shown.isOpen(at))
             return false;
     return true;
 }
 
-ListedNeighbour ListedPictureNeighbour(CatalogueItems& items) {
-    return [&items](ListKind list, int row, int step) -> std::optional<int> {
+ListedNeighbour ListedPictureNeighbour(CatalogueView& shown) {
+    return [&shown](ListKind list, int row, int step) -> std::optional<int> {
+        CatalogueItems& items = shown.items();
         const std::vector<ListedItem>& entries = items.listed(list);
         const int count = int(entries.size());
         if (step == 0 || row < 0 || row >= count)
@@ -37,7 +40,7 @@ ListedNeighbour ListedPictureNeighbour(CatalogueItems& items) {
         int left = std::abs(step);
         for (int at = row + direction; at >= 0 && at < count; at += direction) {
             const qint32 id = items.itemOf(entries[size_t(at)]);
-            if (!id || !items.contains(id) || items.isFolder(id) || !OpenToView(items, id))
+            if (!id || !items.contains(id) || items.isFolder(id) || !OpenToView(shown, id))
                 continue;
             if (--left == 0)
                 return at;

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 class CatalogueItems;
+class CatalogueView;
 
 // The picture step places after a picture (before it for a negative step)
 // among the pictures of the same folder, in the catalogue's order; folders,
@@ -24,8 +25,9 @@ using ListedNeighbour = std::function<std::optional<int>(ListKind list, int row,
 // Selects a row of a list, which shows its item; never asks for a password.
 using SelectListed = std::function<void(ListKind list, int row)>;
 
-// Over the catalogue's items, which must outlive what is returned.
+// Over the catalogue's items, or what a window shows of them, which must
+// outlive what is returned.
 PictureNeighbour TreePictureNeighbour(CatalogueItems& items);
-ListedNeighbour ListedPictureNeighbour(CatalogueItems& items);
+ListedNeighbour ListedPictureNeighbour(CatalogueView& shown);
 // Whether every locked folder above id is open, so that id shows unasked.
-bool OpenToView(const CatalogueItems& items, qint32 id);
+bool OpenToView(const CatalogueView& shown, qint32 id);

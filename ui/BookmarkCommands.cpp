@@ -1,6 +1,7 @@
 #include "ui/BookmarkCommands.h"
 
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueView.h"
 #include "catalogue/FolderPictures.h"
 #include "catalogue/ListedItemsModel.h"
 #include "ui/Catalogue.h"
@@ -63,7 +64,7 @@ void BookmarkCommands::ShowListedItem(const ListedItem& entry) {
     // Only the nearest locked folder above the item is asked; never while
     // stepping through the list, which passes over what would ask.
     const qint32 lock = items.lockAbove(id);
-    const bool shows = !lock || (stepping_ ? OpenToView(context_.catalogue->items(), id)
+    const bool shows = !lock || (stepping_ ? OpenToView(context_.catalogue->shown(), id)
                                            : locks_.CheckFolderAccess(lock));
     if (!shows) {
         // The zoomed view goes too, not only the natural-size picture.

@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueItems.h"
 #include "catalogue/CatalogueSession.h"
+#include "catalogue/CatalogueView.h"
 #include "catalogue/ThumbnailSource.h"
 #include "ui/Catalogue.h"
 #include "ui/CommandContext.h"
@@ -32,7 +33,8 @@ constexpr int StalledRetryMs = 500;
 FolderGrid::FolderGrid(CommandContext& context, QScrollArea* pictures)
     : QListView(pictures->parentWidget()), context_(context), pictures_(pictures),
       source_(&context.session->thumbnails()),
-      model_(new FolderGridModel(context.catalogue->items(), *source_, this)),
+      model_(new FolderGridModel(context.catalogue->items(), context.catalogue->shown(), *source_,
+                                 this)),
       delegate_(new TileDelegate(BoxSide, this)) {
     setObjectName(QStringLiteral("FolderGrid"));
     setModel(model_);
@@ -102,7 +104,7 @@ void FolderGrid::ChooseTile(int row) {
         Catalogue& catalogue = *context_.catalogue;
         CatalogueItems& items = catalogue.items();
         // Into a folder through its gate, as every way in goes.
-        if (items.isFolder(id) && !items.openFolder(id))
+        if (items.isFolder(id) && !catalogue.shown().openFolder(id))
             return;
         catalogue.SelectCatalogueNode(id);
     });

@@ -5,6 +5,7 @@
 
 #include "catalogue/CatalogueItems.h"
 #include "catalogue/CatalogueSession.h"
+#include "catalogue/CatalogueView.h"
 #include "catalogue/ImportEngine.h"
 #include "catalogue/LongWork.h"
 #include "catalogue/ThumbnailSource.h"
@@ -77,7 +78,7 @@ std::optional<qint32> ReceivingFolder(CommandContext& context, const QString& me
 // stayed shut.
 bool SelectFolder(CommandContext& context, qint32 folder) {
     context.catalogue->SelectCatalogueNode(folder);
-    return context.catalogue->items().current() == folder;
+    return context.catalogue->shown().current() == folder;
 }
 
 // The next import of files from outside finds the folder again, also after
@@ -327,7 +328,8 @@ std::optional<qint32> ImportCommands::HandedFilesFolder() {
         Prompts::Box(context_.window, Prompts::BoxKind::Warning, NoFolderToAdd);
         return std::nullopt;
     }
-    TImportFolderDialog dialog(context_.catalogue->model(), context_.window);
+    TImportFolderDialog dialog(context_.catalogue->model(), context_.catalogue->shown(),
+                               context_.window);
     if (Prompts::Exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     const qint32 chosen = dialog.chosenFolder();

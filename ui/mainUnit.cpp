@@ -95,7 +95,7 @@ void TForm1::BuildSubsystems() {
     steps_ = new PictureSteps(
         *context_, TreePictureNeighbour(catalogue_->items()),
         [this](qint32 id) { catalogue_->SelectCatalogueNode(id); },
-        ListedPictureNeighbour(catalogue_->items()),
+        ListedPictureNeighbour(catalogue_->shown()),
         [this](ListKind list, int row) { bookmarks_->StepToListed(list, row); });
     steps_->TakePageKeys({ui_->TreeView1, ui_->ScrollBox1});
     fullScreen_ = new FullScreen(*context_, this, *ui_, *steps_);
