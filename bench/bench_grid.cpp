@@ -25,6 +25,8 @@
 #include <QTreeView>
 
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/ImportEngine.h"
+#include "catalogue/ThumbnailSource.h"
 #include "picture/JpegCodec.h"
 #include "picture/Thumbnail.h"
 #include "store/Database.h"
@@ -41,9 +43,7 @@
 #include "ui/Catalogue.h"
 #include "ui/FolderGrid.h"
 #include "ui/FolderGridModel.h"
-#include "ui/ImportEngine.h"
 #include "ui/mainUnit.h"
-#include "ui/ThumbnailSource.h"
 
 namespace {
 
@@ -143,7 +143,7 @@ ImportTimes TimeImport(const QString& catalogue, const QStringList& files, bool 
     ImportTimes times;
     ThumbnailSource source(db);
     times.thumbnails = Milliseconds([&] {
-        times.import = Milliseconds([&] { engine.AddFiles(0, files); });
+        times.import = Milliseconds([&] { engine.addFiles(0, files); });
         if (thumbnails) {
             source.prepare(ids);
             while (!source.prepared())

@@ -98,9 +98,7 @@ void CatalogueItems::load() {
         if (records_.isBookmarked(id))
             marked.push_back(id);
     OrderAsTheTree(records_, marked);
-    open_.clear();
     withdrawn_.clear();
-    current_ = 0;
     lists_[int(ListKind::Bookmarks)].clear();
     lists_[int(ListKind::SearchResults)].clear();
     for (const qint32 id : marked)
@@ -108,7 +106,7 @@ void CatalogueItems::load() {
     emit reloaded();
 }
 
-bool CatalogueItems::contains(qint32 id) const {
+bool CatalogueItems::contains(qint32 id) {
     if (records_.contains(id))
         return true;
     if (withdrawn_.contains(id) || storeAway())
@@ -120,7 +118,7 @@ bool CatalogueItems::contains(qint32 id) const {
     } catch (const StoreError&) {
         return false;
     }
-    const std::vector<qint32> known = const_cast<ItemRecords&>(records_).addChains(chain);
+    const std::vector<qint32> known = records_.addChains(chain);
     return std::find(known.begin(), known.end(), id) != known.end();
 }
 
@@ -153,103 +151,24 @@ std::vector<qint32> CatalogueItems::picturesOf(qint32 folder) {
     return pictures;
 }
 
-bool CatalogueItems::isShown(qint32 id) const {
-    if (!contains(id))
-        return false;
-    for (qint32 above = parentOf(id); above != Root && contains(above); above = parentOf(above))
-        if (!isOpen(above))
-            return false;
-    return true;
-}
-
 bool CatalogueItems::passwordMatches(qint32 folder, const QString& typed) const {
     return !isLocked(folder) || PasswordMatches(typed, records_.password(folder));
 }
 
-bool CatalogueItems::passGate(qint32 folder) {
-    if (!isLocked(folder))
-        return true;
-    // The folder may have gone while the question was open.
-    return askPassword && askPassword(folder) && contains(folder);
-}
-
-bool CatalogueItems::openFolder(qint32 folder) {
-    if (!contains(folder) || isOpen(folder))
-        return contains(folder);
-    if (!passGate(folder))
-        return false;
-    open_.insert(folder);
-    emit folderOpened(folder);
-    return true;
-}
-
-std::vector<qint32> CatalogueItems::openAll(qint32 folder) {
-    std::vector<qint32> opened;
-    // Top down, one folder at a time: a folder's children are looked at only
-    // once it is open, so a refused one keeps everything below it shut.
-    std::vector<qint32> pending{folder};
-    while (!pending.empty()) {
-        const qint32 at = pending.back();
-        pending.pop_back();
-        if (!contains(at) || !records_.hasChildren(at) || at == Root)
-            continue;
-        const bool wasOpen = isOpen(at);
-        if (!openFolder(at))
-            continue;
-        if (!wasOpen)
-            opened.push_back(at);
-        for (int row = records_.childCount(at) - 1; row >= 0; --row)
-            pending.push_back(records_.childAt(at, row));
-    }
-    return opened;
-}
-
-bool CatalogueItems::reveal(qint32 id) {
-    if (!contains(id))
-        return false;
-    std::vector<qint32> above;
-    for (qint32 at = parentOf(id); at != Root && contains(at); at = parentOf(at))
-        above.push_back(at);
-    for (auto it = above.rbegin(); it != above.rend(); ++it)
-        if (!openFolder(*it))
-            return false;
-    return true;
-}
-
-void CatalogueItems::closeFolder(qint32 folder) {
-    if (!open_.remove(folder))
-        return;
-    emit folderClosed(folder);
-    keepCurrentShown();
-}
-
-void CatalogueItems::keepCurrentShown() {
-    if (!current_ || !contains(current_))
-        return;
-    qint32 outermost = 0;
-    for (qint32 at = parentOf(current_); at != Root && contains(at); at = parentOf(at))
-        if (!isOpen(at))
-            outermost = at;
-    if (outermost)
-        setCurrent(outermost);
-}
-
-bool CatalogueItems::setCurrent(qint32 id) {
-    if (id && !isShown(id))
-        return false;
-    setCurrentUnchecked(id);
-    return true;
-}
-
-qint32 CatalogueItems::newFolder(qint32 parent, const QString& text) {
-    const qint32 id = NextItemId(store_);
+CatalogueItems::WrittenFolder CatalogueItems::writeFolderRow(Database& store, qint32 parent,
+                                                             const QString& text) {
     ItemRow row;
-    row.id = id;
+    row.id = NextItemId(store);
     row.pid = parent;
     row.fname = CutToGbkBytes(text, NameBytes);
     row.folder = ikFolder;
     row.note = row.fname;
-    InsertItemRow(store_, row);
+    InsertItemRow(store, row);
+    return {row.id, row.fname};
+}
+
+qint32 CatalogueItems::newFolder(qint32 parent, const QString& text) {
+    const qint32 id = writeFolderRow(store_, parent, text).id;
     addWritten(parent, id, text, ikFolder);
     return id;
 }
@@ -311,40 +230,21 @@ void CatalogueItems::forgetDeleted(qint32 id) {
         return;
     const qint32 parent = parentOf(id);
     const int row = records_.rowOf(id);
+    // A view's current item inside moves before the rows go, so a view never
+    // holds a removed current item.
+    emit aboutToForget(id, row);
     if (row < 0) {
         // Known ahead of its folder, on no row of a view.
-        if (current_ && records_.isAbove(id, current_))
-            setCurrentUnchecked(parent == Root ? 0 : parent);
         const std::vector<qint32> taken = records_.remove(id);
-        for (const qint32 gone : taken)
-            open_.remove(gone);
+        emit forgotten(taken);
         forgetItems(taken);
         return;
     }
-    // The current item goes with its subtree: as tree controls do, the row
-    // below takes its place, else the row above, else the folder above. It
-    // moves before the rows go, so a view never holds a removed current item.
-    if (current_ && records_.isAbove(id, current_)) {
-        qint32 next = parent;
-        if (row + 1 < records_.childCount(parent))
-            next = records_.childAt(parent, row + 1);
-        else if (row > 0)
-            next = records_.childAt(parent, row - 1);
-        setCurrentUnchecked(next == Root ? 0 : next);
-    }
     emit aboutToRemove(parent, row);
     const std::vector<qint32> taken = records_.remove(id);
-    for (const qint32 gone : taken)
-        open_.remove(gone);
+    emit forgotten(taken);
     forgetItems(taken);
     emit removed(parent, row, taken);
-}
-
-void CatalogueItems::setCurrentUnchecked(qint32 id) {
-    if (id == current_)
-        return;
-    current_ = id;
-    emit currentChanged(id);
 }
 
 void CatalogueItems::forgetItems(const std::vector<qint32>& ids) {
@@ -355,7 +255,7 @@ void CatalogueItems::forgetItems(const std::vector<qint32>& ids) {
                 entry.alive = false;
 }
 
-bool CatalogueItems::canMove(qint32 id, qint32 target) const {
+bool CatalogueItems::canMove(qint32 id, qint32 target) {
     if (!contains(id) || !contains(target) || target == Root || !isFolder(target))
         return false;
     return parentOf(id) != target && !records_.isAbove(id, target);
@@ -372,9 +272,6 @@ bool CatalogueItems::move(qint32 id, qint32 target) {
     emit aboutToMove(from, fromRow, target, toRow);
     records_.move(id, target);
     emit moved(id);
-    // A drop opens the folder; a locked one asks, and stays shut when refused.
-    if (!openFolder(target))
-        keepCurrentShown();
     return true;
 }
 
@@ -485,14 +382,15 @@ void CatalogueItems::search(const QString& text) {
 }
 
 qint32 CatalogueItems::lockAbove(qint32 id) const {
-    for (qint32 at = parentOf(id); at != Root && contains(at); at = parentOf(at))
+    // An item in memory has every folder above it in memory too.
+    for (qint32 at = parentOf(id); at != Root && records_.contains(at); at = parentOf(at))
         if (isLocked(at))
             return at;
     return 0;
 }
 
 qint64 CatalogueItems::bytesHeld() const {
-    qint64 bytes = records_.bytesHeld() + open_.capacity() * qint64(sizeof(qint32) * 2);
+    qint64 bytes = records_.bytesHeld();
     for (const std::vector<ListedItem>& list : lists_)
         for (const ListedItem& entry : list)
             bytes += qint64(sizeof(ListedItem)) + entry.text.capacity() * 2;

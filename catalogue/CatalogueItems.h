@@ -3,7 +3,6 @@
 #include "catalogue/ItemRecords.h"
 #include "catalogue/ListedItem.h"
 
-#include <functional>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -12,11 +11,12 @@
 class Database;
 
 // The catalogue in memory and every change made to it: the items (from the
-// store, without picture bytes), their order, which folders are open and the
-// lock gate, the current item, the bookmark list and the search. Each change
-// writes its rows first (one transaction where there are several), so a
-// failure leaves records and rows as they were, then changes the records and
-// says so through the signals below.
+// store, without picture bytes), their order, the bookmark list and the
+// search. What a window shows of them (open folders, the lock gate, the
+// current item) is its CatalogueView's. Each change writes its rows first
+// (one transaction where there are several), so a failure leaves records and
+// rows as they were, then changes the records and says so through the
+// signals below.
 class CatalogueItems : public QObject {
     Q_OBJECT
 public:
@@ -26,18 +26,18 @@ public:
 
     explicit CatalogueItems(Database& store, QObject* parent = nullptr);
 
-    // Reads the catalogue afresh: closed folders, no current item, the
-    // bookmark list from the rows' marks, no search results. Only the top
-    // level and the bookmarked items are read now; each folder's content
-    // when it is first needed (opened, walked, found).
+    // Reads the catalogue afresh: the bookmark list from the rows' marks, no
+    // search results. Only the top level and the bookmarked items are read
+    // now; each folder's content when it is first needed (opened, walked,
+    // found).
     void load();
 
     // --- The items
     ItemRecords& records() { return records_; }
     const ItemRecords& records() const { return records_; }
     // Also an item whose folder was not read yet, read then with the folders
-    // above it when it hangs below the top level.
-    bool contains(qint32 id) const;
+    // above it when it hangs below the top level: not const, as it may read.
+    bool contains(qint32 id);
     // What the tree shows: the stored name as loaded, the whole typed name after a rename.
     QString text(qint32 id) const { return records_.text(id); }
     // The item's name cut to NameBytes.
@@ -53,37 +53,21 @@ public:
     // The pictures directly inside folder, in the tree's order.
     std::vector<qint32> picturesOf(qint32 folder);
 
-    // --- Open folders and the lock gate
-    // Asks for a locked folder's password; true when the typed text is its
-    // password (passwordMatches). The typed text stays with the asker, which
-    // wipes it. Set by the window.
-    std::function<bool(qint32 folder)> askPassword;
-    bool isOpen(qint32 folder) const { return open_.contains(folder); }
-    // Whether every folder above id is open, so that id can be seen.
-    bool isShown(qint32 id) const;
-    // Opens a folder, a locked one only when its password is given. True when
-    // it is open afterwards.
-    bool openFolder(qint32 folder);
-    // Opens folder and, top down, everything inside it, one question at a time
-    // and outer folders first; a folder that stays shut keeps all below it
-    // shut. Returns the folders opened, in the order they opened.
-    std::vector<qint32> openAll(qint32 folder);
-    // Opens the folders above id, outermost first; false when one stays shut.
-    bool reveal(qint32 id);
-    // Shuts a folder. When the current item was inside, the folder becomes current.
-    void closeFolder(qint32 folder);
     // True when typed is the folder's password (or it has none).
     bool passwordMatches(qint32 folder, const QString& typed) const;
-
-    // --- The current item of the catalogue tree (0: none)
-    qint32 current() const { return current_; }
-    // An item inside a shut folder is not made current; returns whether it is.
-    bool setCurrent(qint32 id);
 
     // --- Changes
     // A new folder as the last child of parent (Root: the top level); ID from
     // the store, the name cut to NameBytes, which is also its note.
     qint32 newFolder(qint32 parent, const QString& text);
+    // The row of a new folder, the one way every folder row is made (the
+    // import's too, on its own connection): the ID from the store, the name
+    // cut to NameBytes, which is also its note. Nothing is recorded.
+    struct WrittenFolder {
+        qint32 id = 0;
+        QString name; // as stored
+    };
+    static WrittenFolder writeFolderRow(Database& store, qint32 parent, const QString& text);
     // False when nothing changes (empty, or the item's own name).
     bool rename(qint32 id, const QString& text);
     // Deletes the item and everything below it in one transaction.
@@ -95,10 +79,9 @@ public:
     void forgetDeleted(qint32 id);
     // Whether dragging id onto target would move it: target is a folder that
     // is not id, not its parent, and not below it.
-    bool canMove(qint32 id, qint32 target) const;
-    // Moves id to the end of target, then opens target through the gate; a
-    // refused password leaves it shut and, with the current item inside, makes
-    // target current. False when canMove says no.
+    bool canMove(qint32 id, qint32 target);
+    // Moves id to the end of target (a window's drop goes through
+    // CatalogueView::move, which opens target). False when canMove says no.
     bool move(qint32 id, qint32 target);
     // Stores a folder's password (in stored form; empty unlocks).
     void setPassword(qint32 folder, const QString& stored);
@@ -155,9 +138,12 @@ signals:
     void changed(qint32 id);
     void noteWritten(qint32 id, const QString& note);
     void pictureReplaced(qint32 id);
-    void folderOpened(qint32 folder);
-    void folderClosed(qint32 folder);
-    void currentChanged(qint32 id);
+    // id and everything below it are about to be forgotten (deleted or
+    // withdrawn); row is its row under its folder, -1 when it is on none yet.
+    // Said before aboutToRemove, while the records still hold them.
+    void aboutToForget(qint32 id, int row);
+    // Those records went; said before removed.
+    void forgotten(const std::vector<qint32>& ids);
     void listAboutToReset(ListKind list);
     void listReset(ListKind list);
     void listAboutToInsert(ListKind list, int first, int last);
@@ -170,17 +156,11 @@ signals:
     void storeBack();
 
 private:
-    bool passGate(qint32 folder);
     void setList(ListKind list, std::vector<ListedItem> entries);
-    // After folders closed: the outermost shut folder above the current item becomes current.
-    void keepCurrentShown();
-    void setCurrentUnchecked(qint32 id);
     void forgetItems(const std::vector<qint32>& ids);
 
     Database& store_;
     ItemRecords records_;
-    QSet<qint32> open_;
     QSet<qint32> withdrawn_;
-    qint32 current_ = 0;
     std::vector<ListedItem> lists_[2];
 };

@@ -2,6 +2,7 @@
 // the current item, changes with their rows, the lists and the item models.
 #include "catalogue/CatalogueItems.h"
 #include "catalogue/CatalogueTreeModel.h"
+#include "catalogue/CatalogueView.h"
 #include "catalogue/ItemRoles.h"
 #include "catalogue/ListedItemsModel.h"
 #include "store/NoteRows.h"
@@ -63,14 +64,14 @@ struct Asker {
     QList<qint32> asked;
     bool asking = false;
     bool overlapped = false;
-    void attach(CatalogueItems& items) {
-        items.askPassword = [this, &items](qint32 folder) {
+    void attach(CatalogueView& shown) {
+        shown.askPassword = [this, &shown](qint32 folder) {
             overlapped = overlapped || asking;
             asking = true;
             asked << folder;
             const QString answer = answers.isEmpty() ? QString() : answers.takeFirst();
             asking = false;
-            return !answer.isEmpty() && items.passwordMatches(folder, answer);
+            return !answer.isEmpty() && shown.items().passwordMatches(folder, answer);
         };
     }
 };
@@ -100,6 +101,7 @@ private slots:
         cat.add({903, 902, QStringLiteral("loop b"), {}, {}, ikFolder, false, {}, {}});
 
         CatalogueItems items(cat.db());
+        CatalogueView shown(items);
         items.load();
         QVERIFY(!items.records().isOrdered(CatalogueItems::Root));
         QCOMPARE(Texts(items),
@@ -123,6 +125,7 @@ private slots:
         cat.addPicture(0, QStringLiteral("top"), "x", ".jpg", true);
         cat.addPicture(a, QStringLiteral("inner"), "x", ".jpg", true);
         CatalogueItems items(cat.db());
+        CatalogueView shown(items);
         items.load();
         QStringList listed;
         for (const ListedItem& e : items.listed(ListKind::Bookmarks))
@@ -140,14 +143,15 @@ private slots:
         cat.addPicture(passOnly, QStringLiteral("p"));
         cat.addPicture(kindOnly, QStringLiteral("k"));
         CatalogueItems items(cat.db());
+        CatalogueView shown(items);
         Asker asker;
-        asker.attach(items);
+        asker.attach(shown);
         items.load();
         QCOMPARE(items.shownKind(passOnly), ikLockedFolder);
         QCOMPARE(items.shownKind(kindOnly), ikFolder);
-        QVERIFY(items.openFolder(kindOnly));
+        QVERIFY(shown.openFolder(kindOnly));
         QVERIFY(asker.asked.isEmpty());
-        QVERIFY(!items.openFolder(passOnly));
+        QVERIFY(!shown.openFolder(passOnly));
         QCOMPARE(asker.asked, QList<qint32>({passOnly}));
     }
 
@@ -157,23 +161,24 @@ private slots:
             cat.addFolder(0, QStringLiteral("locked"), ikLockedFolder, Lock(QStringLiteral("pw")));
         const qint32 pic = cat.addPicture(locked, QStringLiteral("p"));
         CatalogueItems items(cat.db());
+        CatalogueView shown(items);
         Asker asker;
-        asker.attach(items);
+        asker.attach(shown);
         items.load();
-        QSignalSpy opened(&items, &CatalogueItems::folderOpened);
+        QSignalSpy opened(&shown, &CatalogueView::folderOpened);
         asker.answers = {"wrong"};
-        QVERIFY(!items.openFolder(locked));
-        QVERIFY(!items.isShown(pic));
-        QVERIFY(!items.setCurrent(pic));
+        QVERIFY(!shown.openFolder(locked));
+        QVERIFY(!shown.isShown(pic));
+        QVERIFY(!shown.setCurrent(pic));
         asker.answers = {"pw"};
-        QVERIFY(items.reveal(pic));
-        QVERIFY(items.isShown(pic));
+        QVERIFY(shown.reveal(pic));
+        QVERIFY(shown.isShown(pic));
         QCOMPARE(opened.count(), 1);
         // Open: no second question. Shut again: the next open asks.
-        QVERIFY(items.openFolder(locked));
+        QVERIFY(shown.openFolder(locked));
         QCOMPARE(asker.asked.size(), 2);
-        items.closeFolder(locked);
-        QVERIFY(!items.openFolder(locked));
+        shown.closeFolder(locked);
+        QVERIFY(!shown.openFolder(locked));
         QCOMPARE(asker.asked.size(), 3);
     }
 
@@ -187,25 +192,26 @@ private slots:
         const qint32 pic = cat.addPicture(inner, QStringLiteral("p"));
         const qint32 other = cat.addPicture(0, QStringLiteral("other"));
         CatalogueItems items(cat.db());
+        CatalogueView shown(items);
         Asker asker;
-        asker.attach(items);
+        asker.attach(shown);
         items.load();
         asker.answers = {"pw"};
-        QVERIFY(items.reveal(pic));
-        QVERIFY(items.setCurrent(pic));
-        QSignalSpy current(&items, &CatalogueItems::currentChanged);
-        items.closeFolder(inner);
-        QCOMPARE(items.current(), inner);
-        QVERIFY(items.openFolder(inner));
-        QVERIFY(items.setCurrent(pic));
-        items.closeFolder(outer);
-        QCOMPARE(items.current(), outer);
+        QVERIFY(shown.reveal(pic));
+        QVERIFY(shown.setCurrent(pic));
+        QSignalSpy current(&shown, &CatalogueView::currentChanged);
+        shown.closeFolder(inner);
+        QCOMPARE(shown.current(), inner);
+        QVERIFY(shown.openFolder(inner));
+        QVERIFY(shown.setCurrent(pic));
+        shown.closeFolder(outer);
+        QCOMPARE(shown.current(), outer);
         QCOMPARE(current.count(), 3);
         // A folder shut away from the current item changes nothing.
-        QVERIFY(items.setCurrent(other));
-        items.openFolder(inner);
-        items.closeFolder(inner);
-        QCOMPARE(items.current(), other);
+        QVERIFY(shown.setCurrent(other));
+        shown.openFolder(inner);
+        shown.closeFolder(inner);
+        QCOMPARE(shown.current(), other);
     }
 
     // `*`: top down, one question at a time, the outer folder first; a
@@ -242,18 +248,19 @@ private slots:
         const qint32 plain = cat.addFolder(sibling, QStringLiteral("plain"));
         cat.addPicture(plain, QStringLiteral("p"));
         CatalogueItems items(cat.db());
+        CatalogueView shown(items);
         Asker asker;
-        asker.attach(items);
+        asker.attach(shown);
         asker.answers = answers;
         items.load();
-        const std::vector<qint32> opened = items.openAll(outer);
+        const std::vector<qint32> opened = shown.openAll(outer);
         QStringList openedTexts, askedTexts, openNow;
         for (const qint32 id : opened)
             openedTexts << items.text(id);
         for (const qint32 id : asker.asked)
             askedTexts << items.text(id);
         for (const qint32 id : {outer, inner, deep, sibling, plain})
-            if (items.isOpen(id))
+            if (shown.isOpen(id))
                 openNow << items.text(id);
         QCOMPARE(openedTexts, open);
         QCOMPARE(openNow, open);
@@ -269,6 +276,7 @@ private slots:
         const qint32 b = cat.addFolder(0, QStringLiteral("b"));
         const qint32 pic = cat.addPicture(a, QStringLiteral("p"));
         CatalogueItems items(cat.db());
+        CatalogueView shown(items);
         items.load();
         QSignalSpy inserted(&items, &CatalogueItems::inserted);
         QSignalSpy changed(&items, &CatalogueItems::changed);
@@ -294,7 +302,7 @@ private slots:
         QVERIFY(!items.canMove(a, a));
         QVERIFY(!items.canMove(pic, a));
         QVERIFY(!items.canMove(a, pic));
-        QVERIFY(items.move(a, b));
+        QVERIFY(shown.move(a, b));
         QCOMPARE(items.parentOf(a), b);
         QVERIFY(!items.canMove(b, a)); // into its own subtree
         QCOMPARE(RecordLinks(items), RowLinks(cat.db()));
@@ -331,6 +339,7 @@ private slots:
         const qint32 inner = cat.addFolder(a, QStringLiteral("inner"));
         const qint32 deep = cat.addPicture(inner, QStringLiteral("deep"));
         CatalogueItems items(cat.db());
+        CatalogueView shown(items);
         items.load();
         const Links before = RowLinks(cat.db());
         Refuse(cat.db(), when.constData(), when == "INSERT" ? NextItemId(cat.db()) : deep);
@@ -339,7 +348,7 @@ private slots:
             QVERIFY_THROWS_EXCEPTION(StoreError, items.newFolder(a, QStringLiteral("new")));
         else if (when == "UPDATE") {
             QVERIFY_THROWS_EXCEPTION(StoreError, items.rename(deep, QStringLiteral("new")));
-            QVERIFY_THROWS_EXCEPTION(StoreError, items.move(deep, a));
+            QVERIFY_THROWS_EXCEPTION(StoreError, shown.move(deep, a));
             QCOMPARE(items.text(deep), QStringLiteral("deep"));
         } else
             QVERIFY_THROWS_EXCEPTION(StoreError, items.remove(a));
@@ -357,17 +366,18 @@ private slots:
         const qint32 p2 = cat.addPicture(f, QStringLiteral("2"));
         const qint32 p3 = cat.addPicture(f, QStringLiteral("3"));
         CatalogueItems items(cat.db());
+        CatalogueView shown(items);
         items.load();
-        items.openFolder(f);
-        QVERIFY(items.setCurrent(p2));
+        shown.openFolder(f);
+        QVERIFY(shown.setCurrent(p2));
         items.remove(p2);
-        QCOMPARE(items.current(), p3);
+        QCOMPARE(shown.current(), p3);
         items.remove(p3);
-        QCOMPARE(items.current(), p1);
+        QCOMPARE(shown.current(), p1);
         items.remove(p1);
-        QCOMPARE(items.current(), f);
+        QCOMPARE(shown.current(), f);
         items.remove(f);
-        QCOMPARE(items.current(), 0);
+        QCOMPARE(shown.current(), 0);
     }
 
     // A drop onto a locked folder asks; refused, the folder stays shut and,
@@ -378,14 +388,15 @@ private slots:
             cat.addFolder(0, QStringLiteral("locked"), ikLockedFolder, Lock(QStringLiteral("pw")));
         const qint32 pic = cat.addPicture(0, QStringLiteral("p"));
         CatalogueItems items(cat.db());
+        CatalogueView shown(items);
         Asker asker;
-        asker.attach(items);
+        asker.attach(shown);
         items.load();
-        QVERIFY(items.setCurrent(pic));
-        QVERIFY(items.move(pic, locked));
+        QVERIFY(shown.setCurrent(pic));
+        QVERIFY(shown.move(pic, locked));
         QCOMPARE(asker.asked, QList<qint32>({locked}));
-        QVERIFY(!items.isOpen(locked));
-        QCOMPARE(items.current(), locked);
+        QVERIFY(!shown.isOpen(locked));
+        QCOMPARE(shown.current(), locked);
         QCOMPARE(ReadItemRow(cat.db(), pic)->pid, locked);
     }
 
@@ -397,6 +408,7 @@ private slots:
         cat.addPicture(f, QStringLiteral("b"));
         cat.addPicture(f, QStringLiteral("c"));
         CatalogueItems items(cat.db());
+        CatalogueView shown(items);
         items.load();
         items.addWritten(f, 100, QStringLiteral("a"), ikPicture);
         QCOMPARE(Texts(items, f), QStringList({"b", "c", "a"}));
@@ -416,6 +428,7 @@ private slots:
         cat.addPicture(0, QStringLiteral("ＤＳＣ03")); // full-width letters match only themselves
         const qint32 top = cat.addPicture(0, QStringLiteral("dsc02"));
         CatalogueItems items(cat.db());
+        CatalogueView shown(items);
         items.load();
         items.search(QStringLiteral("Dsc0"));
         QStringList found;
@@ -455,6 +468,7 @@ private slots:
         const qint32 pic = cat.addPicture(a, QStringLiteral("p"), "x", ".jpg", true);
         cat.addPicture(b, QStringLiteral("q"));
         CatalogueItems items(cat.db());
+        CatalogueView shown(items);
         CatalogueTreeModel tree(items);
         ListedItemsModel bookmarks(items, ListKind::Bookmarks);
         ListedItemsModel results(items, ListKind::SearchResults);
@@ -475,7 +489,7 @@ private slots:
         const qint32 made = items.newFolder(a, QStringLiteral("new"));
         QCOMPARE(tree.indexOf(made).row(), 1);
         QPersistentModelIndex held(tree.indexOf(pic));
-        QVERIFY(items.move(pic, made));
+        QVERIFY(shown.move(pic, made));
         QCOMPARE(held.parent(), tree.indexOf(made));
         items.addWritten(a, 500, QStringLiteral("0 first"), ikFolder);
         items.reorder();
@@ -515,6 +529,7 @@ private slots:
         cat.add({903, 902, QStringLiteral("loop b"), {}, "x", ikPicture, true, {}, {}});
 
         CatalogueItems items(cat.db());
+        CatalogueView shown(items);
         CatalogueTreeModel tree(items);
         items.load();
         QList<qint32> listed;
@@ -570,6 +585,7 @@ private slots:
         Execute(cat.db(), "DROP INDEX PData_BMark");
         Execute(cat.db(), "DROP INDEX PData_Folders");
         CatalogueItems items(cat.db());
+        CatalogueView shown(items);
         items.load();
         QCOMPARE(items.listed(ListKind::Bookmarks).size(), size_t(1));
         Statement indexes(cat.db(), "SELECT count(*) FROM sqlite_master WHERE type = 'index' "
@@ -597,6 +613,7 @@ private slots:
             transaction.commit();
         }
         CatalogueItems items(cat.db());
+        CatalogueView shown(items);
         CatalogueTreeModel tree(items);
         items.load();
         // Known from its ID alone, with the 2,000 folders above it, before
@@ -605,14 +622,14 @@ private slots:
         QVERIFY(!items.records().isRead(chain.front()));
         const qint32 bottom = items.records().childAt(chain.back(), 0);
         QCOMPARE(items.text(bottom), QStringLiteral("bottom"));
-        QVERIFY(items.reveal(bottom));
-        QVERIFY(items.isShown(bottom));
-        QVERIFY(items.setCurrent(bottom));
-        items.closeFolder(chain.front());
-        QCOMPARE(items.current(), chain.front());
+        QVERIFY(shown.reveal(bottom));
+        QVERIFY(shown.isShown(bottom));
+        QVERIFY(shown.setCurrent(bottom));
+        shown.closeFolder(chain.front());
+        QCOMPARE(shown.current(), chain.front());
         // The folders below stayed open: only the top one opens again.
-        QCOMPARE(items.openAll(chain.front()).size(), size_t(1));
-        QVERIFY(items.isShown(bottom));
+        QCOMPARE(shown.openAll(chain.front()).size(), size_t(1));
+        QVERIFY(shown.isShown(bottom));
         int levels = 0;
         for (QModelIndex at = tree.indexOf(bottom); at.isValid(); at = at.parent())
             ++levels;

@@ -1,6 +1,8 @@
 // A folder's grid in the picture pane: its order, the lock gate, choosing a
 // tile, and the folder changing (deleted, shut) while the grid is on screen.
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueView.h"
+#include "catalogue/ThumbnailSource.h"
 #include "picture/JpegCodec.h"
 #include "picture/PixelLimits.h"
 #include "store/StoredPassword.h"
@@ -14,7 +16,6 @@
 #include "ui/CommandContext.h"
 #include "ui/FolderGrid.h"
 #include "ui/FolderGridModel.h"
-#include "ui/ThumbnailSource.h"
 
 #include <memory>
 #include <QAction>
@@ -39,6 +40,7 @@ class FolderGridTest : public QObject {
     FolderGrid& grid() const { return *form->context().grid; }
     FolderGridModel& model() const { return grid().gridModel(); }
     CatalogueItems& items() const { return form->catalogue().items(); }
+    CatalogueView& shown() const { return form->catalogue().shown(); }
     QStringList names() const {
         QStringList shown;
         for (int row = 0; row < model().rowCount(); ++row)
@@ -58,7 +60,7 @@ class FolderGridTest : public QObject {
         for (Node above = node.parent(); above; above = above.parent())
             above.setExpanded(true);
         form->select(node);
-        QCOMPARE(items().current(), id);
+        QCOMPARE(shown().current(), id);
     }
     // A folder holding a progressive JPEG of thousands of scans that every
     // decode must read (at the default side, seconds of work up to the scan
@@ -159,20 +161,20 @@ private slots:
         selectFolder(top);
         Answers::Passwords({QStringLiteral("wrong")}, {"Edit1"});
         pressEnterOn(locked);
-        QCOMPARE(items().current(), top);
-        QVERIFY(!items().isOpen(locked));
+        QCOMPARE(shown().current(), top);
+        QVERIFY(!shown().isOpen(locked));
         Prompts::TakeShown();
         // The right one opens it and selects it.
         Answers::Passwords({password}, {"Edit1"});
         pressEnterOn(locked);
-        QCOMPARE(items().current(), locked);
+        QCOMPARE(shown().current(), locked);
         QVERIFY(!model().shut());
         QCOMPARE(names(), QStringList({QStringLiteral("秘密")}));
         QTRY_COMPARE(state(inLocked), int(FolderGridModel::Shown));
 
         // Shut again while shown: the padlock, and nothing of it kept.
-        items().closeFolder(locked);
-        QCOMPARE(items().current(), locked);
+        shown().closeFolder(locked);
+        QCOMPARE(shown().current(), locked);
         QVERIFY(model().shut());
         QCOMPARE(model().rowCount(), 0);
         QCOMPARE(model().cachedTiles(), 0);
@@ -211,19 +213,19 @@ private slots:
         QTest::mousePress(grid().viewport(), Qt::LeftButton, {}, tile.center());
         QTest::mouseRelease(grid().viewport(), Qt::LeftButton, {}, tile.center());
         QTest::mouseDClick(grid().viewport(), Qt::LeftButton, {}, tile.center());
-        QCOMPARE(items().current(), picB);
+        QCOMPARE(shown().current(), picB);
         QCOMPARE(form->selected().id(), picB);
         QVERIFY(!grid().isVisible());
         QCOMPARE(form->Image1()->picture().size(), QSize(640, 480));
         // The keys stay with the picture: Page Down goes on to the next one.
         QCOMPARE(QApplication::focusWidget(), form->ScrollBox1());
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown);
-        QCOMPARE(items().current(), next);
+        QCOMPARE(shown().current(), next);
         Prompts::TakeShown();
 
         selectFolder(top);
         pressEnterOn(sub);
-        QCOMPARE(items().current(), sub);
+        QCOMPARE(shown().current(), sub);
         QVERIFY(grid().isVisible());
         QCOMPARE(model().folder(), sub);
         QCOMPARE(model().rowCount(), 0);

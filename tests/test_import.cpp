@@ -1,6 +1,7 @@
 // Bringing pictures in: files from the file dialog, a directory tree, files
 // dropped on the window; Cancel, failures half-way, and the window while an
 // import runs. Every import is checked byte for byte against its files.
+#include "catalogue/ImportEngine.h"
 #include "picture/BmpCodec.h"
 #include "picture/JpegCodec.h"
 #include "store/PictureRows.h"
@@ -13,7 +14,6 @@
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
 #include "ui/CopyAnimation.h"
-#include "ui/ImportEngine.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/PageControl.h"
 #include "ui/Prompts.h"
@@ -128,6 +128,17 @@ void AnswerDirectory(const QString& path, std::function<void()> prepare = {}) {
     });
 }
 
+// What the window's imports call between two files (SessionOptions): tests
+// hold the worker there.
+std::function<void(int reported)> BetweenFiles;
+
+SessionOptions HeldBetweenFiles() {
+    return {[](int reported) {
+        if (BetweenFiles)
+            BetweenFiles(reported);
+    }};
+}
+
 // Runs press as the window next answers once the import appended its first
 // node. The import looks at the window at most every ImportEngine::LookMs; the
 // pause makes that look come before the next entry, as it does for a file
@@ -136,7 +147,7 @@ void AfterFirstNode(MainWindow& form, std::function<void()> press) {
     // The worker waits after its first item until the window has pressed.
     auto pressed = std::make_shared<QSemaphore>();
     auto first = std::make_shared<std::atomic<bool>>(true);
-    ImportEngine::BetweenFilesForTests() = [pressed, first](int reported) {
+    BetweenFiles = [pressed, first](int reported) {
         if (reported >= 1 && first->exchange(false))
             pressed->acquire();
     };
@@ -284,14 +295,14 @@ private slots:
         folderId = cat->addFolder(0, QStringLiteral("F"));
         olderId = cat->addPicture(folderId, QStringLiteral("older"), JpegBytes(0));
         cat->addFolder(0, QStringLiteral("G"));
-        form = std::make_unique<MainWindow>(cat->path());
+        form = std::make_unique<MainWindow>(cat->path(), HeldBetweenFiles());
         QVERIFY(form->create());
         form->form().show();
         select(folderNode());
         Prompts::TakeShown();
     }
     void cleanup() {
-        ImportEngine::BetweenFilesForTests() = nullptr;
+        BetweenFiles = nullptr;
         form.reset();
         QCOMPARE(Prompts::PendingAnswers(), 0);
         Prompts::TakeShown();
@@ -646,7 +657,7 @@ private slots:
             // Pressed while the worker waits before its first file.
             auto pressed = std::make_shared<QSemaphore>();
             auto first = std::make_shared<std::atomic<bool>>(true);
-            ImportEngine::BetweenFilesForTests() = [pressed, first](int) {
+            BetweenFiles = [pressed, first](int) {
                 if (first->exchange(false))
                     pressed->acquire();
             };
@@ -1027,7 +1038,7 @@ private slots:
         const qint32 locked = cat->addFolder(0, QStringLiteral("L"), ikLockedFolder,
                                              MakeStoredPassword(QStringLiteral("pw")));
         cat->addPicture(locked, QStringLiteral("inside"), JpegBytes(30));
-        form = std::make_unique<MainWindow>(cat->path());
+        form = std::make_unique<MainWindow>(cat->path(), HeldBetweenFiles());
         QVERIFY(form->create());
         form->form().show();
         Node folder = Child(root(), QStringLiteral("L"));

@@ -1,4 +1,5 @@
 // The import engine on its own: no window, only the store, the files and its signals.
+#include "catalogue/ImportEngine.h"
 #include "picture/JpegCodec.h"
 #include "platform/DirectoryListing.h"
 #include "platform/DirectoryWalk.h"
@@ -6,7 +7,6 @@
 #include "support/MainWindow.h"
 #include "support/Pictures.h"
 #include "support/TestCatalogue.h"
-#include "ui/ImportEngine.h"
 
 #include <cerrno>
 #include <cstring>
@@ -100,7 +100,7 @@ private slots:
         QSignalSpy started(&engine, &ImportEngine::fileStarted);
         QSignalSpy finished(&engine, &ImportEngine::finished);
         QSignalSpy failed(&engine, &ImportEngine::failed);
-        engine.ImportDirectory(folderId, file("Trip"));
+        engine.importDirectory(folderId, file("Trip"));
 
         QCOMPARE(finished.size(), 1);
         QCOMPARE(failed.size(), 0);
@@ -135,7 +135,7 @@ private slots:
         QStringList texts;
         connect(&engine, &ImportEngine::itemAdded, this,
                 [&](const ImportedItem& item) { texts << item.text; });
-        engine.ImportDirectory(folderId, file("D"));
+        engine.importDirectory(folderId, file("D"));
         QCOMPARE(texts, (QStringList{"D", "b", "a"}));
     }
 
@@ -145,7 +145,7 @@ private slots:
         ImportEngine engine(cat->db());
         QSignalSpy failed(&engine, &ImportEngine::failed);
         QSignalSpy finished(&engine, &ImportEngine::finished);
-        engine.AddDropped(folderId, {QFile::encodeName(file("x/a.jpg")),
+        engine.addDropped(folderId, {QFile::encodeName(file("x/a.jpg")),
                                      QFile::encodeName(file("x/missing.jpg")),
                                      QFile::encodeName(file("x/a.jpg"))});
         QCOMPARE(finished.size(), 1);
@@ -163,12 +163,12 @@ private slots:
             Write(file(name), Jpeg(6));
         ImportEngine engine(cat->db());
         connect(&engine, &ImportEngine::itemAdded, &engine, &ImportEngine::cancel);
-        engine.AddFiles(folderId, {file("c/1.jpg"), file("c/2.jpg"), file("c/3.jpg")});
+        engine.addFiles(folderId, {file("c/1.jpg"), file("c/2.jpg"), file("c/3.jpg")});
         QVERIFY(!engine.failure());
         QCOMPARE(RowCount(cat->db()), 2);
         // A new run starts afresh.
         disconnect(&engine, &ImportEngine::itemAdded, &engine, &ImportEngine::cancel);
-        engine.AddFiles(folderId, {file("c/2.jpg")});
+        engine.addFiles(folderId, {file("c/2.jpg")});
         QCOMPARE(RowCount(cat->db()), 3);
     }
 
@@ -206,7 +206,7 @@ private slots:
                 [&](const ImportedItem&) { seen << CommittedPictures(*other); });
         connect(&engine, &ImportEngine::finished, this,
                 [&] { atFinished = CommittedPictures(*other); });
-        engine.AddFiles(folderId, paths);
+        engine.addFiles(folderId, paths);
         QVERIFY(!engine.failure());
         QCOMPARE(seen, seenAtEachItem);
         QCOMPARE(atFinished, 5);
@@ -237,7 +237,7 @@ private slots:
         connect(&engine, &ImportEngine::finished, this,
                 [&] { atFinished = CommittedPictures(*other); });
         QSignalSpy withdrawn(&engine, &ImportEngine::itemsWithdrawn);
-        engine.AddDropped(folderId, {bytesOf("e/a.jpg"), bytesOf("e/b.jpg"),
+        engine.addDropped(folderId, {bytesOf("e/a.jpg"), bytesOf("e/b.jpg"),
                                      bytesOf("e/missing.jpg"), bytesOf("e/d.jpg")});
         QCOMPARE(added, 2);
         QCOMPARE(atFailed, ending == Ending::Failure ? 2 : -1);
@@ -286,7 +286,7 @@ private slots:
         connect(&engine, &ImportEngine::itemsWithdrawn, this,
                 [&](const QList<qint32>& ids) { withdrawn << ids; });
         QSignalSpy failed(&engine, &ImportEngine::failed);
-        engine.ImportDirectory(folderId, file("d"));
+        engine.importDirectory(folderId, file("d"));
         Execute(*other, "COMMIT");
 
         QStringList withdrawnAs;
@@ -325,7 +325,7 @@ private slots:
             QMetaObject::invokeMethod(
                 this, [&] { ++delivered; }, Qt::QueuedConnection);
         });
-        engine.AddFiles(folderId, paths);
+        engine.addFiles(folderId, paths);
         QCOMPARE(started.size(), 1);
         QCOMPARE(started[0][0].toString(), QStringLiteral("0.jpg"));
         QCOMPARE(delivered, 0);
@@ -334,7 +334,7 @@ private slots:
 
         engine.setLookInterval(0);
         started.clear();
-        engine.AddFiles(folderId, paths);
+        engine.addFiles(folderId, paths);
         QCOMPARE(started.size(), 4);
     }
 };

@@ -1,6 +1,7 @@
 // The next and previous picture of a folder, from the main window and in
 // full screen, and full screen itself.
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueView.h"
 #include "picture/Zoom.h"
 #include "store/StoredPassword.h"
 #include "support/Answers.h"
@@ -392,11 +393,11 @@ private slots:
             QCOMPARE(Prompts::PendingAnswers(), 0);
         };
         walk(forward);
-        QVERIFY(!form.catalogue().items().isOpen(a.vault));
+        QVERIFY(!form.catalogue().shown().isOpen(a.vault));
 
         // The locked folder opened in the catalogue with its password.
         Answers::Passwords({QStringLiteral("pw")});
-        QVERIFY(form.catalogue().items().openFolder(a.vault));
+        QVERIFY(form.catalogue().shown().openFolder(a.vault));
         Prompts::TakeShown();
         walk(opened);
     }
@@ -423,7 +424,7 @@ private slots:
         MainWindow& form = *a.form;
         if (openVault) {
             Answers::Passwords({QStringLiteral("pw")});
-            QVERIFY(form.catalogue().items().openFolder(a.vault));
+            QVERIFY(form.catalogue().shown().openFolder(a.vault));
             Prompts::TakeShown();
         }
         form.select(form.node(folder));

@@ -3,6 +3,7 @@
 #include "catalogue/CatalogueItems.h"
 #include "catalogue/CatalogueTreeModel.h"
 #include "catalogue/LongWork.h"
+#include "catalogue/ThumbnailSource.h"
 #include "picture/JpegCodec.h"
 #include "store/CatalogueKey.h"
 #include "store/CipherSettings.h"
@@ -24,7 +25,6 @@
 #include "ui/PasswordBox.h"
 #include "ui/RekeyProgress.h"
 #include "ui/SetupPassUnit.h"
-#include "ui/ThumbnailSource.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,12 +1,13 @@
 #include "ui/BookmarkCommands.h"
 
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueView.h"
+#include "catalogue/FolderPictures.h"
 #include "catalogue/ListedItemsModel.h"
 #include "ui/Catalogue.h"
 #include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
-#include "ui/FolderPictures.h"
 #include "ui/ListEvents.h"
 #include "ui/LockCommands.h"
 #include "ui/Prompts.h"
@@ -63,8 +64,8 @@ void BookmarkCommands::ShowListedItem(const ListedItem& entry) {
     // Only the nearest locked folder above the item is asked; never while
     // stepping through the list, which passes over what would ask.
     const qint32 lock = items.lockAbove(id);
-    const bool shows =
-        !lock || (stepping_ ? OpenToView(*context_.catalogue, id) : locks_.CheckFolderAccess(lock));
+    const bool shows = !lock || (stepping_ ? OpenToView(context_.catalogue->shown(), id)
+                                           : locks_.CheckFolderAccess(lock));
     if (!shows) {
         // The zoomed view goes too, not only the natural-size picture.
         context_.viewer->ShowNaturalSize();

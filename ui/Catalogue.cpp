@@ -2,9 +2,10 @@
 #include "ui/Catalogue.h"
 
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/CatalogueTreeModel.h"
+#include "catalogue/CatalogueView.h"
 #include "catalogue/ListedItemsModel.h"
-#include "catalogue/LongWork.h"
 #include "ui/CatalogueTreeView.h"
 #include "ui/CommandContext.h"
 #include "ui/Prompts.h"
@@ -16,13 +17,13 @@
 
 Catalogue::Catalogue(CommandContext& context, TCatalogueTree* tree, QTreeView* bookmarks,
                      QTreeView* results)
-    : QObject(&context), context_(context), items_(new CatalogueItems(*context.store, this)),
-      treeModel_(new CatalogueTreeModel(*items_, this)),
+    : QObject(&context), context_(context), items_(&context.session->items()),
+      shown_(new CatalogueView(*items_, this)), treeModel_(new CatalogueTreeModel(*items_, this)),
       lists_{new ListedItemsModel(*items_, ListKind::Bookmarks, this),
              new ListedItemsModel(*items_, ListKind::SearchResults, this)},
       TreeView1(tree), listViews_{bookmarks, results} {
     setObjectName(QStringLiteral("Catalogue"));
-    tree->setCatalogue(treeModel_);
+    tree->setCatalogue(treeModel_, *shown_);
     bookmarks->setModel(lists_[int(ListKind::Bookmarks)]);
     results->setModel(lists_[int(ListKind::SearchResults)]);
     connect(items_, &CatalogueItems::readFailed, this, [this](const QString& error) {
@@ -33,10 +34,7 @@ Catalogue::Catalogue(CommandContext& context, TCatalogueTree* tree, QTreeView* b
                 [this] { Prompts::ErrorBox(context_.window, std::exchange(failureToShow_, {})); },
                 Qt::QueuedConnection);
     });
-    // Re-keying works on the file alone: the window's connection is closed meanwhile.
-    connect(context.work, &LongWork::fileAway, items_, [this] { items_->setStoreAway(true); });
-    connect(context.work, &LongWork::fileBack, items_, [this] { items_->setStoreAway(false); });
-    connect(items_, &CatalogueItems::currentChanged, this,
+    connect(shown_, &CatalogueView::currentChanged, this,
             [this](qint32 id) { RunCommand(context_.window, [&] { TreeView1Change(id); }); });
 }
 
@@ -65,7 +63,7 @@ void Catalogue::TreeView1Change(qint32 id) {
 }
 
 void Catalogue::SelectCatalogueNode(qint32 id) {
-    if (!items_->reveal(id) || !items_->setCurrent(id))
+    if (!shown_->reveal(id) || !shown_->setCurrent(id))
         return;
     TreeView1->scrollTo(treeModel_->indexOf(id));
 }

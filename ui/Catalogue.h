@@ -6,6 +6,7 @@
 #include <QString>
 
 class CatalogueItems;
+class CatalogueView;
 class CatalogueTreeModel;
 class CommandContext;
 class ListedItemsModel;
@@ -21,6 +22,8 @@ public:
               QTreeView* results);
 
     CatalogueItems& items() const { return *items_; }
+    // What the window shows of the items: open folders, the current item.
+    CatalogueView& shown() const { return *shown_; }
     CatalogueTreeModel& model() const { return *treeModel_; }
     TCatalogueTree* tree() const { return TreeView1; }
     // The view of a list: the bookmark list or the search results.
@@ -41,6 +44,7 @@ public:
 private:
     CommandContext& context_;
     CatalogueItems* items_;
+    CatalogueView* shown_;
     CatalogueTreeModel* treeModel_;
     ListedItemsModel* lists_[2];
     TCatalogueTree* TreeView1;

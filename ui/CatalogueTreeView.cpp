@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueItems.h"
 #include "catalogue/CatalogueTreeModel.h"
+#include "catalogue/CatalogueView.h"
 #include "catalogue/ItemRoles.h"
 #include "ui/KindIcons.h"
 
@@ -46,15 +47,15 @@ TCatalogueTree::TCatalogueTree(QWidget* parent) : QTreeView(parent) {
     connect(this, &QTreeView::collapsed, this, &TCatalogueTree::userCollapsed);
 }
 
-void TCatalogueTree::setCatalogue(CatalogueTreeModel* model) {
+void TCatalogueTree::setCatalogue(CatalogueTreeModel* model, CatalogueView& view) {
     model_ = model;
+    shown_ = &view;
     setModel(model);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TCatalogueTree::selectionMoved);
-    CatalogueItems& catalogue = model->items();
-    connect(&catalogue, &CatalogueItems::folderOpened, this, &TCatalogueTree::followOpened);
-    connect(&catalogue, &CatalogueItems::folderClosed, this, &TCatalogueTree::followClosed);
-    connect(&catalogue, &CatalogueItems::currentChanged, this, &TCatalogueTree::followCurrent);
+    connect(&view, &CatalogueView::folderOpened, this, &TCatalogueTree::followOpened);
+    connect(&view, &CatalogueView::folderClosed, this, &TCatalogueTree::followClosed);
+    connect(&view, &CatalogueView::currentChanged, this, &TCatalogueTree::followCurrent);
 }
 
 CatalogueItems& TCatalogueTree::items() const {
@@ -66,7 +67,7 @@ void TCatalogueTree::gateExpanded(const QModelIndex& index) {
         return;
     const qint32 id = CatalogueTreeModel::idOf(index);
     CatalogueItems& catalogue = items();
-    if (catalogue.isOpen(id))
+    if (shown().isOpen(id))
         return;
     {
         // Shut before anything is drawn: only the catalogue opens folders.
@@ -88,12 +89,12 @@ void TCatalogueTree::gateExpanded(const QModelIndex& index) {
     // An empty locked folder has nothing to show and asks nothing; it stays
     // shut so that what is later moved into it is not shown unasked.
     if (!catalogue.isLocked(id) || catalogue.records().hasChildren(id))
-        catalogue.openFolder(id);
+        shown().openFolder(id);
 }
 
 void TCatalogueTree::userCollapsed(const QModelIndex& index) {
     if (!following_)
-        items().closeFolder(CatalogueTreeModel::idOf(index));
+        shown().closeFolder(CatalogueTreeModel::idOf(index));
 }
 
 void TCatalogueTree::selectionMoved() {
@@ -101,11 +102,10 @@ void TCatalogueTree::selectionMoved() {
         return;
     const QModelIndex current = currentIndex();
     const bool chosen = current.isValid() && selectionModel()->isSelected(current);
-    CatalogueItems& catalogue = items();
-    if (catalogue.setCurrent(chosen ? CatalogueTreeModel::idOf(current) : 0))
+    if (shown().setCurrent(chosen ? CatalogueTreeModel::idOf(current) : 0))
         return;
     // An item inside a shut folder is not made current: the view goes back.
-    followCurrent(catalogue.current());
+    followCurrent(shown().current());
 }
 
 void TCatalogueTree::followOpened(qint32 folder) {
@@ -144,13 +144,13 @@ void TCatalogueTree::expandAll() {
     for (int row = 0; row < model_->rowCount(); ++row)
         top.push_back(CatalogueTreeModel::idOf(model_->index(row, 0)));
     for (const qint32 id : top)
-        items().openAll(id);
+        shown().openAll(id);
 }
 
 void TCatalogueTree::scrollTo(const QModelIndex& index, ScrollHint hint) {
     // The stock view opens the folders above the item innermost first and
     // unasked; here they open outermost first through the gate.
-    if (index.isValid() && !items().reveal(CatalogueTreeModel::idOf(index)))
+    if (index.isValid() && !shown().reveal(CatalogueTreeModel::idOf(index)))
         return;
     QTreeView::scrollTo(index, hint);
 }
@@ -174,7 +174,7 @@ void TCatalogueTree::keyPressEvent(QKeyEvent* event) {
         const QModelIndex current = currentIndex();
         if (current.isValid()) {
             scheduleDelayedItemsLayout();
-            items().openAll(CatalogueTreeModel::idOf(current));
+            shown().openAll(CatalogueTreeModel::idOf(current));
         }
         event->accept();
         return;

@@ -4,6 +4,7 @@
 #include <QTreeView>
 
 class CatalogueItems;
+class CatalogueView;
 class CatalogueTreeModel;
 class QMimeData;
 
@@ -11,7 +12,7 @@ class QMimeData;
 // are open and which item is current are the catalogue's; the view shows
 // them and hands the user's changes to it.
 //
-// A folder opens only through the catalogue's gate (CatalogueItems::openFolder,
+// A folder opens only through the catalogue's gate (CatalogueView::openFolder,
 // which asks for a locked folder's password), whichever way it is asked to
 // open: the expander, a double-click, the keys (Right, +, *), expandAll,
 // setExpanded, scrolling to an item inside it, a drop, a command.
@@ -24,9 +25,11 @@ public:
     explicit TCatalogueTree(QWidget* parent);
 
     // Puts the view over the catalogue's tree model, which outlives it.
-    void setCatalogue(CatalogueTreeModel* model);
+    // view: what the window shows of the model's items (open folders, current item).
+    void setCatalogue(CatalogueTreeModel* model, CatalogueView& view);
     CatalogueTreeModel* catalogueModel() const { return model_; }
     CatalogueItems& items() const;
+    CatalogueView& shown() const { return *shown_; }
 
     std::function<void(const QPoint&)> onDragOver;
     std::function<void(const QPoint&)> onDrop;
@@ -71,6 +74,7 @@ private:
     // leaves any other drag to the window.
     void takeOwnDrag(QDropEvent* event, const std::function<void(const QPoint&)>& handler);
 
+    CatalogueView* shown_ = nullptr;
     CatalogueTreeModel* model_ = nullptr;
     // Set while the view follows the catalogue, so its own signals are not handed back.
     bool following_ = false;

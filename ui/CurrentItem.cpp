@@ -1,6 +1,7 @@
 #include "ui/CurrentItem.h"
 
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueView.h"
 #include "ui/Catalogue.h"
 #include "ui/CommandContext.h"
 #include "ui/PageControl.h"
@@ -21,7 +22,7 @@ CurrentItem::CurrentItem(CommandContext& context, TPageControl* pages)
     : QObject(&context), context_(context), pages_(pages) {
     setObjectName(QStringLiteral("CurrentItem"));
     Catalogue& catalogue = *context.catalogue;
-    connect(&catalogue.items(), &CatalogueItems::currentChanged, this, &CurrentItem::changed);
+    connect(&catalogue.shown(), &CatalogueView::currentChanged, this, &CurrentItem::changed);
     for (const ListKind list : {ListKind::Bookmarks, ListKind::SearchResults}) {
         const QTreeView* view = catalogue.view(list);
         connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -53,7 +54,7 @@ const ListedItem* CurrentItem::selectedEntry(Tab tab) const {
 ActedOn CurrentItem::selected(Tab tab) const {
     const CatalogueItems& items = context_.catalogue->items();
     if (tab == Tab::Catalogue) {
-        const qint32 id = items.current();
+        const qint32 id = context_.catalogue->shown().current();
         return {tab, id, -1, id && items.isFolder(id)};
     }
     const ListedItem* entry = selectedEntry(tab);
@@ -107,7 +108,7 @@ void CurrentItem::ActivateCatalogueTab() {
     if (activeTab() == Tab::Catalogue)
         return;
     setActiveTab(Tab::Catalogue);
-    if (const qint32 id = context_.catalogue->items().current())
+    if (const qint32 id = context_.catalogue->shown().current())
         context_.viewer->ShowItem(id);
 }
 

@@ -3,6 +3,7 @@
 
 #include "catalogue/CatalogueItems.h"
 #include "catalogue/CatalogueTreeModel.h"
+#include "catalogue/CatalogueView.h"
 #include "catalogue/LongWork.h"
 #include "store/ItemRows.h"
 #include "ui/BookmarkCommands.h"
@@ -162,5 +163,5 @@ void FolderCommands::TreeView1DragDrop(const QPoint& pos) {
     // A move, not a change of selection: the dragged item stays current and
     // nothing is shown anew. The target opens through the gate; refused, it
     // stays shut and becomes current.
-    context_.catalogue->items().move(dragged.id, CatalogueTreeModel::idOf(at));
+    context_.catalogue->shown().move(dragged.id, CatalogueTreeModel::idOf(at));
 }

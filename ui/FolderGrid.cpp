@@ -1,13 +1,14 @@
 #include "ui/FolderGrid.h"
 
 #include "catalogue/CatalogueItems.h"
-#include "catalogue/LongWork.h"
+#include "catalogue/CatalogueSession.h"
+#include "catalogue/CatalogueView.h"
+#include "catalogue/ThumbnailSource.h"
 #include "ui/Catalogue.h"
 #include "ui/CommandContext.h"
 #include "ui/FolderGridModel.h"
 #include "ui/KindIcons.h"
 #include "ui/RunCommand.h"
-#include "ui/ThumbnailSource.h"
 #include "ui/TileDelegate.h"
 
 #include <algorithm>
@@ -31,8 +32,9 @@ constexpr int StalledRetryMs = 500;
 
 FolderGrid::FolderGrid(CommandContext& context, QScrollArea* pictures)
     : QListView(pictures->parentWidget()), context_(context), pictures_(pictures),
-      source_(new ThumbnailSource(*context.store, this)),
-      model_(new FolderGridModel(context.catalogue->items(), *source_, this)),
+      source_(&context.session->thumbnails()),
+      model_(new FolderGridModel(context.catalogue->items(), context.catalogue->shown(), *source_,
+                                 this)),
       delegate_(new TileDelegate(BoxSide, this)) {
     setObjectName(QStringLiteral("FolderGrid"));
     setModel(model_);
@@ -59,13 +61,10 @@ FolderGrid::FolderGrid(CommandContext& context, QScrollArea* pictures)
     connect(model_, &QAbstractItemModel::modelReset, this, &FolderGrid::ScheduleShowing);
     connect(model_, &QAbstractItemModel::rowsInserted, this, &FolderGrid::ScheduleShowing);
     connect(model_, &QAbstractItemModel::rowsRemoved, this, &FolderGrid::ScheduleShowing);
-    // Re-keying works on the file alone: no thumbnail is asked for meanwhile,
-    // and what shows is asked for again once the file is back.
-    connect(context.work, &LongWork::fileAway, this, [this] { source_->setFileAway(true); });
-    connect(context.work, &LongWork::fileBack, this, [this] {
-        source_->setFileAway(false);
-        ScheduleShowing();
-    });
+    // Re-keying works on the file alone: no thumbnail is asked for meanwhile
+    // (the session tells the source), and what shows is asked for again once
+    // the file is back.
+    connect(context.session, &CatalogueSession::storeBack, this, &FolderGrid::ScheduleShowing);
     // A busy file is asked again a moment later.
     connect(source_, &ThumbnailSource::stalled, this,
             [this] { QTimer::singleShot(StalledRetryMs, this, &FolderGrid::ScheduleShowing); });
@@ -105,7 +104,7 @@ void FolderGrid::ChooseTile(int row) {
         Catalogue& catalogue = *context_.catalogue;
         CatalogueItems& items = catalogue.items();
         // Into a folder through its gate, as every way in goes.
-        if (items.isFolder(id) && !items.openFolder(id))
+        if (items.isFolder(id) && !catalogue.shown().openFolder(id))
             return;
         catalogue.SelectCatalogueNode(id);
     });

@@ -1,12 +1,14 @@
 #include "ui/FolderGridModel.h"
 
 #include "catalogue/CatalogueItems.h"
-#include "ui/ThumbnailSource.h"
+#include "catalogue/CatalogueView.h"
+#include "catalogue/ThumbnailSource.h"
 
 #include <algorithm>
 
-FolderGridModel::FolderGridModel(CatalogueItems& items, ThumbnailSource& source, QObject* parent)
-    : QAbstractListModel(parent), items_(items), source_(source), pixmaps_(64) {
+FolderGridModel::FolderGridModel(CatalogueItems& items, CatalogueView& shown,
+                                 ThumbnailSource& source, QObject* parent)
+    : QAbstractListModel(parent), items_(items), shown_(shown), source_(source), pixmaps_(64) {
     setObjectName(QStringLiteral("FolderGridModel"));
     connect(&source, &ThumbnailSource::made, this, &FolderGridModel::thumbnailMade);
     connect(&source, &ThumbnailSource::tooLarge, this, &FolderGridModel::thumbnailTooLarge);
@@ -16,8 +18,8 @@ FolderGridModel::FolderGridModel(CatalogueItems& items, ThumbnailSource& source,
     connect(&items, &CatalogueItems::removed, this, again);
     connect(&items, &CatalogueItems::moved, this, again);
     connect(&items, &CatalogueItems::reordered, this, again);
-    connect(&items, &CatalogueItems::folderOpened, this, again);
-    connect(&items, &CatalogueItems::folderClosed, this, again);
+    connect(&shown, &CatalogueView::folderOpened, this, again);
+    connect(&shown, &CatalogueView::folderClosed, this, again);
     connect(&items, &CatalogueItems::changed, this, &FolderGridModel::itemChanged);
     connect(&items, &CatalogueItems::pictureReplaced, this, [this](qint32 id) {
         pixmaps_.remove(id);
@@ -55,7 +57,7 @@ void FolderGridModel::refresh() {
     // The gate's rule is the tree's: a locked folder's items show once it is
     // open there, and go when it shuts.
     shut_ = folder_ && items_.contains(folder_) && items_.isLocked(folder_) &&
-            !(items_.isShown(folder_) && items_.isOpen(folder_));
+            !(shown_.isShown(folder_) && shown_.isOpen(folder_));
     if (folder_ && !items_.contains(folder_))
         folder_ = 0;
     std::vector<qint32> ids = listing();

@@ -8,6 +8,7 @@
 #include <vector>
 
 class CatalogueItems;
+class CatalogueView;
 class ThumbnailSource;
 
 // The items of one folder as the grid shows them: sub-folders first, in the
@@ -22,7 +23,8 @@ public:
     enum Role { KindRole = Qt::UserRole + 1, StateRole, ThumbnailRole, IdRole };
     enum TileState { Folder, Waiting, Shown, Failed, TooLarge };
 
-    FolderGridModel(CatalogueItems& items, ThumbnailSource& source, QObject* parent = nullptr);
+    FolderGridModel(CatalogueItems& items, CatalogueView& shown, ThumbnailSource& source,
+                    QObject* parent = nullptr);
 
     // The folder shown; 0 for none.
     void setFolder(qint32 folder);
@@ -60,6 +62,7 @@ private:
     std::vector<qint32> listing() const;
 
     CatalogueItems& items_;
+    CatalogueView& shown_;
     ThumbnailSource& source_;
     qint32 folder_ = 0;
     bool shut_ = false;

@@ -1,12 +1,13 @@
 #include "ui/FullScreen.h"
 
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueView.h"
+#include "catalogue/FolderPictures.h"
 #include "ui/Catalogue.h"
 #include "ui/CatalogueTreeView.h"
 #include "ui/CommandActions.h"
 #include "ui/CommandContext.h"
 #include "ui/CurrentItem.h"
-#include "ui/FolderPictures.h"
 #include "ui/MainControls.h"
 #include "ui/PictureSteps.h"
 #include "ui/PictureView.h"
@@ -83,7 +84,8 @@ void FullScreen::EnterOnFolder(qint32 folder) {
     CatalogueItems& items = catalogue.items();
     // A locked folder's pictures show once it is open; nothing asks here.
     std::vector<qint32> pictures;
-    if ((!items.isLocked(folder) || items.isOpen(folder)) && OpenToView(catalogue, folder))
+    if ((!items.isLocked(folder) || catalogue.shown().isOpen(folder)) &&
+        OpenToView(catalogue.shown(), folder))
         pictures = items.picturesOf(folder);
     if (pictures.empty()) {
         if (context_.status)
@@ -94,7 +96,7 @@ void FullScreen::EnterOnFolder(qint32 folder) {
     // so on the black screen.
     Begin();
     context_.catalogue->SelectCatalogueNode(pictures.front());
-    if (items.current() != pictures.front())
+    if (catalogue.shown().current() != pictures.front())
         Leave();
 }
 

@@ -4,7 +4,11 @@
 #include "ui/ImportCommands.h"
 
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueSession.h"
+#include "catalogue/CatalogueView.h"
+#include "catalogue/ImportEngine.h"
 #include "catalogue/LongWork.h"
+#include "catalogue/ThumbnailSource.h"
 #include "store/ImportFolder.h"
 #include "store/StoreError.h"
 #include "ui/AviUnit.h"
@@ -15,12 +19,10 @@
 #include "ui/CopyAnimation.h"
 #include "ui/CurrentItem.h"
 #include "ui/FolderGrid.h"
-#include "ui/ImportEngine.h"
 #include "ui/ImportFolderDialog.h"
 #include "ui/OpenPictureDialog.h"
 #include "ui/Prompts.h"
 #include "ui/RunCommand.h"
-#include "ui/ThumbnailSource.h"
 #include "ui/WorkProgress.h"
 
 #include <exception>
@@ -76,7 +78,7 @@ std::optional<qint32> ReceivingFolder(CommandContext& context, const QString& me
 // stayed shut.
 bool SelectFolder(CommandContext& context, qint32 folder) {
     context.catalogue->SelectCatalogueNode(folder);
-    return context.catalogue->items().current() == folder;
+    return context.catalogue->shown().current() == folder;
 }
 
 // The next import of files from outside finds the folder again, also after
@@ -110,10 +112,11 @@ public:
         QObject::connect(AviForm->Button1, &QPushButton::clicked, run,
                          [&context] { context.work->cancel(); });
         context.work->start(
-            [run, work = std::move(work)](Database& store, const std::atomic<bool>& cancelled) {
+            [run, work = std::move(work), betweenFiles = context.session->betweenImportFiles()](
+                Database& store, const std::atomic<bool>& cancelled) {
                 // Made on the worker: what it says is posted to the window, in
                 // order, each call whole (nothing shared with the worker after).
-                ImportEngine engine(store);
+                ImportEngine engine(store, betweenFiles);
                 engine.stopWith(&cancelled);
                 const auto toWindow = [run](auto call) {
                     QMetaObject::invokeMethod(run, std::move(call), Qt::QueuedConnection);
@@ -210,7 +213,7 @@ void ImportCommands::AddPicMenuClick() {
     KeepReceivingFolder(context_, *folder);
     EngineRun::Start(
         context_, QStringLiteral("正在添加图片,请等待..."),
-        [folder = *folder, files](ImportEngine& engine) { engine.AddFiles(folder, files); },
+        [folder = *folder, files](ImportEngine& engine) { engine.addFiles(folder, files); },
         [this](std::exception_ptr failure, std::optional<qint32> last) {
             // Selecting may ask for a locked folder's password: the progress
             // dialog has gone by then, so the question is not taken for a stuck import.
@@ -247,7 +250,7 @@ void ImportCommands::InFolderMenuClick() {
     EngineRun::Start(
         context_, QStringLiteral("正在导入图片,请等待..."),
         [folder = *folder, chosen](ImportEngine& engine) {
-            engine.ImportDirectory(folder, chosen);
+            engine.importDirectory(folder, chosen);
         },
         [this](std::exception_ptr failure, std::optional<qint32>) {
             if (!failure) {
@@ -274,7 +277,7 @@ void ImportCommands::AddDroppedInto(qint32 folder, const QList<QByteArray>& path
     KeepReceivingFolder(context_, folder);
     EngineRun::Start(
         context_, QStringLiteral("正在添加图片,请等待..."),
-        [folder, paths](ImportEngine& engine) { engine.AddDropped(folder, paths); },
+        [folder, paths](ImportEngine& engine) { engine.addDropped(folder, paths); },
         [this](std::exception_ptr failure, std::optional<qint32>) { FinishImport(failure); });
 }
 
@@ -325,7 +328,8 @@ std::optional<qint32> ImportCommands::HandedFilesFolder() {
         Prompts::Box(context_.window, Prompts::BoxKind::Warning, NoFolderToAdd);
         return std::nullopt;
     }
-    TImportFolderDialog dialog(context_.catalogue->model(), context_.window);
+    TImportFolderDialog dialog(context_.catalogue->model(), context_.catalogue->shown(),
+                               context_.window);
     if (Prompts::Exec(dialog) != QDialog::Accepted)
         return std::nullopt;
     const qint32 chosen = dialog.chosenFolder();

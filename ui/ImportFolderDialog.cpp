@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueItems.h"
 #include "catalogue/CatalogueTreeModel.h"
+#include "catalogue/CatalogueView.h"
 #include "catalogue/ItemRoles.h"
 #include "ui/KindIcons.h"
 
@@ -41,8 +42,10 @@ private:
 
 } // namespace
 
-TImportFolderDialog::TImportFolderDialog(CatalogueTreeModel& catalogue, QWidget* parent)
-    : QDialog(parent), catalogue_(catalogue), folders_(new FoldersOnly(catalogue, this)) {
+TImportFolderDialog::TImportFolderDialog(CatalogueTreeModel& catalogue, CatalogueView& shown,
+                                         QWidget* parent)
+    : QDialog(parent), catalogue_(catalogue), shown_(shown),
+      folders_(new FoldersOnly(catalogue, this)) {
     setObjectName(QStringLiteral("ImportFolderDialog"));
     setWindowTitle(QStringLiteral("选择导入的目录"));
     resize(320, 400);
@@ -68,7 +71,7 @@ TImportFolderDialog::TImportFolderDialog(CatalogueTreeModel& catalogue, QWidget*
     layout->addWidget(Buttons);
 
     connect(FolderTree, &QTreeView::expanded, this, &TImportFolderDialog::gateExpanded);
-    connect(&catalogue.items(), &CatalogueItems::folderOpened, this, [this](qint32 folder) {
+    connect(&shown, &CatalogueView::folderOpened, this, [this](qint32 folder) {
         const QModelIndex at = indexOf(folder);
         if (at.isValid() && !FolderTree->isExpanded(at)) {
             const QScopedValueRollback quiet(following_, true);
@@ -94,14 +97,13 @@ void TImportFolderDialog::gateExpanded(const QModelIndex& index) {
     if (following_)
         return;
     const qint32 id = CatalogueTreeModel::idOf(folders_->mapToSource(index));
-    CatalogueItems& items = catalogue_.items();
-    if (items.isOpen(id))
+    if (shown_.isOpen(id))
         return;
     {
         const QScopedValueRollback quiet(following_, true);
         FolderTree->collapse(index);
     }
-    if (items.openFolder(id)) {
+    if (shown_.openFolder(id)) {
         const QScopedValueRollback quiet(following_, true);
         FolderTree->expand(index);
     }

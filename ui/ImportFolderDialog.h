@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class CatalogueTreeModel;
+class CatalogueView;
 class QDialogButtonBox;
 class QSortFilterProxyModel;
 class QTreeView;
@@ -13,7 +14,8 @@ class QTreeView;
 // so a locked one shows what it holds after its password.
 class TImportFolderDialog : public QDialog {
 public:
-    TImportFolderDialog(CatalogueTreeModel& catalogue, QWidget* parent);
+    // shown: the window's view of the catalogue, whose gate opens folders.
+    TImportFolderDialog(CatalogueTreeModel& catalogue, CatalogueView& shown, QWidget* parent);
 
     // The folder chosen; 0 when none.
     qint32 chosenFolder() const;
@@ -27,6 +29,7 @@ private:
     void gateExpanded(const QModelIndex& index);
 
     CatalogueTreeModel& catalogue_;
+    CatalogueView& shown_;
     QSortFilterProxyModel* folders_;
     bool following_ = false;
 };

@@ -1,6 +1,7 @@
 #include "ui/LockCommands.h"
 
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueView.h"
 #include "store/StoredPassword.h"
 #include "ui/Catalogue.h"
 #include "ui/CommandActions.h"
@@ -17,7 +18,7 @@
 
 LockCommands::LockCommands(CommandContext& context) : QObject(&context), context_(context) {
     setObjectName(QStringLiteral("LockCommands"));
-    context.catalogue->items().askPassword = [this](qint32 folder) {
+    context.catalogue->shown().askPassword = [this](qint32 folder) {
         bool allowed = false;
         RunCommand(context_.window, [&] { allowed = TreeView1Expanding(folder); });
         return allowed;

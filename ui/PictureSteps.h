@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/FolderPictures.h"
+#include "catalogue/FolderPictures.h"
 
 #include <QObject>
 

@@ -48,8 +48,9 @@ QString TForm1::DefaultDatabasePath() {
     return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("show.mdb"));
 }
 
-TForm1::TForm1(const QString& databasePath, QWidget* parent)
-    : QMainWindow(parent), DatabasePath(databasePath), ui_(std::make_unique<MainControls>()) {
+TForm1::TForm1(const QString& databasePath, SessionOptions options, QWidget* parent)
+    : QMainWindow(parent), session_(new CatalogueSession(databasePath, std::move(options))),
+      ui_(std::make_unique<MainControls>()) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QStringLiteral("Vorlamo"));
     setWindowIcon(WindowIcon());
@@ -62,6 +63,8 @@ TForm1::TForm1(const QString& databasePath, QWidget* parent)
     ConnectHandlers();
     PlaceOnScreen(*this, QSize(761, 530));
     ui_->TreeView1->setFocus();
+    // Children go in the order they came: the session after the rest.
+    session_->setParent(this);
 }
 
 TForm1::~TForm1() {
@@ -70,8 +73,9 @@ TForm1::~TForm1() {
 
 void TForm1::BuildSubsystems() {
     context_ = new CommandContext(this);
-    context_->store = &ADOConnection1;
-    context_->work = new LongWork(ADOConnection1, context_);
+    context_->session = session_;
+    context_->store = &session_->store();
+    context_->work = &session_->work();
     context_->status = status_ = new StatusPanels(statusBar());
     context_->viewer = viewer_ =
         new ViewerCommands(*context_, ui_->ScrollBox1, ui_->Image1, ui_->Image2, ui_->Memo1);
@@ -88,10 +92,11 @@ void TForm1::BuildSubsystems() {
     folders_ = new FolderCommands(*context_, *bookmarks_);
     import_ = new ImportCommands(*context_);
     windowCommands_ = new WindowCommands(*context_, *ui_, *folders_, *bookmarks_);
-    steps_ =
-        new PictureSteps(*context_, TreePictureNeighbour(*catalogue_), TreeSelectItem(*catalogue_),
-                         ListedPictureNeighbour(*catalogue_),
-                         [this](ListKind list, int row) { bookmarks_->StepToListed(list, row); });
+    steps_ = new PictureSteps(
+        *context_, TreePictureNeighbour(catalogue_->items()),
+        [this](qint32 id) { catalogue_->SelectCatalogueNode(id); },
+        ListedPictureNeighbour(catalogue_->shown()),
+        [this](ListKind list, int row) { bookmarks_->StepToListed(list, row); });
     steps_->TakePageKeys({ui_->TreeView1, ui_->ScrollBox1});
     fullScreen_ = new FullScreen(*context_, this, *ui_, *steps_);
     context_->grid = new FolderGrid(*context_, ui_->ScrollBox1);

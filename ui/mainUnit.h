@@ -1,7 +1,6 @@
 #pragma once
 
-#include "store/CatalogueUnlock.h"
-#include "store/Database.h"
+#include "catalogue/CatalogueSession.h"
 
 #include <memory>
 #include <QMainWindow>
@@ -33,7 +32,8 @@ class TForm1 : public QMainWindow {
     Q_OBJECT
 public:
     // databasePath: the show.mdb to open; by default the one beside the program.
-    explicit TForm1(const QString& databasePath = DefaultDatabasePath(), QWidget* parent = nullptr);
+    explicit TForm1(const QString& databasePath = DefaultDatabasePath(),
+                    SessionOptions options = {}, QWidget* parent = nullptr);
     ~TForm1() override;
 
     static QString DefaultDatabasePath();
@@ -42,7 +42,7 @@ public:
     // ends without showing the window.
     bool FormCreate();
     // Whether the window has its catalogue (and so this process holds it).
-    bool HoldsCatalogue() const { return ADOConnection1.isOpen(); }
+    bool HoldsCatalogue() const { return session_->isOpen(); }
     // Whether the program may end now; asks when ending would lose a picture.
     bool FormCloseQuery();
     void FormDestroy();
@@ -81,10 +81,10 @@ private:
     void BuildSubsystems();
     void ConnectHandlers();
 
-    Database ADOConnection1;
-    const QString DatabasePath;
-    // Which key opens the file, the sign-in and the password's changes.
-    CatalogueUnlock unlock_{ADOConnection1};
+    // The open catalogue: its file, connections, long work, thumbnails and
+    // items. The window's last child, so that it goes after every part of
+    // the window that uses it.
+    CatalogueSession* session_;
     std::unique_ptr<MainControls> ui_;
 
     // Owned by the window as its children.

@@ -28,7 +28,8 @@ static void TranslateToolkit() {
 }
 Q_COREAPP_STARTUP_FUNCTION(TranslateToolkit)
 
-MainWindow::MainWindow(const QString& path) : form_(std::make_unique<TForm1>(path)) {}
+MainWindow::MainWindow(const QString& path, SessionOptions options)
+    : form_(std::make_unique<TForm1>(path, std::move(options))) {}
 
 MainWindow::~MainWindow() = default;
 

@@ -30,7 +30,7 @@ class WindowCommands;
 class MainWindow {
 public:
     // Makes the window over the show.mdb at path; it is not started yet.
-    explicit MainWindow(const QString& path);
+    explicit MainWindow(const QString& path, SessionOptions options = {});
     ~MainWindow();
 
     // Start-up as the program runs it (the sign-in included); whether it admitted the user.

@@ -1,6 +1,7 @@
 #include "Nodes.h"
 
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/CatalogueTreeModel.h"
 #include "catalogue/ItemRoles.h"
 
@@ -111,8 +112,8 @@ char* toString(const Node& node) {
 CatalogueItems& ItemsOf(const QTreeView* view) {
     if (auto* model = qobject_cast<const CatalogueTreeModel*>(view->model()))
         return model->items();
-    if (auto* items = view->window()->findChild<CatalogueItems*>())
-        return *items;
+    if (auto* session = view->window()->findChild<CatalogueSession*>())
+        return session->items();
     qFatal("the list %s has no catalogue in its window", qPrintable(view->objectName()));
 }
 

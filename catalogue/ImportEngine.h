@@ -36,20 +36,28 @@ struct ImportedItem {
 class ImportEngine : public QObject {
     Q_OBJECT
 public:
-    explicit ImportEngine(Database& store, QObject* parent = nullptr);
-    ImportEngine(Database& store, const DirectoryListing& listing, QObject* parent = nullptr);
+    // Called on the engine's thread between two files, before it looks for
+    // Cancel, with the number of items reported so far. Tests hold a run on
+    // the worker there, so that the window's Cancel falls where they want it
+    // whatever the threads' timing; the program gives none.
+    using BetweenFiles = std::function<void(int reported)>;
+
+    explicit ImportEngine(Database& store, BetweenFiles betweenFiles = {},
+                          QObject* parent = nullptr);
+    ImportEngine(Database& store, const DirectoryListing& listing, BetweenFiles betweenFiles = {},
+                 QObject* parent = nullptr);
 
     // Each runs to its end before it returns, and ends with finished(); by
     // then every item it reported and did not withdraw is in the file.
     // Files chosen in the file dialog: every one, its note its path.
-    void AddFiles(qint32 folderId, const QStringList& paths);
+    void addFiles(qint32 folderId, const QStringList& paths);
     // Files dropped on the window, by the bytes of their paths: JPEG and BMP
     // by name, their notes their paths.
-    void AddDropped(qint32 folderId, const QList<QByteArray>& paths);
+    void addDropped(qint32 folderId, const QList<QByteArray>& paths);
     // The directory at path and its subdirectories, files first: a folder for
     // every directory with a picture of its own, notes the file names. Each
     // directory is entered once, however many links lead to it.
-    void ImportDirectory(qint32 folderId, const QString& path);
+    void importDirectory(qint32 folderId, const QString& path);
 
     // Stops the run before the next file.
     void cancel() { cancelled_ = true; }
@@ -65,16 +73,10 @@ public:
     // The bounds of a group of rows committed together (tests).
     void setGroupBounds(GroupedCommit::Bounds bounds) { group_.setBounds(bounds); }
 
-    // Called on the engine's thread between two files, before it looks for
-    // Cancel, with the number of items reported so far; null in the program.
-    // Tests hold a run on the worker there, so that the window's Cancel falls
-    // where they want it whatever the threads' timing.
-    static std::function<void(int reported)>& BetweenFilesForTests();
-
     // A picture's item name: its file name without the last four characters.
-    static QString ItemName(const QString& fileName);
+    static QString itemName(const QString& fileName);
     // Directory import and drops take JPEG and BMP files only, told by name.
-    static bool IsAcceptedPicture(const QString& fileName);
+    static bool isAcceptedPicture(const QString& fileName);
 
 signals:
     // The file about to be read (the latest one when several started since
@@ -96,21 +98,22 @@ private:
         QString note;
     };
 
-    template <class Work> void Run(Work&& work);
+    template <class Work> void run(Work&& work);
     // Between two entries: commits a group that is due, and reports the file
     // when a look is due. True once cancelled.
-    bool Cancelled();
-    void Starting(const QString& fileName);
-    void CommitGroup();
-    void WithdrawGroup();
-    void Added(const ImportedItem& item, const QString& shown, qint64 bytes);
-    qint32 AddFolder(qint32 parentId, const QString& name, const QString& shown);
-    void AddPicture(qint32 parentId, const QString& name, const QString& text,
+    bool stopAsked();
+    void starting(const QString& fileName);
+    void commitGroup();
+    void withdrawGroup();
+    void added(const ImportedItem& item, const QString& shown, qint64 bytes);
+    qint32 addFolder(qint32 parentId, const QString& name, const QString& shown);
+    void addPicture(qint32 parentId, const QString& name, const QString& text,
                     const PictureSource& source);
-    void WalkDirectory(qint32 targetId, const QByteArray& path, DirectoriesEntered& entered);
+    void walkDirectory(qint32 targetId, const QByteArray& path, DirectoriesEntered& entered);
 
     Database& store_;
     const DirectoryListing& listing_;
+    const BetweenFiles betweenFiles_;
     GroupedCommit group_;
     std::atomic<bool> cancelled_ = false;
     const std::atomic<bool>* stopFlag_ = nullptr;

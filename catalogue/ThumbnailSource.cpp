@@ -1,10 +1,10 @@
-#include "ui/ThumbnailSource.h"
+#include "catalogue/ThumbnailSource.h"
 
 #include <algorithm>
 #include <chrono>
 #include <future>
 #include <QThread>
-#include <thread>
+#include <stdexcept>
 
 #include "picture/DecodeBudget.h"
 
@@ -67,7 +67,6 @@ struct ThumbnailSource::Making {
     qint64 length = 0; // of the picture's bytes it is made from
     qint64 work = 0;
     std::future<Made> made;
-    std::thread thread; // the one it is made on
 };
 
 int ThumbnailSource::MadeAtOnce() {
@@ -75,7 +74,7 @@ int ThumbnailSource::MadeAtOnce() {
 }
 
 ThumbnailSource::ThumbnailSource(const Database& main, QObject* parent)
-    : QObject(parent), main_(main), shared_(std::make_shared<Shared>()),
+    : QObject(parent), main_(main), shared_(std::make_shared<Shared>()), pool_(MadeAtOnce()),
       worker_(QStringLiteral("ThumbnailSource")) {
     setObjectName(QStringLiteral("ThumbnailSource"));
 }
@@ -95,6 +94,9 @@ ThumbnailSource::~ThumbnailSource() {
         shared_->someMade.notify_all();
     }
     worker_.stop();
+    // Every decode still running is stopped at its next step; Qt's BMP reader
+    // and the shrinking have no steps, and those are not waited for long.
+    pool_.stop(StopWait);
 }
 
 int ThumbnailSource::StoppedShort() {
@@ -269,7 +271,6 @@ void ThumbnailSource::work() {
                 Making made = std::move(*first);
                 making.erase(first);
                 held -= made.work;
-                made.thread.join();
                 finish(made);
             }
         } catch (const std::exception&) {
@@ -330,8 +331,10 @@ ThumbnailSource::Making ThumbnailSource::start(Read&& read) {
     const DecodeBudget budget(std::shared_ptr<const std::atomic<bool>>(shared_, &shared_->stop),
                               DecodeBudget::Clock::now() + std::chrono::milliseconds(budget_));
     // Holds nothing of this object: it may be left to end after this is gone.
-    making.thread = std::thread([shared = shared_, budget, promise = std::move(promise),
-                                 picture = std::move(read.picture)]() mutable {
+    // A task the pool drops unstarted breaks its promise, which tells the
+    // worker as a made one does.
+    auto task = [shared = shared_, budget, promise = std::move(promise),
+                 picture = std::move(read.picture)]() mutable {
         try {
             promise.set_value(MakeFrom(picture.bytes, picture.ext, budget, shared->stop));
         } catch (...) {
@@ -339,7 +342,12 @@ ThumbnailSource::Making ThumbnailSource::start(Read&& read) {
         }
         const std::lock_guard lock(shared->madeMutex);
         shared->someMade.notify_all();
-    });
+    };
+    // The pool's threads outlive the task; the function it is given is
+    // copyable, the promise is not.
+    auto held = std::make_shared<decltype(task)>(std::move(task));
+    if (!pool_.run([held] { (*held)(); }))
+        throw std::runtime_error("the thumbnails' threads are stopping");
     return making;
 }
 
@@ -359,15 +367,9 @@ std::optional<std::size_t> ThumbnailSource::firstMade(std::deque<Making>& making
 }
 
 void ThumbnailSource::LetGo(std::deque<Making>& making) {
-    // The stop flag is set: every decode ends at its next step. Qt's BMP
-    // reader and the shrinking have no steps; those are not waited for long.
-    const auto until = std::chrono::steady_clock::now() + StopWait;
-    for (Making& each : making) {
-        if (each.made.wait_until(until) == std::future_status::ready)
-            each.thread.join();
-        else
-            each.thread.detach();
-    }
+    // The stop flag is set: what runs ends on the pool, which the source
+    // waits for as it goes; what waits there is dropped.
+    pool_.cancel();
     making.clear();
 }
 

@@ -1,14 +1,13 @@
-#include "ui/FolderPictures.h"
+#include "catalogue/FolderPictures.h"
 
 #include "catalogue/CatalogueItems.h"
-#include "ui/Catalogue.h"
+#include "catalogue/CatalogueView.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-PictureNeighbour TreePictureNeighbour(const Catalogue& catalogue) {
-    return [&catalogue](qint32 currentId, int step) -> std::optional<qint32> {
-        CatalogueItems& items = catalogue.items();
+PictureNeighbour TreePictureNeighbour(CatalogueItems& items) {
+    return [&items](qint32 currentId, int step) -> std::optional<qint32> {
         if (!items.contains(currentId) || items.isFolder(currentId) || step == 0)
             return std::nullopt;
         const std::vector<qint32> pictures = items.picturesOf(items.parentOf(currentId));
@@ -22,21 +21,17 @@ PictureNeighbour TreePictureNeighbour(const Catalogue& catalogue) {
     };
 }
 
-SelectItem TreeSelectItem(Catalogue& catalogue) {
-    return [&catalogue](qint32 id) { catalogue.SelectCatalogueNode(id); };
-}
-
-bool OpenToView(const Catalogue& catalogue, qint32 id) {
-    const CatalogueItems& items = catalogue.items();
+bool OpenToView(const CatalogueView& shown, qint32 id) {
+    const CatalogueItems& items = shown.items();
     for (qint32 at = items.lockAbove(id); at; at = items.lockAbove(at))
-        if (!items.isOpen(at))
+        if (!shown.isOpen(at))
             return false;
     return true;
 }
 
-ListedNeighbour ListedPictureNeighbour(const Catalogue& catalogue) {
-    return [&catalogue](ListKind list, int row, int step) -> std::optional<int> {
-        const CatalogueItems& items = catalogue.items();
+ListedNeighbour ListedPictureNeighbour(CatalogueView& shown) {
+    return [&shown](ListKind list, int row, int step) -> std::optional<int> {
+        CatalogueItems& items = shown.items();
         const std::vector<ListedItem>& entries = items.listed(list);
         const int count = int(entries.size());
         if (step == 0 || row < 0 || row >= count)
@@ -45,7 +40,7 @@ ListedNeighbour ListedPictureNeighbour(const Catalogue& catalogue) {
         int left = std::abs(step);
         for (int at = row + direction; at >= 0 && at < count; at += direction) {
             const qint32 id = items.itemOf(entries[size_t(at)]);
-            if (!id || !items.contains(id) || items.isFolder(id) || !OpenToView(catalogue, id))
+            if (!id || !items.contains(id) || items.isFolder(id) || !OpenToView(shown, id))
                 continue;
             if (--left == 0)
                 return at;

@@ -1,6 +1,5 @@
 // Start-up and shut-down of the main window, and the sign-in.
-#include "catalogue/LongWork.h"
-#include "store/CatalogueUnlock.h"
+#include "catalogue/CatalogueSession.h"
 #include "store/StoreError.h"
 #include "ui/Catalogue.h"
 #include "ui/CommandContext.h"
@@ -41,12 +40,12 @@ bool TForm1::FormCreate() {
         return false;
     } catch (const std::exception& e) {
         // The password could not be checked: nothing may be opened unchecked.
-        ADOConnection1.close();
+        session_->close();
         Prompts::ErrorBox(this, QString::fromUtf8(e.what()));
         return true;
     }
     if (!admitted) {
-        ADOConnection1.close();
+        session_->close();
         return false;
     }
     RunCommand(this, [this] {
@@ -69,20 +68,18 @@ bool TForm1::FormCloseQuery() {
 
 void TForm1::FormDestroy() {
     // Work on the worker stops first and commits what stands.
-    if (context_ && context_->work)
-        context_->work->finish();
-    ADOConnection1.close();
+    session_->close();
     setAcceptDrops(false);
 }
 
 void TForm1::OpenDatabase() {
-    unlock_.open(DatabasePath, Database::Opener::Program);
+    session_->open();
 }
 
 // One attempt and no message, as for any sign-in. For a file keyed from the
 // program password the password typed is the key.
 bool TForm1::SignIn() {
-    if (!unlock_.passwordRequired())
+    if (!session_->passwordRequired())
         return true;
     TLogonForm form(this);
     form.setWindowTitle(QStringLiteral("登陆"));
@@ -92,7 +89,7 @@ bool TForm1::SignIn() {
         return false;
     // Deriving a file's key takes a moment.
     std::optional<WaitCursor> wait;
-    if (unlock_.keyedFile() && !typed.text().isEmpty())
+    if (session_->keyedFile() && !typed.text().isEmpty())
         wait.emplace();
-    return unlock_.unlock(typed.text());
+    return session_->unlock(typed.text());
 }

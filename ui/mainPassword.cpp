@@ -1,6 +1,5 @@
 // Setting, changing and removing the program password.
-#include "catalogue/LongWork.h"
-#include "store/CatalogueUnlock.h"
+#include "catalogue/CatalogueSession.h"
 #include "ui/CommandContext.h"
 #include "ui/mainUnit.h"
 #include "ui/PasswordBox.h"
@@ -13,7 +12,7 @@
 #include <QPointer>
 
 void TForm1::PassMenuClick() {
-    if (!ADOConnection1.isOpen() || context_->work->busy())
+    if (!session_->isOpen() || session_->work().busy())
         return;
     std::shared_ptr<const TakenPassword> oldPassword;
     std::shared_ptr<const TakenPassword> newPassword;
@@ -32,46 +31,43 @@ void TForm1::PassMenuClick() {
             return;
         }
     }
-    // On the worker, with its own connection as the only one on the file:
-    // the window's is closed until the work is done, and the window takes
-    // no input meanwhile.
+    // A job of the session, alone on the file: the window's connection is
+    // closed until it is done, and the window takes no input meanwhile.
     auto progress = std::make_shared<RekeyProgress>(this);
     auto wait = std::make_shared<WaitCursor>();
-    connect(progress.get(), &RekeyProgress::cancelRequested, context_->work, &LongWork::cancel);
-    auto change = std::make_shared<CatalogueUnlock::Change>();
+    LongWork& work = session_->work();
+    connect(progress.get(), &RekeyProgress::cancelRequested, &work, &LongWork::cancel);
     QPointer<RekeyProgress> reporter(progress.get());
-    context_->work->startAlone(
-        [oldPassword, newPassword, change, reporter](Database& store,
-                                                     const std::atomic<bool>& cancelled) {
-            // Only a step the dialog shows goes over to the window.
-            int shown = -1;
-            const auto report = [&](qint64 written, qint64 total) {
-                const int step = total > 0 ? int(written * 1000 / total) : 0;
-                if (step == shown)
-                    return;
-                shown = step;
-                QMetaObject::invokeMethod(
-                    reporter,
-                    [reporter, written, total] {
-                        if (reporter)
-                            reporter->report(written, total);
-                    },
-                    Qt::QueuedConnection);
-            };
-            *change = CatalogueUnlock::ChangePassword(store, oldPassword->text(),
-                                                      newPassword->text(), report, &cancelled);
-        },
-        [this, progress, wait, change](std::exception_ptr failure) mutable {
+    // Only a step the dialog shows goes over to the window.
+    auto shown = std::make_shared<int>(-1);
+    const auto report = [reporter, shown](qint64 written, qint64 total) {
+        const int step = total > 0 ? int(written * 1000 / total) : 0;
+        if (step == *shown)
+            return;
+        *shown = step;
+        QMetaObject::invokeMethod(
+            reporter,
+            [reporter, written, total] {
+                if (reporter)
+                    reporter->report(written, total);
+            },
+            Qt::QueuedConnection);
+    };
+    // The passwords' text, wiped with the boxes' copies once the job lets go.
+    session_->changePassword(
+        CatalogueSession::Secret(oldPassword, &oldPassword->text()),
+        CatalogueSession::Secret(newPassword, &newPassword->text()), report,
+        [this, progress, wait](std::exception_ptr failure, CatalogueUnlock::Change change) mutable {
             progress.reset();
             wait.reset();
             RunCommand(this, [&] {
                 if (failure)
                     std::rethrow_exception(failure);
-                if (*change == CatalogueUnlock::Change::WrongPassword) {
+                if (change == CatalogueUnlock::Change::WrongPassword) {
                     Prompts::Box(this, Prompts::BoxKind::Error, QStringLiteral("密码不正确!"));
                     return;
                 }
-                if (*change == CatalogueUnlock::Change::Cancelled)
+                if (change == CatalogueUnlock::Change::Cancelled)
                     return; // the old password stays, as the file does
                 Prompts::Box(this, Prompts::BoxKind::Information, QStringLiteral("密码修改成功!"));
             });

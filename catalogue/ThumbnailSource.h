@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/FixedPool.h"
 #include "catalogue/WorkerThread.h"
 
 #include <atomic>
@@ -16,10 +17,10 @@
 class CatalogueKey;
 class Database;
 
-// Thumbnails for the grid, on a thread of its own with its own connection to
-// the catalogue file: the kept one when there is one, else made from the
-// picture's bytes and kept. The window never waits on it, and it never waits
-// on the window's long work beyond the file's short write locks.
+// Thumbnails for the grid: the kept one when there is one, else made from
+// the picture's bytes and kept. Read and kept on a thread of its own with its
+// own connection to the catalogue file, made on a fixed pool of threads. The window never waits on
+// it, and it never waits on the window's long work beyond the file's short write locks.
 class ThumbnailSource : public QObject {
     Q_OBJECT
 public:
@@ -85,9 +86,9 @@ private:
     std::optional<std::size_t> firstMade(std::deque<Making>& making);
     // Keeps a made thumbnail and tells it.
     void finish(Making& making);
-    // This is going: each decode still running is stopped, waited for a
-    // moment, else left to end on its own.
-    static void LetGo(std::deque<Making>& making);
+    // This is going: what waits on the pool is dropped, what runs there
+    // stops at its next step.
+    void LetGo(std::deque<Making>& making);
     // Both under mutex_: the key for the worker's connection (false when the
     // window's is closed), and starting the worker unless it runs.
     bool takeKey();
@@ -112,6 +113,9 @@ private:
     // What the threads making thumbnails share with the worker; they may
     // outlive this.
     std::shared_ptr<Shared> shared_;
+    // The threads the thumbnails are made on, MadeAtOnce() of them; stopped
+    // after the worker, which gives them their work.
+    FixedPool pool_;
     // Its thread and connection; stopped first when this goes.
     WorkerThread worker_;
 };

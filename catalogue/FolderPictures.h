@@ -6,7 +6,8 @@
 #include <optional>
 #include <QtGlobal>
 
-class Catalogue;
+class CatalogueItems;
+class CatalogueView;
 
 // The picture step places after a picture (before it for a negative step)
 // among the pictures of the same folder, in the catalogue's order; folders,
@@ -24,9 +25,9 @@ using ListedNeighbour = std::function<std::optional<int>(ListKind list, int row,
 // Selects a row of a list, which shows its item; never asks for a password.
 using SelectListed = std::function<void(ListKind list, int row)>;
 
-// Over the catalogue's items.
-PictureNeighbour TreePictureNeighbour(const Catalogue& catalogue);
-SelectItem TreeSelectItem(Catalogue& catalogue);
-ListedNeighbour ListedPictureNeighbour(const Catalogue& catalogue);
+// Over the catalogue's items, or what a window shows of them, which must
+// outlive what is returned.
+PictureNeighbour TreePictureNeighbour(CatalogueItems& items);
+ListedNeighbour ListedPictureNeighbour(CatalogueView& shown);
 // Whether every locked folder above id is open, so that id shows unasked.
-bool OpenToView(const Catalogue& catalogue, qint32 id);
+bool OpenToView(const CatalogueView& shown, qint32 id);

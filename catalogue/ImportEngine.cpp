@@ -1,4 +1,4 @@
-#include "ui/ImportEngine.h"
+#include "catalogue/ImportEngine.h"
 
 #include "catalogue/CatalogueItems.h"
 #include "platform/DirectoryListing.h"
@@ -52,28 +52,25 @@ QString FailureText(std::exception_ptr failure) {
 
 } // namespace
 
-ImportEngine::ImportEngine(Database& store, QObject* parent)
-    : ImportEngine(store, SystemDirectoryListing(), parent) {}
+ImportEngine::ImportEngine(Database& store, BetweenFiles betweenFiles, QObject* parent)
+    : ImportEngine(store, SystemDirectoryListing(), std::move(betweenFiles), parent) {}
 
-ImportEngine::ImportEngine(Database& store, const DirectoryListing& listing, QObject* parent)
-    : QObject(parent), store_(store), listing_(listing), group_(store) {}
+ImportEngine::ImportEngine(Database& store, const DirectoryListing& listing,
+                           BetweenFiles betweenFiles, QObject* parent)
+    : QObject(parent), store_(store), listing_(listing), betweenFiles_(std::move(betweenFiles)),
+      group_(store) {}
 
-std::function<void(int)>& ImportEngine::BetweenFilesForTests() {
-    static std::function<void(int)> hook;
-    return hook;
-}
-
-QString ImportEngine::ItemName(const QString& fileName) {
+QString ImportEngine::itemName(const QString& fileName) {
     // The dot and a three-letter extension, whatever they are.
     return fileName.left(qMax<qsizetype>(0, fileName.size() - 4));
 }
 
-bool ImportEngine::IsAcceptedPicture(const QString& fileName) {
+bool ImportEngine::isAcceptedPicture(const QString& fileName) {
     const QString ext = FileExt(fileName);
     return ext == QLatin1String(".jpg") || ext == QLatin1String(".bmp");
 }
 
-template <class Work> void ImportEngine::Run(Work&& work) {
+template <class Work> void ImportEngine::run(Work&& work) {
     cancelled_ = false;
     failure_ = nullptr;
     looked_.invalidate();
@@ -90,9 +87,9 @@ template <class Work> void ImportEngine::Run(Work&& work) {
     // commit that fails is the news then: it names the items lost.
     try {
         if (group_.stands())
-            CommitGroup();
+            commitGroup();
         else
-            WithdrawGroup();
+            withdrawGroup();
     } catch (...) {
         failure_ = std::current_exception();
     }
@@ -101,11 +98,11 @@ template <class Work> void ImportEngine::Run(Work&& work) {
     emit finished();
 }
 
-bool ImportEngine::Cancelled() {
-    if (const std::function<void(int)>& hook = BetweenFilesForTests())
-        hook(reported_);
+bool ImportEngine::stopAsked() {
+    if (betweenFiles_)
+        betweenFiles_(reported_);
     if (group_.isDue())
-        CommitGroup();
+        commitGroup();
     // The first file is reported at once, later ones at most every lookMs_.
     if (unreported_ && (!looked_.isValid() || looked_.elapsed() >= lookMs_)) {
         unreported_ = false;
@@ -115,12 +112,12 @@ bool ImportEngine::Cancelled() {
     return cancelled_ || (stopFlag_ && *stopFlag_);
 }
 
-void ImportEngine::Starting(const QString& fileName) {
+void ImportEngine::starting(const QString& fileName) {
     latest_ = fileName;
     unreported_ = true;
 }
 
-void ImportEngine::CommitGroup() {
+void ImportEngine::commitGroup() {
     if (!group_.isOpen())
         return;
     try {
@@ -128,7 +125,7 @@ void ImportEngine::CommitGroup() {
     } catch (const StoreError& e) {
         const qsizetype lost = groupIds_.size();
         const QString first = groupFirst_;
-        WithdrawGroup();
+        withdrawGroup();
         if (lost <= 1)
             throw StoreError(QStringLiteral("无法把文件“%1”存入图片库：%2").arg(first, e.text()));
         throw StoreError(QStringLiteral("无法把文件“%1”及其后的 %2 个项目存入图片库：%3")
@@ -141,7 +138,7 @@ void ImportEngine::CommitGroup() {
     groupHasPicture_ = false;
 }
 
-void ImportEngine::WithdrawGroup() {
+void ImportEngine::withdrawGroup() {
     group_.rollback();
     QList<qint32> ids;
     ids.reserve(groupIds_.size());
@@ -154,7 +151,7 @@ void ImportEngine::WithdrawGroup() {
         emit itemsWithdrawn(ids);
 }
 
-void ImportEngine::Added(const ImportedItem& item, const QString& shown, qint64 bytes) {
+void ImportEngine::added(const ImportedItem& item, const QString& shown, qint64 bytes) {
     // An error names the group's first picture file, or its first directory.
     if (groupIds_.isEmpty() || (item.kind == ikPicture && !groupHasPicture_))
         groupFirst_ = shown;
@@ -165,29 +162,24 @@ void ImportEngine::Added(const ImportedItem& item, const QString& shown, qint64 
     ++reported_;
     emit itemAdded(item);
     if (group_.isDue())
-        CommitGroup();
+        commitGroup();
 }
 
-qint32 ImportEngine::AddFolder(qint32 parentId, const QString& name, const QString& shown) {
+qint32 ImportEngine::addFolder(qint32 parentId, const QString& name, const QString& shown) {
+    group_.begin();
+    const CatalogueItems::WrittenFolder row =
+        CatalogueItems::writeFolderRow(store_, parentId, name);
     ImportedItem item;
     item.parentId = parentId;
-    item.name = CutName(name);
-    item.text = item.name;
+    item.id = row.id;
+    item.name = row.name;
+    item.text = row.name;
     item.kind = ikFolder;
-    group_.begin();
-    item.id = NextItemId(store_);
-    ItemRow row;
-    row.id = item.id;
-    row.pid = parentId;
-    row.fname = item.name;
-    row.folder = ikFolder;
-    row.note = item.name;
-    InsertItemRow(store_, row);
-    Added(item, shown, 0);
+    added(item, shown, 0);
     return item.id;
 }
 
-void ImportEngine::AddPicture(qint32 parentId, const QString& name, const QString& text,
+void ImportEngine::addPicture(qint32 parentId, const QString& name, const QString& text,
                               const PictureSource& source) {
     const auto unreadable = [&](const QString& reason) {
         return FileError(QStringLiteral("无法读取文件“%1”：%2").arg(source.shown, reason));
@@ -237,57 +229,57 @@ void ImportEngine::AddPicture(qint32 parentId, const QString& name, const QStrin
     item.name = row.fname;
     item.text = text;
     item.kind = ikPicture;
-    Added(item, source.shown, row.pic.size());
+    added(item, source.shown, row.pic.size());
 }
 
-void ImportEngine::AddFiles(qint32 folderId, const QStringList& paths) {
-    Run([&] {
+void ImportEngine::addFiles(qint32 folderId, const QStringList& paths) {
+    run([&] {
         for (const QString& path : paths) {
             const QString fileName = QFileInfo(path).fileName();
-            Starting(fileName);
-            if (Cancelled())
+            starting(fileName);
+            if (stopAsked())
                 break;
             const QString shown = QDir::toNativeSeparators(path);
             // The node shows the whole name; the record holds it cut.
-            const QString name = ItemName(fileName);
-            AddPicture(folderId, name, name, {FilePathBytes(path), shown, shown});
+            const QString name = itemName(fileName);
+            addPicture(folderId, name, name, {FilePathBytes(path), shown, shown});
         }
     });
 }
 
-void ImportEngine::AddDropped(qint32 folderId, const QList<QByteArray>& paths) {
-    Run([&] {
+void ImportEngine::addDropped(qint32 folderId, const QList<QByteArray>& paths) {
+    run([&] {
         for (const QByteArray& path : paths) {
             // By name only: a directory named like a picture is taken, and
             // reading it fails with a message.
             const QString fileName = FileNameText(LastName(path));
-            if (!IsAcceptedPicture(fileName)) {
-                if (Cancelled())
+            if (!isAcceptedPicture(fileName)) {
+                if (stopAsked())
                     break;
                 continue;
             }
-            Starting(fileName);
-            if (Cancelled())
+            starting(fileName);
+            if (stopAsked())
                 break;
             const QString shown = FilePathText(path);
-            const QString name = ItemName(fileName);
-            AddPicture(folderId, name, CutName(name), {path, shown, shown});
+            const QString name = itemName(fileName);
+            addPicture(folderId, name, CutName(name), {path, shown, shown});
         }
     });
 }
 
-void ImportEngine::ImportDirectory(qint32 folderId, const QString& path) {
-    Run([&] {
+void ImportEngine::importDirectory(qint32 folderId, const QString& path) {
+    run([&] {
         const QByteArray start = FilePathBytes(QDir::cleanPath(QFileInfo(path).absoluteFilePath()));
         DirectoriesEntered entered;
         entered.enter(start);
-        WalkDirectory(folderId, start, entered);
+        walkDirectory(folderId, start, entered);
     });
 }
 
-void ImportEngine::WalkDirectory(qint32 targetId, const QByteArray& path,
+void ImportEngine::walkDirectory(qint32 targetId, const QByteArray& path,
                                  DirectoriesEntered& entered) {
-    if (Cancelled())
+    if (stopAsked())
         return;
     const QString pathText = FilePathText(path);
     const std::vector<DirectoryEntry> entries = listing_.list(path, pathText);
@@ -295,26 +287,26 @@ void ImportEngine::WalkDirectory(qint32 targetId, const QByteArray& path,
     // folders of its subdirectories otherwise go into the target.
     qint32 holderId = targetId;
     for (const DirectoryEntry& entry : entries) {
-        const bool picture = !entry.isDirectory && IsAcceptedPicture(entry.text);
+        const bool picture = !entry.isDirectory && isAcceptedPicture(entry.text);
         if (picture)
-            Starting(entry.text);
-        if (Cancelled())
+            starting(entry.text);
+        if (stopAsked())
             return;
         if (!picture)
             continue;
         if (holderId == targetId)
-            holderId = AddFolder(targetId, FileNameText(LastName(path)), pathText);
+            holderId = addFolder(targetId, FileNameText(LastName(path)), pathText);
         const QByteArray file = JoinPath(path, entry.name);
-        AddPicture(holderId, ItemName(entry.text), CutName(ItemName(entry.text)),
+        addPicture(holderId, itemName(entry.text), CutName(itemName(entry.text)),
                    {file, FilePathText(file), entry.text});
     }
     for (const DirectoryEntry& entry : entries) {
-        if (Cancelled())
+        if (stopAsked())
             return;
         if (!entry.isDirectory)
             continue;
         const QByteArray directory = JoinPath(path, entry.name);
         if (entered.enter(directory))
-            WalkDirectory(holderId, directory, entered);
+            walkDirectory(holderId, directory, entered);
     }
 }
