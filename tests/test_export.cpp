@@ -1,6 +1,7 @@
 // Pictures out and in again: Save as, Replace picture, Copy, Cut and Paste
 // through the real clipboard.
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueView.h"
 #include "picture/BmpCodec.h"
 #include "picture/JpegCodec.h"
 #include "store/Statement.h"
@@ -529,7 +530,7 @@ private slots:
             return int(QDialog::Accepted);
         });
         w->catalogue().SelectCatalogueNode(id);
-        QCOMPARE(w->catalogue().items().current(), id);
+        QCOMPARE(w->catalogue().shown().current(), id);
         trigger("SaveAsMenu");
         QCOMPARE(seen, offered);
         QCOMPARE(ReadFile(QDir(cat->dirPath()).filePath(offered)), jpegBytes);

@@ -1,5 +1,6 @@
 // 文件 → 备份图片库, 检查图片库 and 导出图片库: the whole catalogue from the window.
 #include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueView.h"
 #include "catalogue/LongWork.h"
 #include "store/Database.h"
 #include "store/Statement.h"
@@ -284,8 +285,8 @@ private slots:
         QVERIFY(form.start());
         if (opened) {
             Answers::Passwords({QStringLiteral("k1")}, {"Edit1"});
-            form.context().catalogue->items().openFolder(locked);
-            QVERIFY(form.context().catalogue->items().isOpen(locked));
+            form.context().catalogue->shown().openFolder(locked);
+            QVERIFY(form.context().catalogue->shown().isOpen(locked));
         }
         shown();
         const QString byWindow = out.filePath(QStringLiteral("window"));

@@ -1,7 +1,7 @@
 // Backup, check and export of the whole catalogue from the window.
 #include "ui/MaintenanceCommands.h"
 
-#include "catalogue/CatalogueItems.h"
+#include "catalogue/CatalogueView.h"
 #include "catalogue/LongWork.h"
 #include "catalogue/maintenance/Backup.h"
 #include "catalogue/maintenance/CatalogueCheck.h"
@@ -251,9 +251,9 @@ void MaintenanceCommands::ExportTreeMenuClick() {
         CheckNewExportDirectory(dest);
     // A locked folder's pictures go out only while it is open here.
     QSet<qint32> open;
-    const CatalogueItems& items = context_.catalogue->items();
+    const CatalogueView& shown = context_.catalogue->shown();
     for (const qint32 id : ReadLockedFolderIds(*context_.store))
-        if (items.isOpen(id))
+        if (shown.isOpen(id))
             open.insert(id);
     auto summary = std::make_shared<ExportSummary>();
     auto listed = std::make_shared<QStringList>();
