@@ -3,10 +3,10 @@
 #include "platform/SystemError.h"
 #include "store/CatalogueLocation.h"
 #include "store/CatalogueLock.h"
+#include "store/CatalogueUnlock.h"
 #include "store/CipherSettings.h"
 #include "store/Database.h"
 #include "store/FileDiagnosis.h"
-#include "store/KeyHeader.h"
 #include "store/Sodium.h"
 #include "tools/catalogue/Passwords.h"
 #include "tools/catalogue/ToolError.h"
@@ -40,56 +40,34 @@ void RequireRegularFile(const QString& path) {
             ExitCannotRun);
 }
 
-namespace {
-
-// Opens path with key. Past the key, a file that fails to read is a damaged
-// catalogue (ToolError, problems), not one that could not be tried.
-void OpenWith(Database& db, const QString& path, const CatalogueKey& key) {
-    try {
-        db.open(path, key);
-    } catch (const WrongKey&) {
-        throw;
-    } catch (const StoreError& e) {
-        throw ToolError(e.text(), ExitProblems);
-    }
-}
-
-} // namespace
-
 CatalogueKey OpenCatalogue(Database& db, const QString& path, Passwords& passwords) {
     RequireRegularFile(path);
+    if (const QString problem = DiagnoseCatalogueFile(path); !problem.isEmpty())
+        throw ToolError(problem, ExitCannotRun);
+    // The program's own rule for which key opens the file, beside the program.
+    CatalogueUnlock unlock(db);
     try {
-        if (const QString problem = DiagnoseCatalogueFile(path); !problem.isEmpty())
-            throw ToolError(problem, ExitCannotRun);
-        CatalogueKey key = CatalogueKey::Build();
-        try {
-            OpenWith(db, path, key);
-            return key;
-        } catch (const WrongKey&) {
-            if (!KeyHeader::Read(path))
-                throw;
+        unlock.open(path, Database::Opener::Other);
+        if (unlock.keyedFile()) {
+            QString typed = passwords.ask(QStringLiteral("图片库“%1”的密码").arg(path));
+            if (typed.isEmpty())
+                throw ToolError(QStringLiteral("没有输入密码，图片库没有打开"), ExitCannotRun);
+            const bool opened = unlock.unlock(typed);
+            WipeText(typed);
+            if (!opened)
+                throw ToolError(QStringLiteral("密码不正确（或者数据库文件“%1”的第一页已损坏），"
+                                               "图片库没有打开")
+                                    .arg(path),
+                                ExitCannotRun);
         }
-        if (QFileInfo(path).size() < CipherSettings::PageSize)
-            throw ToolError(
-                QStringLiteral("数据库文件“%1”已损坏（文件不完整），无法打开").arg(path),
-                ExitCannotRun);
-        const std::optional<KeyHeader> header = KeyHeader::Read(path);
-        QString typed = passwords.ask(QStringLiteral("图片库“%1”的密码").arg(path));
-        if (typed.isEmpty())
-            throw ToolError(QStringLiteral("没有输入密码，图片库没有打开"), ExitCannotRun);
-        CatalogueKey derived = CatalogueKey::FromPassword(typed, *header);
-        WipeText(typed);
-        try {
-            OpenWith(db, path, derived);
-        } catch (const WrongKey&) {
-            throw ToolError(
-                QStringLiteral("密码不正确（或者数据库文件“%1”的第一页已损坏），图片库没有打开")
-                    .arg(path),
-                ExitCannotRun);
-        }
-        return derived;
-    } catch (const StoreError& e) {
+        return db.keyCopy();
+    } catch (const WrongKey& e) {
         throw ToolError(e.text(), ExitCannotRun);
+    } catch (const StoreError& e) {
+        // A file that took its key but fails to read is a damaged catalogue;
+        // one shorter than its first page could not be tried at all.
+        const bool tried = QFileInfo(path).size() >= CipherSettings::PageSize;
+        throw ToolError(e.text(), tried ? ExitProblems : ExitCannotRun);
     }
 }
 
