@@ -134,6 +134,18 @@ bool Idle(const CommandContext& context) {
     return !AviForm && !context.work->busy();
 }
 
+// The path the dialog's answer names, a link followed once so that the file
+// it names is written in its own directory and the link stays; empty when the
+// dialog was cancelled.
+QString ChosenTarget(QFileDialog& dialog) {
+    if (Prompts::Exec(dialog) != QDialog::Accepted)
+        return {};
+    const QString chosen = dialog.selectedFiles().value(0);
+    if (chosen.isEmpty())
+        return {};
+    return FollowedOnce(chosen, QStringLiteral("目标"), MaintenanceError::Kind::Failed);
+}
+
 } // namespace
 
 MaintenanceCommands::MaintenanceCommands(CommandContext& context)
@@ -152,7 +164,7 @@ void MaintenanceCommands::BackupMenuClick() {
     if (!Idle(context_))
         return;
     const QString catalogue = context_.store->path();
-    QString chosen;
+    QString dest;
     {
         QFileDialog dialog(context_.window, QStringLiteral("备份图片库到:"));
         dialog.setObjectName(QStringLiteral("BackupDialog"));
@@ -165,16 +177,10 @@ void MaintenanceCommands::BackupMenuClick() {
         dialog.setNameFilter(QStringLiteral("*.mdb"));
         dialog.setDirectory(QFileInfo(catalogue).absolutePath());
         dialog.selectFile(QFileInfo(catalogue).completeBaseName() + QStringLiteral("-备份.mdb"));
-        if (Prompts::Exec(dialog) != QDialog::Accepted)
-            return;
-        chosen = dialog.selectedFiles().value(0);
+        dest = ChosenTarget(dialog);
     }
-    if (chosen.isEmpty())
+    if (dest.isEmpty())
         return;
-    // A link is followed once: the file it names is replaced in its own
-    // directory and the link stays.
-    const QString dest =
-        FollowedOnce(chosen, QStringLiteral("目标"), MaintenanceError::Kind::Failed);
     const bool existing = QFileInfo::exists(dest);
     if (existing && !QFileInfo(dest).isDir() &&
         !Prompts::Ask(context_.window, Prompts::BoxKind::Confirm,
@@ -223,21 +229,17 @@ void MaintenanceCommands::CheckMenuClick() {
 void MaintenanceCommands::ExportTreeMenuClick() {
     if (!Idle(context_))
         return;
-    QString chosen;
+    QString dest;
     {
         QFileDialog dialog(context_.window, QStringLiteral("选择导出的目录:"));
         dialog.setObjectName(QStringLiteral("ExportFolderDialog"));
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setFileMode(QFileDialog::Directory);
         dialog.setOption(QFileDialog::ShowDirsOnly);
-        if (Prompts::Exec(dialog) != QDialog::Accepted)
-            return;
-        chosen = dialog.selectedFiles().value(0);
+        dest = ChosenTarget(dialog);
     }
-    if (chosen.isEmpty())
+    if (dest.isEmpty())
         return;
-    const QString dest =
-        FollowedOnce(chosen, QStringLiteral("目标"), MaintenanceError::Kind::Failed);
     // The export takes the chosen directory's place whole; nothing of the
     // user's is ever in the way.
     const QFileInfo info(dest);
