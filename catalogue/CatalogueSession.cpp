@@ -33,7 +33,7 @@ CatalogueSession::~CatalogueSession() {
 }
 
 void CatalogueSession::open() {
-    unlock_.open(path_, Database::Opener::Program);
+    unlock_.open(path_, options_.opener);
 }
 
 void CatalogueSession::close() {

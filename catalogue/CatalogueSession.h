@@ -12,13 +12,16 @@
 class CatalogueItems;
 class ThumbnailSource;
 
-// What a test may give a session when it is made; the program gives nothing.
+// What the maker of a session may choose; the program's window gives nothing.
 struct SessionOptions {
+    // The window holds its catalogue alone among copies of the program; the
+    // terminal tool opens beside it.
+    Database::Opener opener = Database::Opener::Program;
     // Given to every import's engine (ImportEngine::BetweenFiles).
     ImportEngine::BetweenFiles betweenImportFiles;
 };
 
-// The one owner of an open catalogue in the window's process: the file's
+// The one owner of an open catalogue, the window's or the tool's: the file's
 // path, its lock and key through the window's connection, the sign-in
 // (CatalogueUnlock), the long work on the worker with its own connection, the
 // thumbnails with theirs, and the items. Nothing else opens the file. Work
@@ -37,7 +40,8 @@ public:
     const QString& path() const { return path_; }
 
     // --- Opening and signing in
-    // Opens the file with the program's lock and the build key; a file keyed
+    // Opens the file with the build key (and the program's lock, unless
+    // opening beside the program); a file keyed
     // from a password waits, closed, for unlock(). Throws as
     // CatalogueUnlock::open does, CatalogueInUse when another copy holds it.
     void open();

@@ -1,4 +1,5 @@
 // vorlamo-catalogue backup: a checked, consistent copy, put in place whole or not at all.
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/maintenance/Backup.h"
 #include "catalogue/maintenance/OutputFile.h"
 #include "store/Database.h"
@@ -16,8 +17,9 @@ int RunBackup(const CommandContext& context) {
         FollowedOnce(context.target, QStringLiteral("目标"), MaintenanceError::Kind::Failed);
     RequireRegularFile(context.catalogue);
     CheckBackupTarget(context.catalogue, dest, context.force);
-    Database source;
-    const CatalogueKey key = OpenCatalogue(source, context.catalogue, context.passwords);
+    const std::unique_ptr<CatalogueSession> session = ToolSession(context.catalogue);
+    const CatalogueKey key = OpenCatalogue(*session, context.passwords);
+    Database& source = session->store();
     const BackupDone done = BackupCatalogue(source, key, dest, context.force, TerminalWork());
     context.out.result(QStringLiteral("备份完成：“%1”（%2，%3 个目录，%4 张图片）")
                            .arg(dest, SizeText(done.bytes))

@@ -1,4 +1,5 @@
 // vorlamo-catalogue check: reads the whole catalogue and names every problem.
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/maintenance/CatalogueCheck.h"
 #include "store/Database.h"
 #include "tools/catalogue/Commands.h"
@@ -9,8 +10,9 @@
 #include <QJsonObject>
 
 int RunCheck(const CommandContext& context) {
-    Database db;
-    const CatalogueKey key = OpenCatalogue(db, context.catalogue, context.passwords);
+    const std::unique_ptr<CatalogueSession> session = ToolSession(context.catalogue);
+    OpenCatalogue(*session, context.passwords);
+    Database& db = session->store();
     Output& out = context.out;
     const CheckSummary summary = CheckCatalogue(
         db, false, QStringLiteral("检查"), TerminalWork(), [&](const Problem& problem) {

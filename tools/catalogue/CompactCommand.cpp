@@ -1,4 +1,5 @@
 // vorlamo-catalogue compact: gives the pages of deleted pictures back to the disk.
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/maintenance/Restore.h"
 #include "store/Database.h"
 #include "tools/catalogue/Commands.h"
@@ -13,8 +14,9 @@ int RunCompact(const CommandContext& context) {
     RequireRegularFile(context.catalogue);
     const CatalogueLock lock = LockAgainstProgram(
         context.catalogue, QStringLiteral("程序正在使用图片库“%1”，没有压缩；请先关闭程序"));
-    Database db;
-    const CatalogueKey key = OpenCatalogue(db, context.catalogue, context.passwords);
+    const std::unique_ptr<CatalogueSession> session = ToolSession(context.catalogue);
+    OpenCatalogue(*session, context.passwords);
+    Database& db = session->store();
     const qint64 before = QFileInfo(context.catalogue).size();
     CompactCatalogue(db, TerminalWork());
     db.close();

@@ -1,4 +1,5 @@
 // vorlamo-catalogue duplicates: pictures stored more than once, by their bytes.
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/maintenance/CatalogueTree.h"
 #include "catalogue/maintenance/Duplicates.h"
 #include "catalogue/maintenance/LockedFolders.h"
@@ -13,8 +14,9 @@
 #include <QJsonObject>
 
 int RunDuplicates(const CommandContext& context) {
-    Database db;
-    const CatalogueKey key = OpenCatalogue(db, context.catalogue, context.passwords);
+    const std::unique_ptr<CatalogueSession> session = ToolSession(context.catalogue);
+    OpenCatalogue(*session, context.passwords);
+    Database& db = session->store();
     Output& out = context.out;
     const CatalogueTree tree = CatalogueTree::Read(db);
 

@@ -1,4 +1,5 @@
 // vorlamo-catalogue export: the tree as directories of ordinary files.
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/maintenance/CatalogueTree.h"
 #include "catalogue/maintenance/Export.h"
 #include "catalogue/maintenance/LockedFolders.h"
@@ -15,8 +16,9 @@
 int RunExport(const CommandContext& context) {
     const QString dest = QFileInfo(context.target).absoluteFilePath();
     CheckNewExportDirectory(dest);
-    Database db;
-    const CatalogueKey key = OpenCatalogue(db, context.catalogue, context.passwords);
+    const std::unique_ptr<CatalogueSession> session = ToolSession(context.catalogue);
+    OpenCatalogue(*session, context.passwords);
+    Database& db = session->store();
     const CatalogueTree tree = CatalogueTree::Read(db);
 
     // Every password is asked before the work starts.

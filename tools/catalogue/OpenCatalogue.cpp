@@ -1,9 +1,10 @@
 #include "tools/catalogue/OpenCatalogue.h"
 
+#include "catalogue/CatalogueSession.h"
+
 #include "platform/SystemError.h"
 #include "store/CatalogueLocation.h"
 #include "store/CatalogueLock.h"
-#include "store/CatalogueUnlock.h"
 #include "store/CipherSettings.h"
 #include "store/Database.h"
 #include "store/FileDiagnosis.h"
@@ -40,19 +41,25 @@ void RequireRegularFile(const QString& path) {
             ExitCannotRun);
 }
 
-CatalogueKey OpenCatalogue(Database& db, const QString& path, Passwords& passwords) {
+std::unique_ptr<CatalogueSession> ToolSession(const QString& path) {
+    SessionOptions options;
+    options.opener = Database::Opener::Other;
+    return std::make_unique<CatalogueSession>(path, std::move(options));
+}
+
+CatalogueKey OpenCatalogue(CatalogueSession& session, Passwords& passwords) {
+    const QString& path = session.path();
     RequireRegularFile(path);
     if (const QString problem = DiagnoseCatalogueFile(path); !problem.isEmpty())
         throw ToolError(problem, ExitCannotRun);
-    // The program's own rule for which key opens the file, beside the program.
-    CatalogueUnlock unlock(db);
+    // The program's own rule for which key opens the file.
     try {
-        unlock.open(path, Database::Opener::Other);
-        if (unlock.keyedFile()) {
+        session.open();
+        if (session.keyedFile()) {
             QString typed = passwords.ask(QStringLiteral("图片库“%1”的密码").arg(path));
             if (typed.isEmpty())
                 throw ToolError(QStringLiteral("没有输入密码，图片库没有打开"), ExitCannotRun);
-            const bool opened = unlock.unlock(typed);
+            const bool opened = session.unlock(typed);
             WipeText(typed);
             if (!opened)
                 throw ToolError(QStringLiteral("密码不正确（或者数据库文件“%1”的第一页已损坏），"
@@ -60,7 +67,7 @@ CatalogueKey OpenCatalogue(Database& db, const QString& path, Passwords& passwor
                                     .arg(path),
                                 ExitCannotRun);
         }
-        return db.keyCopy();
+        return session.store().keyCopy();
     } catch (const WrongKey& e) {
         throw ToolError(e.text(), ExitCannotRun);
     } catch (const StoreError& e) {

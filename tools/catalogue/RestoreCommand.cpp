@@ -1,4 +1,5 @@
 // vorlamo-catalogue restore: puts a checked backup in the catalogue's place in one step.
+#include "catalogue/CatalogueSession.h"
 #include "catalogue/maintenance/OutputFile.h"
 #include "catalogue/maintenance/Restore.h"
 #include "store/Database.h"
@@ -29,8 +30,8 @@ int RunRestore(const CommandContext& context) {
     }
 
     CatalogueKey key = [&] {
-        Database opened;
-        return OpenCatalogue(opened, backup, context.passwords);
+        const std::unique_ptr<CatalogueSession> opened = ToolSession(backup);
+        return OpenCatalogue(*opened, context.passwords);
     }();
     RestoreCatalogue(backup, catalogue, kept, replacing, key, TerminalWork());
     context.out.result(replacing
