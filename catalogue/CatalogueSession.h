@@ -14,11 +14,11 @@ class ThumbnailSource;
 
 // What the maker of a session may choose; the program's window gives nothing.
 struct SessionOptions {
+    // Given to every import's engine (ImportEngine::BetweenFiles).
+    ImportEngine::BetweenFiles betweenImportFiles;
     // The window holds its catalogue alone among copies of the program; the
     // terminal tool opens beside it.
     Database::Opener opener = Database::Opener::Program;
-    // Given to every import's engine (ImportEngine::BetweenFiles).
-    ImportEngine::BetweenFiles betweenImportFiles;
 };
 
 // The one owner of an open catalogue, the window's or the tool's: the file's
