@@ -152,12 +152,26 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 }
 
 bool TForm1::event(QEvent* event) {
-    // Hints of highlighted menu items and of controls go to status panel 0.
-    if (event->type() == QEvent::StatusTip) {
+    switch (event->type()) {
+    case QEvent::StatusTip:
+        // Hints of highlighted menu items and of controls go to status panel 0.
         status_->ShowStatusHint(static_cast<QStatusTipEvent*>(event)->tip());
         return true;
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        // Entering and moving over the window take the same files.
+        auto* drag = static_cast<QDragMoveEvent*>(event);
+        if (import_->TakesFiles(drag)) {
+            drag->setDropAction(Qt::CopyAction);
+            drag->accept();
+        } else {
+            drag->ignore();
+        }
+        return true;
     }
-    return QMainWindow::event(event);
+    default:
+        return QMainWindow::event(event);
+    }
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {
@@ -210,19 +224,6 @@ void TForm1::ShowControlHint(QWidget* widget) {
             status_->ShowStatusHint(widget->statusTip());
             return;
         }
-    }
-}
-
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
-    dragMoveEvent(event);
-}
-
-void TForm1::dragMoveEvent(QDragMoveEvent* event) {
-    if (import_->TakesFiles(event)) {
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-    } else {
-        event->ignore();
     }
 }
 
