@@ -269,6 +269,14 @@ private slots:
         QFETCH(bool, opened);
         TestCatalogue cat;
         const qint32 locked = Fill(cat);
+        // Names a terminal or a file system could take for something else, and
+        // one the same as another's: both exports must name them alike.
+        const qint32 album = cat.addFolder(0, QStringLiteral("odd names"));
+        for (const QString& name :
+             {QStringLiteral("\x1b[31mred"), QStringLiteral(".."), QStringLiteral(".note"),
+              QStringLiteral("😀 not GBK"), QStringLiteral("same"), QStringLiteral("same"),
+              QString(120, QChar(0x6D77))})
+            cat.addPicture(album, name, Pictures::FlatJpeg(QSize(16, 12), Qt::yellow));
         QTemporaryDir out;
         const QString byTool = out.filePath(QStringLiteral("tool"));
         QProcess tool;
